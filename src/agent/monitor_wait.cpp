@@ -1,0 +1,5 @@
+#include "agent/monitor_wait.h"
+
+void handleMonitorWait(const JVMPI_Event*) {}
+
+void printObjectDump(const JVMPI_Event*) {}

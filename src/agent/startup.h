@@ -1,0 +1,30 @@
+// Agent start-up: what JVM_OnLoad does.
+#ifndef QUARNEL_AGENT_STARTUP_H
+#define QUARNEL_AGENT_STARTUP_H
+
+#include <string>
+#include <vector>
+
+#include "jvm/jvmpi.h"
+
+struct TAgentOptions {
+    int eventMask = 0;
+    int sitesLevel = 10;
+    bool sampling = false;
+};
+
+// The fields of an option string, split at ",".
+std::vector<std::string> splitOptions(const std::string& options);
+
+// Reads the fields as event mask, trace depth and sampling switch.
+TAgentOptions parseOptions(const std::vector<std::string>& fields);
+
+// The body of JVM_OnLoad: 0 when the agent is installed. Ends the process
+// with status 1 when no option string is given.
+jint startAgent(JavaVM* vm, const char* options);
+
+// The name and priority of the sampler thread.
+extern const char* const kSamplerThreadName;
+constexpr jint kSamplerThreadPriority = JVMPI_MAXIMUM_PRIORITY;
+
+#endif

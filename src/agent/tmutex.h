@@ -1,0 +1,40 @@
+// TMutex, the agent's non-recursive process-local lock, and CLocker, the
+// scoped lock through which every lock of the agent is taken.
+#ifndef QUARNEL_AGENT_TMUTEX_H
+#define QUARNEL_AGENT_TMUTEX_H
+
+#include <pthread.h>
+
+#include "agent/thread_annotations.h"
+
+class CAPABILITY("mutex") TMutex {
+public:
+    TMutex() { pthread_mutex_init(&m_Mutex, nullptr); }
+    ~TMutex() { pthread_mutex_destroy(&m_Mutex); }
+    TMutex(const TMutex&) = delete;
+    TMutex& operator=(const TMutex&) = delete;
+
+    // Always true: the result of the underlying call is not looked at.
+    bool Lock() ACQUIRE() {
+        pthread_mutex_lock(&m_Mutex);
+        return true;
+    }
+    void Unlock() RELEASE() { pthread_mutex_unlock(&m_Mutex); }
+
+private:
+    pthread_mutex_t m_Mutex;
+};
+
+template <class TLock>
+class SCOPED_CAPABILITY CLocker {
+public:
+    explicit CLocker(TLock& lock) ACQUIRE(lock) : m_Lock(lock) { m_Lock.Lock(); }
+    ~CLocker() RELEASE() { m_Lock.Unlock(); }
+    CLocker(const CLocker&) = delete;
+    CLocker& operator=(const CLocker&) = delete;
+
+private:
+    TLock& m_Lock;
+};
+
+#endif

@@ -1,0 +1,5 @@
+#include "heap/live_objects.h"
+
+void recordAllocation(const JVMPI_Event*) {}
+
+void forgetObject(jobjectID) {}

@@ -1,0 +1,3 @@
+#include "registry/jvm_info.h"
+
+void TJVMInfo::moveClass(jobjectID, jobjectID) {}

@@ -1,0 +1,40 @@
+// TThreadInfo: the sampling statistics of one Java thread.
+#ifndef QUARNEL_SAMPLING_THREAD_INFO_H
+#define QUARNEL_SAMPLING_THREAD_INFO_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "agent/globals.h"
+#include "jvm/jvmpi.h"
+#include "sampling/method_bill.h"
+#include "sampling/method_call_item.h"
+
+using TBillMap = std::map<jmethodID, TMethodBillInfo>;
+
+class TThreadInfo {
+public:
+    // From a THREAD_START event, on the starting thread.
+    explicit TThreadInfo(const JVMPI_Event* event);
+
+    // Accounts one call trace of this thread; on the sampler thread.
+    void handleTrace(const JVMPI_CallTrace& trace) REQUIRES(g_SamplingCS);
+    void countDirect(const JVMPI_CallTrace& trace) REQUIRES(g_SamplingCS);
+
+    // The report (sampling_report.cpp).
+    void update(TBillMap& all) const REQUIRES(g_SamplingCS);
+    void print() REQUIRES(g_SamplingCS);
+    void printThreadLine() const REQUIRES(g_SamplingCS);
+    static void printMethodInfo(const char* tag, const std::string& threadName, const TBillMap& bills)
+        REQUIRES(g_SamplingCS);
+
+    int64_t m_LastCpuTime = -1;
+    TBillMap m_Bills;
+    TMethodCallItem m_Root;
+    int64_t m_LastSampleTime = 0;
+    JNIEnv* m_Env;
+    const std::string m_Name;  // never changes: read without a lock
+};
+
+#endif
