@@ -2,6 +2,8 @@
 // order when the library loads and are never destroyed (see globals.h).
 #include "agent/globals.h"
 
+#include "sampling/method_name_cache.h"
+
 JavaVM* jvm = nullptr;
 JVMPI_Interface* jvmpi_interface = nullptr;
 std::atomic<bool> initDone{false};
@@ -18,3 +20,4 @@ TFilterList& g_Filters = *new TFilterList();
 TMutex& g_CSInstances = *new TMutex();
 TInstanceTable& g_Instances = *new TInstanceTable();
 TMutex& g_MonitorCS = *new TMutex();
+TMethodNameCache& g_MethodNames = *new TMethodNameCache();

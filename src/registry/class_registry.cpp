@@ -22,9 +22,19 @@ void TJVMInfo::addClass(const JVMPI_Event* event) {
     }
     // Built outside the leaf lock; writers are serialised by g_CSInstances.
     auto record = std::make_shared<TJVMClassInfo>(event);
-    CLocker<TMutex> lock(m_ClassLock);
-    m_Classes[id] = record;
-    record->addMethods(m_Methods, m_MethodClasses, record);
+    bool takesOverMethods = false;
+    {
+        CLocker<TMutex> lock(m_ClassLock);
+        m_Classes[id] = record;
+        for (const auto& method : record->m_MethodList)
+            takesOverMethods |= m_MethodClasses.count(method->m_MethodId) != 0;
+        record->addMethods(m_Methods, m_MethodClasses, record);
+    }
+    noteRegistrationChange(takesOverMethods);
+}
+
+void TJVMInfo::noteRegistrationChange(bool renames) {
+    if (renames) m_RenameGeneration.fetch_add(1, std::memory_order_acq_rel);
     m_ClassGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -91,5 +101,5 @@ void TJVMInfo::resetForTests() {
         m_SlotFlags.clear();
         m_NextSlot = 0;
     }
-    m_ClassGeneration.fetch_add(1, std::memory_order_acq_rel);
+    noteRegistrationChange(true);
 }

@@ -45,8 +45,16 @@ public:
     // "Class.method(signature)", or "???" for an unregistered method.
     std::string getMethodName(jmethodID method) const EXCLUDES(m_ClassLock);
 
-    // Changes of registration, counted so that callers may cache names.
+    // The display name into `name`; false (and "???") when the method or its
+    // class is not registered.
+    bool lookupMethodName(jmethodID method, std::string& name) const EXCLUDES(m_ClassLock);
+
+    // Counters that let callers cache names. Any registration or move bumps
+    // the class generation; only a change that can rename an already named
+    // method (a move, or a method id taken over by another class) bumps the
+    // rename generation.
     uint64_t classGeneration() const { return m_ClassGeneration.load(std::memory_order_acquire); }
+    uint64_t renameGeneration() const { return m_RenameGeneration.load(std::memory_order_acquire); }
 
     // A class object moved: re-key the class and the live objects naming it.
     void moveClass(jobjectID oldId, jobjectID newId) REQUIRES(g_CSInstances) EXCLUDES(m_ClassLock);
@@ -92,7 +100,10 @@ private:
 
     mutable TMutex m_ClassLock;
     mutable TMutex m_ThreadLock;
+    void noteRegistrationChange(bool renames);
+
     std::atomic<uint64_t> m_ClassGeneration{0};
+    std::atomic<uint64_t> m_RenameGeneration{0};
 };
 
 // The display name through the registry singleton.

@@ -3,19 +3,28 @@
 
 #include "registry/jvm_info.h"
 
-std::string TJVMInfo::getMethodName(jmethodID method) const {
+bool TJVMInfo::lookupMethodName(jmethodID method, std::string& name) const {
     CLocker<TMutex> lock(m_ClassLock);
     auto methodRecord = m_Methods.find(method);
     auto owner = m_MethodClasses.find(method);
-    if (methodRecord == m_Methods.end() || owner == m_MethodClasses.end()) return "???";
+    if (methodRecord == m_Methods.end() || owner == m_MethodClasses.end()) {
+        name = "???";
+        return false;
+    }
     // The owner's current id names it; an id no longer registered names "unknown".
     auto classRecord = findClassLocked(owner->second->m_ClassId.load(std::memory_order_relaxed));
     const std::string& className = classRecord ? classRecord->m_Name : std::string("unknown");
     const TJVMMethodInfo& info = *methodRecord->second;
-    std::string name;
+    name.clear();
     name.reserve(className.size() + info.m_Name.size() + info.m_Signature.size() + 3);
     name.append(className).append(".").append(info.m_Name).append("(");
     name.append(info.m_Signature).append(")");
+    return true;
+}
+
+std::string TJVMInfo::getMethodName(jmethodID method) const {
+    std::string name;
+    lookupMethodName(method, name);
     return name;
 }
 

@@ -1,5 +1,65 @@
+// The sampler thread: about once a millisecond, one call trace of every
+// runnable Java thread, each taken under g_SamplingCS with the thread
+// suspended only for the GetCallTrace itself.
 #include "sampling/sampler_thread.h"
+
+#include <memory>
+#include <vector>
+
+#include "agent/globals.h"
+#include "registry/jvm_info.h"
+#include "sampling/thread_info.h"
 
 JVMPI_RawMonitor g_SamplingMonitor = nullptr;
 
-extern "C" void sample_thread_loop(void*) {}
+namespace {
+constexpr jlong kCyclePauseMs = 1;
+constexpr jint kTraceDepth = 1000;
+
+bool isRunnable(JNIEnv* env) {
+    jint status = jvmpi_interface->GetThreadStatus(env) & ~JVMPI_THREAD_INTERRUPTED;
+    return status == JVMPI_THREAD_RUNNABLE;
+}
+
+std::vector<JNIEnv*> selectRunnable(JNIEnv* self) {
+    std::vector<JNIEnv*> selected;
+    for (JNIEnv* env : TJVMInfo::instance()->getThreadEnvs()) {
+        if (env != self && isRunnable(env)) selected.push_back(env);
+    }
+    return selected;
+}
+
+void sampleThread(JNIEnv* env, JVMPI_CallFrame* frames) {
+    CLocker<TMutex> lock(g_SamplingCS);
+    // No record: the thread ended after the snapshot; it is not touched.
+    std::shared_ptr<TThreadInfo> record = TJVMInfo::instance()->getThread(env);
+    if (!record) return;
+    JVMPI_CallTrace trace{env, 0, frames};
+    jvmpi_interface->SuspendThread(env);
+    jvmpi_interface->GetCallTrace(&trace, kTraceDepth);
+    jvmpi_interface->ResumeThread(env);
+    record->handleTrace(trace);
+}
+
+void runCycle(JNIEnv* self) {
+    std::vector<JNIEnv*> selected = selectRunnable(self);
+    jvmpi_interface->DisableGC();
+    std::unique_ptr<JVMPI_CallFrame[]> frames(new JVMPI_CallFrame[kTraceDepth]);
+    for (JNIEnv* env : selected) sampleThread(env, frames.get());
+    frames.reset();
+    jvmpi_interface->EnableGC();
+}
+}  // namespace
+
+extern "C" void sample_thread_loop(void*) {
+    void* ownEnv = nullptr;
+    jvm->GetEnv(&ownEnv, JNI_VERSION_1_2);
+    JNIEnv* self = static_cast<JNIEnv*>(ownEnv);
+    JVMPI_RawMonitor notify = jvmpi_interface->RawMonitorCreate(const_cast<char*>("___Notify monitor"));
+    g_SamplingMonitor = jvmpi_interface->RawMonitorCreate(const_cast<char*>("___Sampling monitor"));
+    jvmpi_interface->RawMonitorEnter(notify);
+    for (;;) {
+        jvmpi_interface->RawMonitorWait(notify, kCyclePauseMs);
+        runCycle(self);
+    }
+}

@@ -380,8 +380,15 @@ struct JvmpiSlots {
 
     static jint GetThreadStatus(JNIEnv* env) {
         SimJvm& s = sim();
+        std::function<void()> hook;
+        {
+            std::lock_guard<std::mutex> guard(s.m_Lock);
+            s.m_CallLog.push_back("GetThreadStatus " + SimJvm::threadName(env));
+            auto found = s.m_StatusHooks.find(env);
+            if (found != s.m_StatusHooks.end()) hook = found->second;
+        }
+        if (hook) hook();
         std::lock_guard<std::mutex> guard(s.m_Lock);
-        checkLive(s, "GetThreadStatus", env);
         auto status = s.m_Status.find(env);
         return status == s.m_Status.end() ? JVMPI_THREAD_RUNNABLE : status->second;
     }
@@ -611,6 +618,11 @@ void SimJvm::setObjectClass(jobjectID object, jobjectID classId) {
 void SimJvm::markEnded(JNIEnv* env) {
     std::lock_guard<std::mutex> guard(m_Lock);
     m_Ended.insert(env);
+}
+
+void SimJvm::onThreadStatus(JNIEnv* env, std::function<void()> hook) {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_StatusHooks[env] = std::move(hook);
 }
 
 bool SimJvm::isEnded(JNIEnv* env) const {

@@ -144,7 +144,9 @@ public:
     void setCpuTimeSequence(std::vector<jlong> readings);  // then the constant
     void setObjectDump(jobjectID object, std::vector<char> record);
     void setObjectClass(jobjectID object, jobjectID classId);  // for the default dump
-    void markEnded(JNIEnv* env);                               // JVMPI calls naming it are then faults
+    void markEnded(JNIEnv* env);                               // suspending or tracing it is then a fault
+    // Runs on the calling thread each time GetThreadStatus asks about env.
+    void onThreadStatus(JNIEnv* env, std::function<void()> hook);
 
     // What the agent did.
     std::vector<jint> enabledEvents() const;
@@ -216,6 +218,7 @@ private:
     std::map<JNIEnv*, std::vector<Frame>> m_Traces;
     std::map<JNIEnv*, jint> m_Status;
     std::set<JNIEnv*> m_Ended;
+    std::map<JNIEnv*, std::function<void()>> m_StatusHooks;
     jlong m_CpuTime = 0;
     std::vector<jlong> m_CpuSequence;
     size_t m_CpuNext = 0;

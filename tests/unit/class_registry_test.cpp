@@ -65,7 +65,9 @@ TEST_F(ClassRegistryTest, MissingNamesGetTheirFallbacks) {
     EXPECT_EQ(record->m_SourceName, "");
     EXPECT_EQ(registry().getMethod(methodId(5))->m_Name, "???");
     EXPECT_EQ(registry().getMethod(methodId(5))->m_Signature, "");
-    EXPECT_EQ(registry().getMethodName(methodId(5)), "???.???" "()");
+    EXPECT_EQ(registry().getMethodName(methodId(5)),
+              "???.???"
+              "()");
 
     sim::ClassLoadEvent empty(objectId(3), "pkg.Empty", "E.java", {});
     vm().deliver(empty.event());

@@ -40,6 +40,7 @@ const std::set<std::string> kEntryPoints = {
 const std::set<std::string> kRequired = {
     "JVM_OnLoad",
     "Java_qelt_trace_Trace_setNativeFilters",
+    "Java_qelt_trace_Trace_getSamplingData",
 };
 }  // namespace
 

@@ -1,0 +1,49 @@
+// Display names and visibility of methods as the sampler and the sampling
+// report see them, cached. Every sample asks for the name and visibility of
+// each of its frames; building a name takes the registry's class lock and a
+// string, so names are kept until the registry or the filters change in a
+// way that could change them:
+// - a resolved name lives until the registry's rename generation moves;
+// - "???" (method or class not registered yet) lives until any class change;
+// - a visibility answer lives as long as its name and the filter list.
+// Used only with g_SamplingCS held, so the cache needs no lock of its own.
+#ifndef QUARNEL_SAMPLING_METHOD_NAME_CACHE_H
+#define QUARNEL_SAMPLING_METHOD_NAME_CACHE_H
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "agent/globals.h"
+#include "jvm/jvmpi.h"
+
+class TMethodNameCache {
+public:
+    // The display name; the reference is valid until the next call.
+    const std::string& name(jmethodID method) REQUIRES(g_SamplingCS);
+
+    // True when the method passes the filters of g_Filters.
+    bool isVisible(jmethodID method) REQUIRES(g_SamplingCS);
+
+    // Test seam: forget everything.
+    void clear() { m_Entries.clear(); }
+
+private:
+    struct TEntry {
+        std::string name;
+        bool resolved = false;
+        uint64_t generation = 0;  // rename generation if resolved, else class generation
+        bool visible = false;
+        uint64_t filterGeneration = UINT64_MAX;  // of the visibility answer
+        uint64_t visibleNameGeneration = UINT64_MAX;
+    };
+
+    TEntry& entryFor(jmethodID method);
+
+    std::unordered_map<jmethodID, TEntry> m_Entries;
+};
+
+// The sampler's and the report's cache.
+extern TMethodNameCache& g_MethodNames GUARDED_BY(g_SamplingCS);
+
+#endif

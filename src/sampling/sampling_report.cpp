@@ -1,0 +1,98 @@
+// The sampling report: all-methods totals, then for every live thread and
+// every ended one its thread line, its method lines and its call tree.
+#include "sampling/sampling_report.h"
+
+#include "registry/jvm_info.h"
+#include "sampling/method_name_cache.h"
+#include "sampling/report_output.h"
+#include "sampling/thread_info.h"
+
+namespace {
+int64_t directTime(const TMethodBillInfo& bill) {
+    if (bill.m_Count <= 0) return 0;
+    // The product keeps its low 64 bits.
+    auto product =
+        static_cast<int64_t>(static_cast<uint64_t>(bill.m_Time) * static_cast<uint64_t>(bill.m_DirectCount));
+    return product / bill.m_Count;
+}
+
+template <class TVisit>
+void forEachThread(TJVMInfo& registry, TVisit visit) {
+    for (auto& entry : registry.m_Threads) {
+        if (entry.second) visit(*entry.second);
+    }
+    for (auto& record : registry.m_EndedThreads) {
+        if (record) visit(*record);
+    }
+}
+}  // namespace
+
+void TJVMInfo::print() {
+    TBillMap all;
+    forEachThread(*this, [&](TThreadInfo& thread) { thread.update(all); });
+    TThreadInfo::printMethodInfo("AllMethods", "all", all);
+    forEachThread(*this, [](TThreadInfo& thread) { thread.print(); });
+}
+
+void TThreadInfo::update(TBillMap& all) const {
+    for (const auto& entry : m_Bills) all[entry.first].update(entry.second);
+}
+
+void TThreadInfo::print() {
+    printThreadLine();
+    printMethodInfo("Method", m_Name, m_Bills);
+    m_Root.clearRealTime();
+    m_Root.print(m_Name, 0, 2147483647);
+}
+
+void TThreadInfo::printThreadLine() const {
+    doOut("Thread|%s|%lld\n", m_Name.c_str(), static_cast<long long>(m_LastSampleTime));
+}
+
+void TThreadInfo::printMethodInfo(const char* tag, const std::string& threadName, const TBillMap& bills) {
+    int index = 0;
+    for (const auto& entry : bills) {
+        const TMethodBillInfo& bill = entry.second;
+        doOut("%s|%d|%s|%s|%lld|%lld|%lld|%lld|%s\n", tag, index, threadName.c_str(),
+              g_MethodNames.name(entry.first).c_str(), static_cast<long long>(bill.m_Count),
+              static_cast<long long>(bill.m_DirectCount), static_cast<long long>(bill.m_Time),
+              static_cast<long long>(directTime(bill)), bill.lineStat().c_str());
+        ++index;
+    }
+}
+
+void TMethodCallItem::print(const std::string& threadName, uint32_t level, uint32_t maxLevel) {
+    if (m_Empty || level > maxLevel) return;
+    doOut("CallTree|%d|%s|", static_cast<int>(level), threadName.c_str());
+    doOut("%s|%lld|%lld|%lld\n", g_MethodNames.name(m_Method).c_str(), static_cast<long long>(m_Bill.m_Count),
+          static_cast<long long>(m_Bill.m_Time), static_cast<long long>(getRealTime()));
+    doOut("begin children\n");
+    for (TMethodCallItem& child : m_Children) child.print(threadName, level + 1, maxLevel);
+    doOut("end children\n");
+}
+
+std::string buildSamplingReport() {
+    CLocker<TMutex> lock(g_SamplingCS);
+    g_OutputString.clear();
+    try {
+        TJVMInfo::instance()->print();
+    } catch (...) {
+        // What was written before the failure stands as the report.
+    }
+    std::string report;
+    report.swap(g_OutputString);
+    return report;
+}
+
+jbyteArray newByteArrayOf(JNIEnv* env, const std::string& text) {
+    auto length = static_cast<jsize>(text.size());
+    jbyteArray array = env->NewByteArray(length);
+    if (!array) return nullptr;
+    env->SetByteArrayRegion(array, 0, length, reinterpret_cast<const jbyte*>(text.data()));
+    return array;
+}
+
+jbyteArray getSamplingData(JNIEnv* env) {
+    // The Java array is made only after g_SamplingCS is released.
+    return newByteArrayOf(env, buildSamplingReport());
+}

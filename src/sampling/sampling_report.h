@@ -1,0 +1,20 @@
+// The sampling report handed to the front end by getSamplingData.
+#ifndef QUARNEL_SAMPLING_SAMPLING_REPORT_H
+#define QUARNEL_SAMPLING_SAMPLING_REPORT_H
+
+#include <jni.h>
+
+#include <string>
+
+#include "agent/globals.h"
+
+// Builds the report of every thread, live and ended, under g_SamplingCS.
+std::string buildSamplingReport() EXCLUDES(g_SamplingCS);
+
+// The report as a new Java byte array; null when the array cannot be made.
+jbyteArray getSamplingData(JNIEnv* env) EXCLUDES(g_SamplingCS);
+
+// A new Java byte array holding the text; null when it cannot be made.
+jbyteArray newByteArrayOf(JNIEnv* env, const std::string& text);
+
+#endif
