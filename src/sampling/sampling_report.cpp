@@ -63,17 +63,30 @@ void TThreadInfo::printMethodInfo(const char* tag, const std::string& threadName
 
 void TMethodCallItem::print(const std::string& threadName, uint32_t level, uint32_t maxLevel) {
     if (m_Empty || level > maxLevel) return;
-    doOut("CallTree|%d|%s|", static_cast<int>(level), threadName.c_str());
-    doOut("%s|%lld|%lld|%lld\n", g_MethodNames.name(m_Method).c_str(), static_cast<long long>(m_Bill.m_Count),
-          static_cast<long long>(m_Bill.m_Time), static_cast<long long>(getRealTime()));
-    doOut("begin children\n");
+    // "CallTree|%d|%s|" then "%s|%qd|%qd|%qd\n", appended piece by piece.
+    outText("CallTree|");
+    outNumber(static_cast<int>(level));
+    outText("|");
+    outText(threadName);
+    outText("|");
+    outText(g_MethodNames.name(m_Method));
+    outText("|");
+    outNumber(m_Bill.m_Count);
+    outText("|");
+    outNumber(m_Bill.m_Time);
+    outText("|");
+    outNumber(getRealTime());
+    outText("\nbegin children\n");
     for (TMethodCallItem& child : m_Children) child.print(threadName, level + 1, maxLevel);
-    doOut("end children\n");
+    outText("end children\n");
 }
 
 std::string buildSamplingReport() {
+    // Reports only grow: room for the last one's size saves the regrowth.
+    static size_t lastSize = 0;
     CLocker<TMutex> lock(g_SamplingCS);
     g_OutputString.clear();
+    g_OutputString.reserve(lastSize);
     try {
         TJVMInfo::instance()->print();
     } catch (...) {
@@ -81,6 +94,7 @@ std::string buildSamplingReport() {
     }
     std::string report;
     report.swap(g_OutputString);
+    lastSize = report.size();
     return report;
 }
 

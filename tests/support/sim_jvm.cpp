@@ -267,7 +267,7 @@ struct JvmpiSlots {
         std::lock_guard<std::mutex> guard(s.m_Lock);
         if (s.m_Enabled.empty() && !s.m_Jvmpi.NotifyEvent) s.m_NotifyBeforeEnable = false;
         s.m_Enabled.push_back(type);
-        s.m_CallLog.push_back("EnableEvent " + std::to_string(type));
+        if (!s.m_FreeRunning) s.m_CallLog.push_back("EnableEvent " + std::to_string(type));
         return JVMPI_SUCCESS;
     }
 
@@ -307,8 +307,9 @@ struct JvmpiSlots {
         SimJvm& s = sim();
         std::lock_guard<std::mutex> guard(s.m_Lock);
         s.m_TraceDepths.push_back(depth);
-        s.m_CallLog.push_back("GetCallTrace " + SimJvm::threadName(trace->env_id) + " " +
-                              std::to_string(depth));
+        if (!s.m_FreeRunning)
+            s.m_CallLog.push_back("GetCallTrace " + SimJvm::threadName(trace->env_id) + " " +
+                                  std::to_string(depth));
         if (s.m_Ended.count(trace->env_id)) {
             s.m_Faults.push_back("GetCallTrace of ended thread " + SimJvm::threadName(trace->env_id));
         }
@@ -330,7 +331,7 @@ struct JvmpiSlots {
         std::lock_guard<std::mutex> guard(s.m_Lock);
         s.m_Monitors.push_back(std::make_unique<SimJvm::Monitor>());
         s.m_Monitors.back()->name = name ? name : "";
-        s.m_CallLog.push_back(std::string("RawMonitorCreate ") + (name ? name : ""));
+        if (!s.m_FreeRunning) s.m_CallLog.push_back(std::string("RawMonitorCreate ") + (name ? name : ""));
         return reinterpret_cast<JVMPI_RawMonitor>(s.m_Monitors.back().get());
     }
 
@@ -349,8 +350,8 @@ struct JvmpiSlots {
         s.m_WaitTimeouts.push_back(ms);
         ++s.m_WaitsEntered;
         s.m_GateChanged.notify_all();
-        s.m_GateChanged.wait(guard, [&] { return s.m_Permits > 0; });
-        --s.m_Permits;
+        s.m_GateChanged.wait(guard, [&] { return s.m_Permits > 0 || s.m_FreeRunning; });
+        if (!s.m_FreeRunning) --s.m_Permits;
     }
 
     static jlong GetCurrentThreadCpuTime() {
@@ -361,7 +362,7 @@ struct JvmpiSlots {
     }
 
     static void checkLive(SimJvm& s, const char* call, JNIEnv* env) {
-        s.m_CallLog.push_back(std::string(call) + " " + SimJvm::threadName(env));
+        if (!s.m_FreeRunning) s.m_CallLog.push_back(std::string(call) + " " + SimJvm::threadName(env));
         if (s.m_Ended.count(env))
             s.m_Faults.push_back(std::string(call) + " of ended thread " + SimJvm::threadName(env));
     }
@@ -383,7 +384,7 @@ struct JvmpiSlots {
         std::function<void()> hook;
         {
             std::lock_guard<std::mutex> guard(s.m_Lock);
-            s.m_CallLog.push_back("GetThreadStatus " + SimJvm::threadName(env));
+            if (!s.m_FreeRunning) s.m_CallLog.push_back("GetThreadStatus " + SimJvm::threadName(env));
             auto found = s.m_StatusHooks.find(env);
             if (found != s.m_StatusHooks.end()) hook = found->second;
         }
@@ -400,7 +401,8 @@ struct JvmpiSlots {
         {
             std::lock_guard<std::mutex> guard(s.m_Lock);
             s.m_SystemThreads.push_back({threadName, priority, env});
-            s.m_CallLog.push_back("CreateSystemThread " + threadName + " " + std::to_string(priority));
+            if (!s.m_FreeRunning)
+                s.m_CallLog.push_back("CreateSystemThread " + threadName + " " + std::to_string(priority));
         }
         if (s.m_Options.startSystemThreads) {
             std::thread([&s, env, body] {
@@ -674,7 +676,7 @@ std::vector<jlong> SimJvm::monitorWaitTimeouts() const {
 
 void SimJvm::log(const std::string& entry) {
     std::lock_guard<std::mutex> guard(m_Lock);
-    m_CallLog.push_back(entry);
+    if (!m_FreeRunning) m_CallLog.push_back(entry);
 }
 
 void SimJvm::fault(const std::string& what) {
@@ -688,6 +690,12 @@ void SimJvm::waitUntilParked() {
         std::fprintf(stderr, "simulated JVM: the sampler never reached its first wait\n");
         std::abort();
     }
+}
+
+void SimJvm::runFreely() {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_FreeRunning = true;
+    m_GateChanged.notify_all();
 }
 
 void SimJvm::runCycles(int n) {

@@ -163,6 +163,8 @@ public:
     // full cycles and returns when the thread waits again.
     void runCycles(int n);
     void waitUntilParked();  // the thread reached its first wait
+    // From now on RawMonitorWait returns at once: the sampler runs flat out.
+    void runFreely();  // and stops the call log, which would grow without end
 
     // JNI objects.
     Class& defineClass(const std::string& slashedName);
@@ -236,6 +238,7 @@ private:
     std::condition_variable m_GateChanged;
     long m_WaitsEntered = 0;
     long m_Permits = 0;
+    bool m_FreeRunning = false;
 };
 
 // Test seam of the agent: back to a freshly loaded library.
