@@ -2,6 +2,8 @@
 // every ended one its thread line, its method lines and its call tree.
 #include "sampling/sampling_report.h"
 
+#include <vector>
+
 #include "registry/jvm_info.h"
 #include "sampling/method_name_cache.h"
 #include "sampling/report_output.h"
@@ -16,22 +18,25 @@ int64_t directTime(const TMethodBillInfo& bill) {
     return product / bill.m_Count;
 }
 
-template <class TVisit>
-void forEachThread(TJVMInfo& registry, TVisit visit) {
+// Live threads in env order, then ended threads in order of ending.
+std::vector<TThreadInfo*> threadsInReportOrder(TJVMInfo& registry) REQUIRES(g_SamplingCS) {
+    std::vector<TThreadInfo*> threads;
     for (auto& entry : registry.m_Threads) {
-        if (entry.second) visit(*entry.second);
+        if (entry.second) threads.push_back(entry.second.get());
     }
     for (auto& record : registry.m_EndedThreads) {
-        if (record) visit(*record);
+        if (record) threads.push_back(record.get());
     }
+    return threads;
 }
 }  // namespace
 
 void TJVMInfo::print() {
+    std::vector<TThreadInfo*> threads = threadsInReportOrder(*this);
     TBillMap all;
-    forEachThread(*this, [&](TThreadInfo& thread) { thread.update(all); });
+    for (TThreadInfo* thread : threads) thread->update(all);
     TThreadInfo::printMethodInfo("AllMethods", "all", all);
-    forEachThread(*this, [](TThreadInfo& thread) { thread.print(); });
+    for (TThreadInfo* thread : threads) thread->print();
 }
 
 void TThreadInfo::update(TBillMap& all) const {

@@ -14,7 +14,7 @@ namespace sim {
 
 namespace {
 std::mutex g_SimsLock;
-std::vector<SimJvm*> g_Sims;  // never destroyed; keeps them reachable
+std::vector<SimJvm*>& g_Sims = *new std::vector<SimJvm*>();  // never destroyed: keeps them reachable
 SimJvm* g_Current = nullptr;
 thread_local Env* t_Env = nullptr;
 
