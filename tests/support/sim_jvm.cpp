@@ -647,6 +647,27 @@ void SimJvm::clearCallLog() {
     m_CallLog.clear();
 }
 
+void SimJvm::forgetRecords() {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Enabled.clear();
+    m_NotifyBeforeEnable = true;
+    m_CallLog.clear();
+    m_Faults.clear();
+    m_TraceDepths.clear();
+    m_WaitTimeouts.clear();
+    m_Traces.clear();
+    m_Status.clear();
+    m_Ended.clear();
+    m_StatusHooks.clear();
+    m_SystemThreads.clear();
+    m_Dumps.clear();
+    m_ObjectClasses.clear();
+    m_DumpStorage.clear();
+    m_Objects.clear();
+    m_Classes.clear();
+    m_Jvmpi.NotifyEvent = nullptr;
+}
+
 std::vector<SystemThread> SimJvm::systemThreads() const {
     std::lock_guard<std::mutex> guard(m_Lock);
     return m_SystemThreads;

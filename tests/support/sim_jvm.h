@@ -153,6 +153,9 @@ public:
     bool notifyInstalledBeforeFirstEnable() const { return m_NotifyBeforeEnable; }
     std::vector<std::string> callLog() const;  // "SuspendThread worker", ...
     void clearCallLog();
+    // Forgets what was recorded (events, calls, threads, objects); for
+    // fuzzers that reuse one sim for many inputs.
+    void forgetRecords();
     std::vector<SystemThread> systemThreads() const;
     std::vector<std::string> faults() const;  // calls the JVM would not accept
     std::vector<jint> callTraceDepths() const;
