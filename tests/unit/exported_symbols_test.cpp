@@ -39,6 +39,8 @@ const std::set<std::string> kEntryPoints = {
 // Entry points the library must have by now.
 const std::set<std::string> kRequired = {
     "JVM_OnLoad",
+    "Java_qelt_trace_Trace_getHeapInfo",
+    "Java_qelt_trace_Trace_getAllocationSites",
 };
 }  // namespace
 
