@@ -18,12 +18,21 @@ void takeTrace(TInstanceInfo& record, JNIEnv* env) REQUIRES(g_CSInstances) {
     trace->env_id = env;
     jvmpi_interface->GetCallTrace(trace, g_SitesLevel);
 }
+
+// The record of the object, made if it has none. Ids mostly grow, as the JVM
+// hands out memory by bumping a pointer, so an id above every recorded one
+// goes straight to the end of the table without a search.
+TInstanceInfo& recordOf(jobjectID object) REQUIRES(g_CSInstances) {
+    bool aboveAll = g_Instances.empty() || g_Instances.rbegin()->first < object;
+    auto hint = aboveAll ? g_Instances.end() : g_Instances.lower_bound(object);
+    return g_Instances.try_emplace(hint, object)->second;
+}
 }  // namespace
 
 void recordAllocation(const JVMPI_Event* event) {
     const auto& alloc = event->u.obj_alloc;
     // An id already present keeps its record, and with it its birth time.
-    TInstanceInfo& record = g_Instances.try_emplace(alloc.obj_id).first->second;
+    TInstanceInfo& record = recordOf(alloc.obj_id);
     record.m_BasicType = alloc.is_array;
     record.m_ClassId = alloc.class_id;
     record.m_Size = alloc.size;
@@ -31,6 +40,9 @@ void recordAllocation(const JVMPI_Event* event) {
 }
 
 void forgetObject(jobjectID objectId) {
+    // One search, and extract rather than erase: erasing by key searches for
+    // a range, and erasing at an iterator also finds the record after it.
     // The record's destructor hands its buffer back to the pool.
-    g_Instances.erase(objectId);
+    auto found = g_Instances.find(objectId);
+    if (found != g_Instances.end()) g_Instances.extract(found);
 }

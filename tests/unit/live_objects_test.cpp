@@ -158,3 +158,18 @@ TEST_F(LiveObjectsTest, AFreedObjectIsForgottenAndItsIdLaterStartsAFreshRecord) 
     EXPECT_GE(heap::liveRecord(object(1))->m_BirthTime, before);
     EXPECT_EQ(heap::liveRecord(object(1))->m_Trace.frames, slotAddress(0));
 }
+
+TEST_F(LiveObjectsTest, IdsInAnyOrderEachKeepOneRecord) {
+    loadAndInit("2,10,0");
+    const std::pair<uintptr_t, jint> allocations[] = {{5, 10}, {3, 20}, {9, 30}, {3, 40}, {9, 50}, {1, 60}};
+    for (const auto& allocation : allocations) {
+        heap::allocFrom(vm(), mainEnv(), stackOf(1), object(allocation.first), kClass, 0, allocation.second);
+    }
+    std::vector<std::pair<jobjectID, int64_t>> table;
+    {
+        CLocker<TMutex> lock(g_CSInstances);
+        for (const auto& entry : g_Instances) table.emplace_back(entry.first, entry.second.m_Size);
+    }
+    EXPECT_THAT(table, ElementsAre(std::make_pair(object(1), 60), std::make_pair(object(3), 40),
+                                   std::make_pair(object(5), 10), std::make_pair(object(9), 50)));
+}
