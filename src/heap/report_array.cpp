@@ -4,7 +4,8 @@ std::string heapArgumentText(JNIEnv* env, jbyteArray array) {
     jsize length = env->GetArrayLength(array);
     std::string bytes(static_cast<size_t>(length > 0 ? length : 0), '\0');
     if (length > 0) env->GetByteArrayRegion(array, 0, length, reinterpret_cast<jbyte*>(&bytes[0]));
-    bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
+    size_t end = bytes.find('\0');
+    if (end != std::string::npos) bytes.resize(end);
     return bytes;
 }
 

@@ -124,3 +124,19 @@ TEST_F(HeapHistogramTest, TypesOfAtLeast1024BytesAreListedLargestFirst) {
         EXPECT_EQ(histogram(c.minAge), c.expected);
     }
 }
+
+TEST_F(HeapHistogramTest, ManyTypesMixedInIdOrderAreEachCountedApart) {
+    const int kTypes = 1500;
+    auto classOf = [](int n) { return sim::objectId(10000 + static_cast<uintptr_t>(n)); };
+    for (int n = 0; n < kTypes; ++n) heap::loadClass(vm(), classOf(n), "pkg.C" + std::to_string(n));
+    // Two rounds, so the two objects of each type lie far apart in the table.
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 0; n < kTypes; ++n) allocate({{classOf(n), 0, round == 0 ? 512 : n, 1}});
+    }
+    // Class n holds 512 + n bytes: from n = 512 on it is listed.
+    std::string expected;
+    for (int n = kTypes - 1; n >= 512; --n) {
+        expected += "pkg.C" + std::to_string(n) + " 2 " + std::to_string(512 + n) + "\n";
+    }
+    EXPECT_EQ(histogram(0), expected);
+}
