@@ -673,6 +673,12 @@ void SimJvm::forgetRecords() {
     m_Jvmpi.NotifyEvent = nullptr;
 }
 
+void SimJvm::releaseObjects() {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Objects.clear();
+    m_Classes.clear();
+}
+
 std::vector<SystemThread> SimJvm::systemThreads() const {
     std::lock_guard<std::mutex> guard(m_Lock);
     return m_SystemThreads;

@@ -159,6 +159,8 @@ public:
     // Forgets what was recorded (events, calls, threads, objects); for
     // fuzzers that reuse one sim for many inputs.
     void forgetRecords();
+    // Drops every Java object made so far (arrays, classes, throwables).
+    void releaseObjects();
     std::vector<SystemThread> systemThreads() const;
     std::vector<std::string> faults() const;  // calls the JVM would not accept
     std::vector<jint> callTraceDepths() const;
