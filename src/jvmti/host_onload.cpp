@@ -1,0 +1,35 @@
+#include "jvmti/host_onload.h"
+
+#include <cstdio>
+
+#include "agent/startup.h"
+#include "jvmti/capabilities.h"
+#include "jvmti/event_callbacks.h"
+#include "jvmti/frontend_loading.h"
+#include "jvmti/host_state.h"
+#include "jvmti/jvmpi_table.h"
+#include "jvmti/wrapped_vm.h"
+
+namespace {
+// Sampled allocation events came with JVMTI 11.
+constexpr jint kJvmtiVersion = JVMTI_VERSION_11;
+
+jint refuse(const char* why) {
+    std::fprintf(stderr, "Quarnel: %s; the agent is not loaded\n", why);
+    std::fflush(stderr);
+    return JNI_ERR;
+}
+}  // namespace
+
+jint hostOnLoad(JavaVM* vm, char* options) {
+    void* jvmti = nullptr;
+    if (vm->GetEnv(&jvmti, kJvmtiVersion) != JNI_OK || !jvmti)
+        return refuse("this JVM offers no JVMTI 11 or later");
+    g_RealVm = vm;
+    g_HostJvmti = static_cast<jvmtiEnv*>(jvmti);
+    if (!addHostCapabilities()) return refuse("JVMTI refused the capabilities");
+    if (!installEventCallbacks()) return refuse("JVMTI refused the event callbacks");
+    addFrontEndToBootClassPath();
+    buildJvmpiTable();
+    return startAgent(wrapVm(vm, &g_HostInterface), options);
+}

@@ -1,0 +1,30 @@
+#include "jvmti/monitor_events.h"
+
+#include "jvmti/event_control.h"
+#include "jvmti/object_dump.h"
+#include "jvmti/object_tags.h"
+#include "jvmti/tag_ids.h"
+
+namespace {
+void deliverMonitorEvent(jint eventType, JNIEnv* env, jobject object, jlong timeout) {
+    if (!agentWants(eventType)) return;
+    jlong tag = objectTag(object);
+    JVMPI_Event event{};
+    event.event_type = eventType;
+    event.env_id = env;
+    event.u.monitor_wait.object = idOfTag(tag);
+    event.u.monitor_wait.timeout = timeout;
+    setCurrentMonitor(tag, object);
+    deliverEvent(event);
+    clearCurrentMonitor();
+}
+}  // namespace
+
+void JNICALL onMonitorWait(jvmtiEnv*, JNIEnv* env, jthread, jobject object, jlong timeout) {
+    deliverMonitorEvent(JVMPI_EVENT_MONITOR_WAIT, env, object, timeout);
+}
+
+void JNICALL onMonitorWaited(jvmtiEnv*, JNIEnv* env, jthread, jobject object, jboolean) {
+    // JVMPI's waited event carried no time-out of its own.
+    deliverMonitorEvent(JVMPI_EVENT_MONITOR_WAITED, env, object, 0);
+}
