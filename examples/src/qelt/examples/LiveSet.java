@@ -3,6 +3,9 @@ package qelt.examples;
 /**
  * Keeps exactly 200,000 instances of {@link Item} and 1,000 long[1024] alive
  * at exit, after making as many of both again that die.
+ *
+ * <p>It uses no string concatenation and no lambda: their bootstrap would
+ * keep a long[] of the JDK's own alive.
  */
 public final class LiveSet {
     private LiveSet() {}
@@ -27,7 +30,8 @@ public final class LiveSet {
     public static void main(String[] args) {
         long garbage = churn();
         build();
-        System.out.println("live: " + items.length + " items, " + arrays.length + " arrays; churned " + garbage);
+        System.out.println(new StringBuilder("live: ").append(items.length).append(" items, ").append(arrays.length)
+                .append(" arrays; churned ").append(garbage));
     }
 
     static void build() {
