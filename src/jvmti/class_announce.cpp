@@ -24,30 +24,33 @@ bool isArrayClass(jclass klass) {
     return g_HostJvmti->IsArrayClass(klass, &isArray) == JVMTI_ERROR_NONE && isArray;
 }
 
-// Gives an untagged class a new tag with this basic-type code.
-jlong tagClass(jclass klass, jint code) {
-    jlong tag = newTag(code);
-    return g_HostJvmti->SetTag(klass, tag) == JVMTI_ERROR_NONE ? tag : 0;
-}
-
-jlong announce(JNIEnv* env, jclass klass, jint code) {
-    jlong tag = existingTag(klass);
-    if (tag == 0) tag = tagClass(klass, code);
-    if (tag != 0) deliverClassLoad(env, describeClass(klass), idOfTag(tag));
-    return tag;
-}
-
-jint arrayCode(jclass klass) {
+// The basic-type code an allocation of this class has.
+jint basicTypeOfClass(jclass klass) {
+    if (!isArrayClass(klass)) return JVMPI_NORMAL_OBJECT;
     TJvmtiMemory<char> signature;
     if (g_HostJvmti->GetClassSignature(klass, signature.out(), nullptr) != JVMTI_ERROR_NONE)
         return JVMPI_CLASS;
     return basicTypeOfSignature(signature.get());
 }
+
+// Gives an untagged class a new tag, with its basic-type code in it.
+jlong tagClass(jclass klass) {
+    jlong tag = newTag(basicTypeOfClass(klass));
+    return g_HostJvmti->SetTag(klass, tag) == JVMTI_ERROR_NONE ? tag : 0;
+}
+
+jlong announce(JNIEnv* env, jclass klass) {
+    jlong tag = existingTag(klass);
+    if (tag == 0) tag = tagClass(klass);
+    if (tag != 0) deliverClassLoad(env, describeClass(klass), idOfTag(tag));
+    return tag;
+}
 }  // namespace
 
 void JNICALL onClassPrepare(jvmtiEnv*, JNIEnv* env, jthread, jclass klass) {
     // A class tagged earlier, as the element of an array, is announced now.
-    announce(env, klass, JVMPI_NORMAL_OBJECT);
+    // Some JDKs (25) prepare array classes too: they get their array tag.
+    announce(env, klass);
 }
 
 void announceLoadedClasses(JNIEnv* env) {
@@ -56,8 +59,7 @@ void announceLoadedClasses(JNIEnv* env) {
     if (g_HostJvmti->GetLoadedClasses(&count, classes.out()) != JVMTI_ERROR_NONE) return;
     for (jint i = 0; i < count; ++i) {
         jclass klass = classes.get()[i];
-        if (!isArrayClass(klass) && isPrepared(klass) && existingTag(klass) == 0)
-            announce(env, klass, JVMPI_NORMAL_OBJECT);
+        if (!isArrayClass(klass) && isPrepared(klass) && existingTag(klass) == 0) announce(env, klass);
         env->DeleteLocalRef(klass);
     }
 }
@@ -66,7 +68,6 @@ jlong classTag(JNIEnv* env, jclass klass) {
     if (!klass) return 0;
     jlong tag = existingTag(klass);
     if (tag != 0) return tag;
-    if (isArrayClass(klass)) return announce(env, klass, arrayCode(klass));
-    if (isPrepared(klass)) return announce(env, klass, JVMPI_NORMAL_OBJECT);
-    return tagClass(klass, JVMPI_NORMAL_OBJECT);
+    if (isArrayClass(klass) || isPrepared(klass)) return announce(env, klass);
+    return tagClass(klass);
 }

@@ -1,3 +1,8 @@
+// A class object (a java.lang.Class, allocated while its class is made) is
+// not reported: it is not yet a usable class then, and its tag must be its
+// class tag, which carries the class's basic-type code; the class is
+// announced under that tag when it is prepared.
+//
 // The element class of an object array is read from the private field
 // Class.componentType, which runs no Java code; a JDK without that field
 // gets object arrays reported with a null class (named "unknown[]").
@@ -19,6 +24,7 @@
 
 namespace {
 jfieldID g_ComponentTypeField = nullptr;
+jlong g_ClassClassTag = 0;  // the tag of java.lang.Class
 
 thread_local bool t_AllocationsHidden = false;
 thread_local bool t_AllocationSeen = false;
@@ -43,6 +49,7 @@ jobjectID elementClassId(JNIEnv* env, jclass arrayClass) {
 
 void deliverAllocation(JNIEnv* env, jobject object, jclass klass, jlong size) {
     jlong ownClassTag = classTag(env, klass);
+    if (ownClassTag == g_ClassClassTag) return;
     jint code = basicTypeOfTag(ownClassTag);
     jobjectID classId = idOfTag(ownClassTag);
     if (code == JVMPI_CLASS) classId = elementClassId(env, klass);
@@ -76,12 +83,17 @@ void JNICALL onObjectFree(jvmtiEnv*, jlong tag) {
 
 void prepareAllocationEvents(JNIEnv* env) {
     jclass classClass = env->FindClass("java/lang/Class");
-    if (classClass) g_ComponentTypeField = env->GetFieldID(classClass, "componentType", "Ljava/lang/Class;");
+    if (!classClass) {
+        env->ExceptionClear();
+        return;
+    }
+    g_ClassClassTag = classTag(env, classClass);
+    g_ComponentTypeField = env->GetFieldID(classClass, "componentType", "Ljava/lang/Class;");
     if (env->ExceptionCheck()) {
         env->ExceptionClear();
         g_ComponentTypeField = nullptr;
     }
-    if (classClass) env->DeleteLocalRef(classClass);
+    env->DeleteLocalRef(classClass);
 }
 
 void armAllocationSampling(JNIEnv* env) {

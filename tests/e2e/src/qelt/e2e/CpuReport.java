@@ -60,8 +60,11 @@ final class CpuReport {
             this.lastSampleTime = lastSampleTime;
         }
 
-        boolean hasCountedSample() {
-            return lastSampleTime != 0 || !bills.isEmpty() || root != null;
+        /** Counted samples: every one passes through the thread's outermost method. */
+        long countedSamples() {
+            long samples = 0;
+            for (Bill bill : bills.values()) samples = Math.max(samples, bill.count);
+            return samples;
         }
     }
 

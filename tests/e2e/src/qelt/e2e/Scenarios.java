@@ -14,13 +14,14 @@ final class Scenarios {
 
     private static final String SHARES = "qelt.examples.Shares";
     private static final String SAMPLER = "QELT CPU sampler";
+    private static final long MAX_START_UP_SAMPLES = 2;
 
     /** 0,10,1: three methods take 60/30/10 of the work; idle threads and the sampler are not charged. */
     static void sampling(Setup setup, Check check) throws Exception {
         JvmRun run = JvmRun.run(setup, new File(setup.work, "run"), JvmRun.agent(setup, "0,10,1"), SHARES, "3000");
         if (!ranCleanly(run, 0, check)) return;
         check.equal("shares done\n", run.stdout, "program output");
-        CpuReport cpu = CpuReport.parse(JvmRun.read(run.report("cpu.txt")));
+        CpuReport cpu = CpuReport.parse(text(run, "cpu.txt", check));
         check.addAll(cpu.problems);
         long sixty = cpu.allMethodsCount(SHARES + ".sixty("), thirty = cpu.allMethodsCount(SHARES + ".thirty(");
         long ten = cpu.allMethodsCount(SHARES + ".ten(");
@@ -31,12 +32,19 @@ final class Scenarios {
             checkShare(check, "thirty", thirty, all, 30);
             checkShare(check, "ten", ten, all, 10);
         }
+        // An idle thread is runnable for some microseconds after it starts,
+        // before it first blocks, and the sampler may read its state then and
+        // take its trace just after: a sample or two of its start-up can count.
+        // Taking a sleeping or waiting thread for runnable would count
+        // thousands.
         for (String idle : new String[] {"idle-sleeper", "idle-waiter"}) {
             CpuReport.ThreadBlock thread = cpu.thread(idle);
             check.that(thread != null, "no Thread line for " + idle);
-            if (thread != null) check.that(!thread.hasCountedSample(), idle + " has counted samples");
+            if (thread != null)
+                check.that(thread.countedSamples() <= MAX_START_UP_SAMPLES,
+                        idle + " has " + thread.countedSamples() + " counted samples");
         }
-        check.that(!JvmRun.read(run.report("cpu.txt")).contains(SAMPLER), "the sampler thread is in the report");
+        check.that(cpu.thread(SAMPLER) == null, "the sampler thread is in the report");
     }
 
     private static void checkShare(Check check, String method, long count, long all, int expectedPercent) {
@@ -50,7 +58,7 @@ final class Scenarios {
         String liveSet = "qelt.examples.LiveSet";
         JvmRun run = JvmRun.run(setup, new File(setup.work, "run"), JvmRun.agent(setup, "2,10,0"), liveSet);
         if (!ranCleanly(run, 0, check)) return;
-        HeapReport heap = HeapReport.parse(JvmRun.read(run.report("heap.txt")));
+        HeapReport heap = HeapReport.parse(text(run, "heap.txt", check));
         check.addAll(heap.problems);
         String item = liveSet + "$Item";
         check.equal(200_000L, heap.count(item), "live " + item + " in heap.txt");
@@ -68,6 +76,14 @@ final class Scenarios {
         }
         // Other JDKs keep a long[] or two of their own alive.
         if (setup.strict) check.equal(1_000L, heap.count("long[]"), "live long[] in heap.txt");
+    }
+
+    /** A report's text; a missing report is a failed check and reads as empty. */
+    private static String text(JvmRun run, String report, Check check) throws IOException {
+        File file = run.report(report);
+        if (file.isFile()) return JvmRun.read(file);
+        check.fail("no " + report + " was written");
+        return "";
     }
 
     private static SiteReport sites(JvmRun run, String type, Check check) throws IOException {
@@ -89,7 +105,7 @@ final class Scenarios {
                 JvmRun.agent(setup, "1,10,0", "-Dqelt.trace.listClasses=true"), main);
         if (!ranCleanly(run, plain.status, check)) return;
         check.equal(plain.stdout, run.stdout, "program output");
-        Set<String> seen = new HashSet<>(Arrays.asList(JvmRun.read(run.report("classes.txt")).split("\n")));
+        Set<String> seen = new HashSet<>(Arrays.asList(text(run, "classes.txt", check).split("\n")));
         check.that(seen.contains(main), "instrumentClass did not see " + main);
         for (int i = 0; i < 20; i++) {
             String part = String.format("%s$Part%02d", main, i);
@@ -121,10 +137,10 @@ final class Scenarios {
         JvmRun run = JvmRun.run(setup, new File(setup.work, "run"), JvmRun.agent(setup, "7,10,1"), main);
         if (!ranCleanly(run, plain.status, check)) return;
         check.equal(plain.stdout, Diagnostics.withoutMonitorLines(run.stdout), "program output");
-        CpuReport cpu = CpuReport.parse(JvmRun.read(run.report("cpu.txt")));
+        CpuReport cpu = CpuReport.parse(text(run, "cpu.txt", check));
         check.addAll(cpu.problems);
         check.that(cpu.allMethodsCount(main + ".parse(") > 0, "no sample of Demo.parse in cpu.txt");
-        HeapReport heap = HeapReport.parse(JvmRun.read(run.report("heap.txt")));
+        HeapReport heap = HeapReport.parse(text(run, "heap.txt", check));
         check.addAll(heap.problems);
         check.equal(60_000L, heap.count(main + "$Record"), "live records in heap.txt");
         File[] sites = run.report("sites").listFiles();
@@ -137,8 +153,8 @@ final class Scenarios {
         String main = "qelt.examples.ExitFromWorker";
         JvmRun run = JvmRun.run(setup, new File(setup.work, "run"), JvmRun.agent(setup, "7,10,1"), main);
         ranCleanly(run, 7, check);
-        check.that(run.report("cpu.txt").isFile(), "no cpu.txt");
-        check.that(run.report("heap.txt").isFile(), "no heap.txt");
+        text(run, "cpu.txt", check);
+        text(run, "heap.txt", check);
     }
 
     /** The expected exit status, no crash log, no Java exception on stderr. */
