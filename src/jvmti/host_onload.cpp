@@ -22,6 +22,14 @@ jint refuse(const char* why) {
 }  // namespace
 
 jint hostOnLoad(JavaVM* vm, char* options) {
+    // The agent's own message names -Xrun, the way it was loaded there.
+    if (!options || splitOptions(options).empty()) {
+        std::fprintf(stderr,
+                     "Quarnel: options required after libQuarnel.so, for example "
+                     "-agentpath:<dir>/libQuarnel.so=7,10,1 (mask,depth,sampling)\n");
+        std::fflush(stderr);
+        return JNI_ERR;
+    }
     void* jvmti = nullptr;
     if (vm->GetEnv(&jvmti, kJvmtiVersion) != JNI_OK || !jvmti)
         return refuse("this JVM offers no JVMTI 11 or later");

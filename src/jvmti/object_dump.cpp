@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "jvmti/class_announce.h"
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
 #include "jvmti/object_tags.h"
@@ -13,26 +12,29 @@
 namespace {
 struct TCurrentMonitor {
     jlong tag = 0;
-    jobject object = nullptr;
+    jlong classTag = 0;
 };
 thread_local TCurrentMonitor t_Monitor;
 
-// The monitor of the event in delivery is at hand; any other object is
-// looked up among the tagged ones.
-jobject objectWithTag(JNIEnv* env, jlong tag) {
-    if (tag != 0 && tag == t_Monitor.tag) return env->NewLocalRef(t_Monitor.object);
-    return taggedObject(env, tag);
+// The class tag of the object with this tag, or 0 when no live object has
+// it. The monitor of the event in delivery is at hand; any other object is
+// looked up among the tagged ones, and its class only read: announcing a
+// class here would take the class lock inside the agent's monitor lock.
+jlong classTagOf(JNIEnv* env, jlong tag) {
+    if (tag != 0 && tag == t_Monitor.tag) return t_Monitor.classTag;
+    jobject object = taggedObject(env, tag);
+    if (!object) return 0;
+    jclass klass = env->GetObjectClass(object);
+    jlong found = existingTag(klass);
+    env->DeleteLocalRef(klass);
+    env->DeleteLocalRef(object);
+    return found;
 }
 
 jint deliverDump(JNIEnv* env, jobjectID objectId) {
-    jlong tag = tagOfId(objectId);
-    jobject object = objectWithTag(env, tag);
-    if (!object) return JVMPI_FAIL;
-    jclass klass = env->GetObjectClass(object);
-    jobjectID classId = idOfTag(classTag(env, klass));
-    env->DeleteLocalRef(klass);
-    env->DeleteLocalRef(object);
-    std::vector<char> record = objectDumpRecord(objectId, classId);
+    jlong classTag = classTagOf(env, tagOfId(objectId));
+    if (classTag == 0) return JVMPI_FAIL;
+    std::vector<char> record = objectDumpRecord(objectId, idOfTag(classTag));
     JVMPI_Event event{};
     event.event_type = JVMPI_EVENT_OBJECT_DUMP | JVMPI_REQUESTED_EVENT;
     event.env_id = env;
@@ -58,8 +60,8 @@ jint hostRequestEvent(jint eventType, void* arg) {
     return deliverDump(env, static_cast<jobjectID>(arg));
 }
 
-void setCurrentMonitor(jlong tag, jobject object) {
-    t_Monitor = {tag, object};
+void setCurrentMonitor(jlong tag, jlong classTag) {
+    t_Monitor = {tag, classTag};
 }
 
 void clearCurrentMonitor() {

@@ -14,8 +14,8 @@ public final class Demo {
     private Demo() {}
 
     static final int WORKERS = 3;
-    static final int ROUNDS = 200;
-    static final int RECORDS_PER_ROUND = 100;
+    static final int ROUNDS = 400;
+    static final int RECORDS_PER_ROUND = 50;
     static final int PUBLISH_EVERY = 20;
 
     /** A record of the live set. */
