@@ -1,5 +1,6 @@
 #include "sampling/report_output.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 
@@ -29,4 +30,10 @@ void doOut(const char* format, ...) {
         g_OutputString.resize(start + static_cast<size_t>(length));
     }
     va_end(again);
+}
+
+void outNumber(long long value) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    g_OutputString.append(digits, static_cast<size_t>(end - digits));
 }

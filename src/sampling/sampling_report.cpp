@@ -2,6 +2,8 @@
 // every ended one its thread line, its method lines and its call tree.
 #include "sampling/sampling_report.h"
 
+#include <vector>
+
 #include "registry/jvm_info.h"
 #include "sampling/method_name_cache.h"
 #include "sampling/report_output.h"
@@ -16,22 +18,25 @@ int64_t directTime(const TMethodBillInfo& bill) {
     return product / bill.m_Count;
 }
 
-template <class TVisit>
-void forEachThread(TJVMInfo& registry, TVisit visit) {
+// Live threads in env order, then ended threads in order of ending.
+std::vector<TThreadInfo*> threadsInReportOrder(TJVMInfo& registry) REQUIRES(g_SamplingCS) {
+    std::vector<TThreadInfo*> threads;
     for (auto& entry : registry.m_Threads) {
-        if (entry.second) visit(*entry.second);
+        if (entry.second) threads.push_back(entry.second.get());
     }
     for (auto& record : registry.m_EndedThreads) {
-        if (record) visit(*record);
+        if (record) threads.push_back(record.get());
     }
+    return threads;
 }
 }  // namespace
 
 void TJVMInfo::print() {
+    std::vector<TThreadInfo*> threads = threadsInReportOrder(*this);
     TBillMap all;
-    forEachThread(*this, [&](TThreadInfo& thread) { thread.update(all); });
+    for (TThreadInfo* thread : threads) thread->update(all);
     TThreadInfo::printMethodInfo("AllMethods", "all", all);
-    forEachThread(*this, [](TThreadInfo& thread) { thread.print(); });
+    for (TThreadInfo* thread : threads) thread->print();
 }
 
 void TThreadInfo::update(TBillMap& all) const {
@@ -63,24 +68,40 @@ void TThreadInfo::printMethodInfo(const char* tag, const std::string& threadName
 
 void TMethodCallItem::print(const std::string& threadName, uint32_t level, uint32_t maxLevel) {
     if (m_Empty || level > maxLevel) return;
-    doOut("CallTree|%d|%s|", static_cast<int>(level), threadName.c_str());
-    doOut("%s|%lld|%lld|%lld\n", g_MethodNames.name(m_Method).c_str(), static_cast<long long>(m_Bill.m_Count),
-          static_cast<long long>(m_Bill.m_Time), static_cast<long long>(getRealTime()));
-    doOut("begin children\n");
+    // "CallTree|%d|%s|" then "%s|%qd|%qd|%qd\n", appended piece by piece.
+    outText("CallTree|");
+    outNumber(static_cast<int>(level));
+    outText("|");
+    outText(threadName);
+    outText("|");
+    outText(g_MethodNames.name(m_Method));
+    outText("|");
+    outNumber(m_Bill.m_Count);
+    outText("|");
+    outNumber(m_Bill.m_Time);
+    outText("|");
+    outNumber(getRealTime());
+    outText("\nbegin children\n");
     for (TMethodCallItem& child : m_Children) child.print(threadName, level + 1, maxLevel);
-    doOut("end children\n");
+    outText("end children\n");
 }
 
 std::string buildSamplingReport() {
+    // Reports only grow: room for the last one's size saves the regrowth.
+    static size_t lastSize = 0;
     CLocker<TMutex> lock(g_SamplingCS);
     g_OutputString.clear();
+    g_OutputString.reserve(lastSize);
+    g_MethodNames.beginReport();
     try {
         TJVMInfo::instance()->print();
     } catch (...) {
         // What was written before the failure stands as the report.
     }
+    g_MethodNames.endReport();
     std::string report;
     report.swap(g_OutputString);
+    lastSize = report.size();
     return report;
 }
 

@@ -29,10 +29,12 @@ public:
     static void printMethodInfo(const char* tag, const std::string& threadName, const TBillMap& bills)
         REQUIRES(g_SamplingCS);
 
-    int64_t m_LastCpuTime = -1;
-    TBillMap m_Bills;
-    TMethodCallItem m_Root;
-    int64_t m_LastSampleTime = 0;
+    // The statistics: written by the sampler, read by the report, both
+    // holding g_SamplingCS.
+    int64_t m_LastCpuTime GUARDED_BY(g_SamplingCS) = -1;
+    TBillMap m_Bills GUARDED_BY(g_SamplingCS);
+    TMethodCallItem m_Root GUARDED_BY(g_SamplingCS);
+    int64_t m_LastSampleTime GUARDED_BY(g_SamplingCS) = 0;
     JNIEnv* m_Env;
     const std::string m_Name;  // never changes: read without a lock
 };

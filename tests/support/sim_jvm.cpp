@@ -14,7 +14,7 @@ namespace sim {
 
 namespace {
 std::mutex g_SimsLock;
-std::vector<SimJvm*> g_Sims;  // never destroyed; keeps them reachable
+std::vector<SimJvm*>& g_Sims = *new std::vector<SimJvm*>();  // never destroyed: keeps them reachable
 SimJvm* g_Current = nullptr;
 thread_local Env* t_Env = nullptr;
 
@@ -235,7 +235,11 @@ struct JniSlots {
             raise(env, "java/lang/OutOfMemoryError");
             return nullptr;
         }
-        return sim.newByteArray(std::vector<jbyte>(static_cast<size_t>(length), 0));
+        jbyteArray array = sim.newByteArray(std::vector<jbyte>(static_cast<size_t>(length), 0));
+        if (sim.m_AllocForNewArrays) {
+            sim.deliverAlloc(env, reinterpret_cast<jobjectID>(array), nullptr, JVMPI_BYTE, length);
+        }
+        return array;
     }
     static jsize JNICALL GetArrayLength(JNIEnv*, jarray array) {
         return static_cast<jsize>(reinterpret_cast<ByteArray*>(array)->bytes.size());
@@ -267,7 +271,7 @@ struct JvmpiSlots {
         std::lock_guard<std::mutex> guard(s.m_Lock);
         if (s.m_Enabled.empty() && !s.m_Jvmpi.NotifyEvent) s.m_NotifyBeforeEnable = false;
         s.m_Enabled.push_back(type);
-        s.m_CallLog.push_back("EnableEvent " + std::to_string(type));
+        if (!s.m_FreeRunning) s.m_CallLog.push_back("EnableEvent " + std::to_string(type));
         return JVMPI_SUCCESS;
     }
 
@@ -306,9 +310,11 @@ struct JvmpiSlots {
     static void GetCallTrace(JVMPI_CallTrace* trace, jint depth) {
         SimJvm& s = sim();
         std::lock_guard<std::mutex> guard(s.m_Lock);
-        s.m_TraceDepths.push_back(depth);
-        s.m_CallLog.push_back("GetCallTrace " + SimJvm::threadName(trace->env_id) + " " +
-                              std::to_string(depth));
+        if (s.m_LogCallTraces && !s.m_FreeRunning) {
+            s.m_TraceDepths.push_back(depth);
+            s.m_CallLog.push_back("GetCallTrace " + SimJvm::threadName(trace->env_id) + " " +
+                                  std::to_string(depth));
+        }
         if (s.m_Ended.count(trace->env_id)) {
             s.m_Faults.push_back("GetCallTrace of ended thread " + SimJvm::threadName(trace->env_id));
         }
@@ -330,7 +336,7 @@ struct JvmpiSlots {
         std::lock_guard<std::mutex> guard(s.m_Lock);
         s.m_Monitors.push_back(std::make_unique<SimJvm::Monitor>());
         s.m_Monitors.back()->name = name ? name : "";
-        s.m_CallLog.push_back(std::string("RawMonitorCreate ") + (name ? name : ""));
+        if (!s.m_FreeRunning) s.m_CallLog.push_back(std::string("RawMonitorCreate ") + (name ? name : ""));
         return reinterpret_cast<JVMPI_RawMonitor>(s.m_Monitors.back().get());
     }
 
@@ -349,8 +355,8 @@ struct JvmpiSlots {
         s.m_WaitTimeouts.push_back(ms);
         ++s.m_WaitsEntered;
         s.m_GateChanged.notify_all();
-        s.m_GateChanged.wait(guard, [&] { return s.m_Permits > 0; });
-        --s.m_Permits;
+        s.m_GateChanged.wait(guard, [&] { return s.m_Permits > 0 || s.m_FreeRunning; });
+        if (!s.m_FreeRunning) --s.m_Permits;
     }
 
     static jlong GetCurrentThreadCpuTime() {
@@ -361,7 +367,7 @@ struct JvmpiSlots {
     }
 
     static void checkLive(SimJvm& s, const char* call, JNIEnv* env) {
-        s.m_CallLog.push_back(std::string(call) + " " + SimJvm::threadName(env));
+        if (!s.m_FreeRunning) s.m_CallLog.push_back(std::string(call) + " " + SimJvm::threadName(env));
         if (s.m_Ended.count(env))
             s.m_Faults.push_back(std::string(call) + " of ended thread " + SimJvm::threadName(env));
     }
@@ -383,7 +389,7 @@ struct JvmpiSlots {
         std::function<void()> hook;
         {
             std::lock_guard<std::mutex> guard(s.m_Lock);
-            s.m_CallLog.push_back("GetThreadStatus " + SimJvm::threadName(env));
+            if (!s.m_FreeRunning) s.m_CallLog.push_back("GetThreadStatus " + SimJvm::threadName(env));
             auto found = s.m_StatusHooks.find(env);
             if (found != s.m_StatusHooks.end()) hook = found->second;
         }
@@ -400,7 +406,8 @@ struct JvmpiSlots {
         {
             std::lock_guard<std::mutex> guard(s.m_Lock);
             s.m_SystemThreads.push_back({threadName, priority, env});
-            s.m_CallLog.push_back("CreateSystemThread " + threadName + " " + std::to_string(priority));
+            if (!s.m_FreeRunning)
+                s.m_CallLog.push_back("CreateSystemThread " + threadName + " " + std::to_string(priority));
         }
         if (s.m_Options.startSystemThreads) {
             std::thread([&s, env, body] {
@@ -645,6 +652,33 @@ void SimJvm::clearCallLog() {
     m_CallLog.clear();
 }
 
+void SimJvm::forgetRecords() {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Enabled.clear();
+    m_NotifyBeforeEnable = true;
+    m_CallLog.clear();
+    m_Faults.clear();
+    m_TraceDepths.clear();
+    m_WaitTimeouts.clear();
+    m_Traces.clear();
+    m_Status.clear();
+    m_Ended.clear();
+    m_StatusHooks.clear();
+    m_SystemThreads.clear();
+    m_Dumps.clear();
+    m_ObjectClasses.clear();
+    m_DumpStorage.clear();
+    m_Objects.clear();
+    m_Classes.clear();
+    m_Jvmpi.NotifyEvent = nullptr;
+}
+
+void SimJvm::releaseObjects() {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Objects.clear();
+    m_Classes.clear();
+}
+
 std::vector<SystemThread> SimJvm::systemThreads() const {
     std::lock_guard<std::mutex> guard(m_Lock);
     return m_SystemThreads;
@@ -674,7 +708,7 @@ std::vector<jlong> SimJvm::monitorWaitTimeouts() const {
 
 void SimJvm::log(const std::string& entry) {
     std::lock_guard<std::mutex> guard(m_Lock);
-    m_CallLog.push_back(entry);
+    if (!m_FreeRunning) m_CallLog.push_back(entry);
 }
 
 void SimJvm::fault(const std::string& what) {
@@ -688,6 +722,12 @@ void SimJvm::waitUntilParked() {
         std::fprintf(stderr, "simulated JVM: the sampler never reached its first wait\n");
         std::abort();
     }
+}
+
+void SimJvm::runFreely() {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_FreeRunning = true;
+    m_GateChanged.notify_all();
 }
 
 void SimJvm::runCycles(int n) {

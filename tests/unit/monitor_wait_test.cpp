@@ -82,9 +82,11 @@ TEST_F(MonitorWaitTest, WaitOnAKnownThreadPrintsItsLineThenTheObjectDump) {
         {JVMPI_EVENT_MONITOR_WAIT, "wait thread: main\n"},
         {JVMPI_EVENT_MONITOR_WAITED, "waited thread: main\n"},
     };
-    for (const auto& [type, line] : cases) {
+    for (const auto& waitCase : cases) {
         vm().clearCallLog();
-        EXPECT_EQ(captureStdout([&] { waitOn(type, mainEnv(), lock); }), line + kDumpLine + typeLine);
+        jint type = waitCase.first;
+        EXPECT_EQ(captureStdout([&] { waitOn(type, mainEnv(), lock); }),
+                  waitCase.second + kDumpLine + typeLine);
         EXPECT_THAT(vm().callLog(), Contains(kRequestDump));
     }
 }
