@@ -59,15 +59,17 @@ void deliverClassLoad(JNIEnv* env, const TClassDescription& description, jobject
         texts.push_back(value);
         return &texts.back()[0];
     };
+    // A name JVMTI would not give is no name: the agent shows its "???".
+    auto nameOrNull = [&text](const std::string& name) { return name.empty() ? nullptr : text(name); };
     std::vector<JVMPI_Method> methods;
     methods.reserve(description.methods.size());
     for (const TMethodDescription& method : description.methods)
         methods.push_back(
-            {text(method.name), text(method.signature), method.startLine, method.endLine, method.id});
+            {nameOrNull(method.name), text(method.signature), method.startLine, method.endLine, method.id});
     JVMPI_Event event{};
     event.event_type = JVMPI_EVENT_CLASS_LOAD;
     event.env_id = env;
-    event.u.class_load.class_name = text(description.name);
+    event.u.class_load.class_name = nameOrNull(description.name);
     event.u.class_load.source_name = description.hasSource ? text(description.sourceName) : nullptr;
     event.u.class_load.num_methods = static_cast<jint>(methods.size());
     event.u.class_load.methods = methods.empty() ? nullptr : methods.data();

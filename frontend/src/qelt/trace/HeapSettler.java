@@ -14,8 +14,8 @@ final class HeapSettler {
     private HeapSettler() {}
 
     private static final long POLL_MS = 250;
-    private static final long QUIET_MS = 2500;
-    private static final long LIMIT_MS = 6000;
+    private static final long QUIET_MS = 2000;
+    private static final long LIMIT_MS = 5000;
 
     static byte[] settledHistogram(long minAge) {
         byte[] before = histogram(minAge);
