@@ -97,22 +97,31 @@ final class Scenarios {
         return report.root == null ? null : report;
     }
 
-    /** 1,10,0: every class loaded after start-up passes through instrumentClass; the program runs unchanged. */
+    /**
+     * 1,10,0: every class loaded after start-up passes through instrumentClass; the program runs unchanged.
+     * The JVM's class-load log says which classes were loaded: every one from the program's main class
+     * on, up to the front end's shut-down writer, must be in the list the front end kept, but for the
+     * hidden classes (lambdas), which the JVM hands to no class hook.
+     */
     static void hook(Setup setup, Check check) throws Exception {
         String main = "qelt.examples.ClassLoads";
         JvmRun plain = JvmRun.run(setup, new File(setup.work, "plain"), Collections.emptyList(), main);
         JvmRun run = JvmRun.run(setup, new File(setup.work, "run"),
-                JvmRun.agent(setup, "1,10,0", "-Dqelt.trace.listClasses=true"), main);
+                JvmRun.agent(setup, "1,10,0", "-Dqelt.trace.listClasses=true", "-Xlog:class+load=info:file=load.log"),
+                main);
         if (!ranCleanly(run, plain.status, check)) return;
         check.equal(plain.stdout, run.stdout, "program output");
         Set<String> seen = new HashSet<>(Arrays.asList(text(run, "classes.txt", check).split("\n")));
-        check.that(seen.contains(main), "instrumentClass did not see " + main);
+        List<String> loaded = ClassLoadLog.loadedBetween(new File(run.directory, "load.log"), main,
+                "qelt.trace.ReportWriter");
+        check.that(loaded.size() > 20, "the class-load log lists " + loaded.size() + " classes after " + main);
+        for (String name : loaded) {
+            if (!ClassLoadLog.isHidden(name)) check.that(seen.contains(name), "instrumentClass did not see " + name);
+        }
         for (int i = 0; i < 20; i++) {
             String part = String.format("%s$Part%02d", main, i);
             check.that(seen.contains(part), "instrumentClass did not see " + part);
         }
-        String jdkClass = "java.util.concurrent.ConcurrentSkipListMap";
-        check.that(seen.contains(jdkClass), "instrumentClass did not see " + jdkClass);
     }
 
     /** 4,10,0: each wait and its end print their line and the dump of the waited-on object. */
