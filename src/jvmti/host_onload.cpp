@@ -1,5 +1,6 @@
 #include "jvmti/host_onload.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "agent/startup.h"
@@ -22,6 +23,14 @@ jint refuse(const char* why) {
 }  // namespace
 
 jint hostOnLoad(JavaVM* vm, char* options) {
+    // The agent's state is process-wide: a second -agentpath of this library
+    // would start a second agent on it.
+    static std::atomic<bool> loaded{false};
+    if (loaded.exchange(true)) {
+        std::fprintf(stderr, "Quarnel: the agent is loaded once; the second -agentpath is ignored\n");
+        std::fflush(stderr);
+        return JNI_OK;
+    }
     // The agent's own message names -Xrun, the way it was loaded there.
     if (!options || splitOptions(options).empty()) {
         std::fprintf(stderr,
