@@ -4,7 +4,9 @@
 
 #include <memory>
 
+#include "jvmti/async_call_trace.h"
 #include "jvmti/host_state.h"
+#include "jvmti/host_stats.h"
 #include "jvmti/line_cache.h"
 #include "jvmti/thread_table.h"
 
@@ -42,6 +44,12 @@ void hostGetCallTrace(JVMPI_CallTrace* trace, jint depth) {
     if (!trace) return;
     trace->num_frames = 0;
     if (!trace->frames || !trace->env_id || depth <= 0) return;
+    bool other = trace->env_id != hostCurrentEnv();
+    if (other && asyncCallTracesStarted() && asyncCallTrace(trace, depth)) {
+        countSignalWalk();
+        return;
+    }
+    if (other) countHandshakeWalk();
     jvmtiFrameInfo onStack[kStackFrames];
     std::unique_ptr<jvmtiFrameInfo[]> onHeap;
     jvmtiFrameInfo* frames = onStack;

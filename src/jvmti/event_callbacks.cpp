@@ -1,5 +1,6 @@
 #include "jvmti/event_callbacks.h"
 
+#include "jvmti/async_call_trace.h"
 #include "jvmti/class_announce.h"
 #include "jvmti/class_file_hook.h"
 #include "jvmti/event_control.h"
@@ -15,6 +16,7 @@ bool installEventCallbacks() {
     callbacks.VMDeath = onVmDeath;
     callbacks.ThreadStart = onThreadStart;
     callbacks.ThreadEnd = onThreadEnd;
+    callbacks.ClassLoad = onClassLoadForWalks;
     callbacks.ClassPrepare = onClassPrepare;
     callbacks.ClassFileLoadHook = onClassFileLoadHook;
     callbacks.SampledObjectAlloc = onSampledObjectAlloc;

@@ -8,6 +8,7 @@
 #include "jvmti/event_callbacks.h"
 #include "jvmti/frontend_loading.h"
 #include "jvmti/host_state.h"
+#include "jvmti/host_stats.h"
 #include "jvmti/jvmpi_table.h"
 #include "jvmti/wrapped_vm.h"
 
@@ -42,6 +43,7 @@ jint hostOnLoad(JavaVM* vm, char* options) {
     void* jvmti = nullptr;
     if (vm->GetEnv(&jvmti, kJvmtiVersion) != JNI_OK || !jvmti)
         return refuse("this JVM offers no JVMTI 11 or later");
+    readHostStatsSetting();
     g_RealVm = vm;
     g_HostJvmti = static_cast<jvmtiEnv*>(jvmti);
     if (!addHostCapabilities()) return refuse("JVMTI refused the capabilities");

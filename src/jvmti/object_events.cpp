@@ -20,6 +20,7 @@
 #include "jvmti/class_announce.h"
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
+#include "jvmti/host_stats.h"
 #include "jvmti/tag_ids.h"
 
 namespace {
@@ -64,6 +65,7 @@ void deliverAllocation(JNIEnv* env, jobject object, jclass klass, jlong size) {
     event.u.obj_alloc.size = clampSize(size);
     event.u.obj_alloc.obj_id = idOfTag(tag);
     deliverEvent(event);
+    countDeliveredAllocation(env);
 }
 }  // namespace
 

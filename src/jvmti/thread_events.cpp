@@ -53,6 +53,8 @@ void JNICALL onThreadStart(jvmtiEnv*, JNIEnv* env, jthread thread) {
 
 void JNICALL onThreadEnd(jvmtiEnv*, JNIEnv* env, jthread) {
     if (!hasThreadEntry(env)) return;
+    // First of all: from here on the thread may go at any moment.
+    closeSignals(env);
     JVMPI_Event event{};
     event.event_type = JVMPI_EVENT_THREAD_END;
     event.env_id = env;

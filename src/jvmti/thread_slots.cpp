@@ -3,6 +3,7 @@
 // gets the answer of a thread that is not there: no status, nothing done.
 #include "jvmti/thread_slots.h"
 
+#include "jvmti/async_call_trace.h"
 #include "jvmti/host_state.h"
 #include "jvmti/object_tags.h"
 #include "jvmti/tag_ids.h"
@@ -20,8 +21,12 @@ jint hostGetThreadStatus(JNIEnv* env) {
 namespace {
 // JVMPI ignored a thread suspending itself; JVMTI would really stop it, and
 // nobody would be left to resume it. Resuming oneself is refused alike.
+// With walks from a signal, suspension buys nothing (a walk is taken on the
+// thread itself, and the fallback's snapshot is consistent without it): it
+// is done as nothing.
 bool switchSuspension(JNIEnv* env, bool suspend) {
     if (env == hostCurrentEnv()) return false;
+    if (asyncCallTracesStarted()) return hasThreadEntry(env);
     TBorrowedThread thread = borrowThread(env);
     if (!thread) return false;
     jvmtiError error =

@@ -10,7 +10,7 @@
 
 class TThreadEntry {
 public:
-    explicit TThreadEntry(jthread reference) : m_Reference(reference) {}
+    TThreadEntry(jthread reference, pthread_t native) : m_Reference(reference), m_Native(native) {}
     ~TThreadEntry() {
         // Past VMDeath a JNI call may never return; the reference is left.
         if (g_HostDead.load(std::memory_order_acquire)) return;
@@ -20,14 +20,22 @@ public:
     TThreadEntry& operator=(const TThreadEntry&) = delete;
 
     jthread reference() const { return m_Reference; }
+    pthread_t native() const { return m_Native; }
+
+    // Cleared, under the table's signal lock, when the thread begins to end.
+    bool m_Signalable = true;
 
 private:
     const jthread m_Reference;
+    const pthread_t m_Native;
 };
 
 namespace {
 struct TThreadTable {
     TMutex lock;
+    // Held across a signal's whole hand-off, and by a thread that begins to
+    // end: no signal is sent to a thread once its ending has begun.
+    TMutex signalLock;
     std::map<JNIEnv*, std::shared_ptr<TThreadEntry>> entries GUARDED_BY(lock);
 };
 
@@ -47,14 +55,15 @@ bool addThreadEntry(JNIEnv* env, jthread thread) {
     if (!env || !thread || hasThreadEntry(env)) return false;
     auto reference = static_cast<jthread>(env->NewGlobalRef(thread));
     if (!reference) return false;
-    auto entry = std::make_shared<TThreadEntry>(reference);
+    // A thread registers only itself, so this is its own pthread.
+    auto entry = std::make_shared<TThreadEntry>(reference, pthread_self());
     bool added = false;
     {
         CLocker<TMutex> lock(table().lock);
         added = table().entries.emplace(env, entry).second;
     }
-    // A thread registers only itself, so a lost race cannot happen; the
-    // test keeps the table right even so. The unused entry dies here.
+    // A lost race cannot happen (see above); the test keeps the table
+    // right even so. The unused entry dies here.
     return added;
 }
 
@@ -82,4 +91,18 @@ void removeThreadEntry(JNIEnv* env) {
         entry = std::move(found->second);
         table().entries.erase(found);
     }
+}
+
+bool signalWhileAlive(JNIEnv* env, void (*send)(pthread_t, void*), void* context) {
+    CLocker<TMutex> signalLock(table().signalLock);
+    TBorrowedThread thread = borrowThread(env);
+    if (!thread || !thread.m_Entry->m_Signalable) return false;
+    send(thread.m_Entry->native(), context);
+    return true;
+}
+
+void closeSignals(JNIEnv* env) {
+    CLocker<TMutex> signalLock(table().signalLock);
+    TBorrowedThread thread = borrowThread(env);
+    if (thread) thread.m_Entry->m_Signalable = false;
 }

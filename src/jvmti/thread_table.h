@@ -11,6 +11,7 @@
 #define QUARNEL_JVMTI_THREAD_TABLE_H
 
 #include <jvmti.h>
+#include <pthread.h>
 
 #include <memory>
 
@@ -25,6 +26,8 @@ public:
     explicit operator bool() const { return m_Entry != nullptr; }
 
 private:
+    friend bool signalWhileAlive(JNIEnv*, void (*)(pthread_t, void*), void*);
+    friend void closeSignals(JNIEnv*);
     std::shared_ptr<TThreadEntry> m_Entry;
 };
 
@@ -39,5 +42,14 @@ TBorrowedThread borrowThread(JNIEnv* env);
 
 // Forgets the env; its reference goes when the last borrower lets go.
 void removeThreadEntry(JNIEnv* env);
+
+// Calls `send` with the thread's pthread and `context` while the thread is known not to
+// have begun ending (no closeSignals yet), and holds it there until `send`
+// returns. False, and nothing sent, for an unknown or ending thread.
+bool signalWhileAlive(JNIEnv* env, void (*send)(pthread_t, void*), void* context);
+
+// Called by a thread as it begins to end, before anything of it goes:
+// returns once no signal is being sent to it, and none is sent after.
+void closeSignals(JNIEnv* env);
 
 #endif

@@ -4,6 +4,7 @@
 #include "jvmti/event_control.h"
 #include "jvmti/frontend_loading.h"
 #include "jvmti/host_state.h"
+#include "jvmti/host_stats.h"
 #include "jvmti/object_events.h"
 #include "jvmti/system_threads.h"
 #include "jvmti/thread_events.h"
@@ -36,5 +37,6 @@ void JNICALL onVmDeath(jvmtiEnv*, JNIEnv* env) {
     setAllocationsHidden(true);
     deliverLifeEvent(JVMPI_EVENT_JVM_SHUT_DOWN, env);
     setAllocationsHidden(false);
+    printHostStats();
     g_HostDead.store(true, std::memory_order_release);
 }

@@ -20,12 +20,19 @@ public final class AllocHeavy {
             workers[t].start();
         }
         for (Thread worker : workers) worker.join();
-        System.out.println("allocations " + (4L * perThread + retained.size()));
+        System.out.println("items " + (4L * perThread + retained.size()) + " retained " + retained.size());
     }
 
+    // Each object escapes into a small ring, so the compiler cannot take the
+    // allocation away: the count printed is what the JVM really allocated.
     static void churn(int count) {
+        Item[] ring = new Item[1024];
         long sum = 0;
-        for (int i = 0; i < count; i++) sum += new Item(i).value;
-        sink += sum;
+        for (int i = 0; i < count; i++) {
+            Item item = new Item(i);
+            ring[i & 1023] = item;
+            sum += item.value;
+        }
+        sink += sum + ring.length;
     }
 }

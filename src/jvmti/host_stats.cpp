@@ -1,0 +1,55 @@
+// Allocation counts are spread over cache-line-sized shards picked by the
+// allocating thread's env, so threads that allocate at once do not fight
+// over one line; walks come from the sampler alone.
+#include "jvmti/host_stats.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+constexpr size_t kShards = 64;
+
+struct alignas(64) TShard {
+    std::atomic<uint64_t> allocations{0};
+};
+
+bool g_Wanted = false;
+TShard g_Allocations[kShards];
+std::atomic<uint64_t> g_SignalWalks{0};
+std::atomic<uint64_t> g_HandshakeWalks{0};
+}  // namespace
+
+void readHostStatsSetting() {
+    const char* setting = std::getenv("QUARNEL_HOST_STATS");
+    g_Wanted = setting && std::strcmp(setting, "1") == 0;
+}
+
+void countDeliveredAllocation(JNIEnv* env) {
+    if (!g_Wanted) return;
+    auto bits = reinterpret_cast<uintptr_t>(env);
+    g_Allocations[(bits >> 6) % kShards].allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+void countSignalWalk() {
+    if (g_Wanted) g_SignalWalks.fetch_add(1, std::memory_order_relaxed);
+}
+
+void countHandshakeWalk() {
+    if (g_Wanted) g_HandshakeWalks.fetch_add(1, std::memory_order_relaxed);
+}
+
+void printHostStats() {
+    if (!g_Wanted) return;
+    uint64_t allocations = 0;
+    for (const TShard& shard : g_Allocations)
+        allocations += shard.allocations.load(std::memory_order_relaxed);
+    std::fprintf(stderr,
+                 "Quarnel host: %llu allocations delivered, %llu walks from signals, %llu by handshake\n",
+                 static_cast<unsigned long long>(allocations),
+                 static_cast<unsigned long long>(g_SignalWalks.load(std::memory_order_relaxed)),
+                 static_cast<unsigned long long>(g_HandshakeWalks.load(std::memory_order_relaxed)));
+    std::fflush(stderr);
+}

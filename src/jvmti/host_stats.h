@@ -1,0 +1,23 @@
+// Counts of what the host did, printed at VMDeath to standard error when the
+// environment has QUARNEL_HOST_STATS=1: for benchmarks and diagnosis, so
+// that what the agent was given can be held against what the program did.
+// Counting costs nothing when the printout is off.
+#ifndef QUARNEL_JVMTI_HOST_STATS_H
+#define QUARNEL_JVMTI_HOST_STATS_H
+
+#include <jni.h>
+
+// Read once, in Agent_OnLoad.
+void readHostStatsSetting();
+
+// An allocation delivered to the agent, on the allocating thread.
+void countDeliveredAllocation(JNIEnv* env);
+
+// A walk of another thread: from a signal, or through the handshake.
+void countSignalWalk();
+void countHandshakeWalk();
+
+// Prints the counts, if asked for.
+void printHostStats();
+
+#endif

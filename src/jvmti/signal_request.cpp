@@ -1,0 +1,136 @@
+// The request's state is one atomic word: a sequence number and a phase.
+// Every transition is a compare-and-swap on the whole word, so a handler
+// woken by the signal of an earlier, withdrawn request cannot claim a later
+// one: its sequence number no longer matches.
+#include "jvmti/signal_request.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
+namespace {
+enum TPhase : uint64_t { kIdle = 0, kPosted = 1, kClaimed = 2, kDone = 3 };
+
+constexpr uint64_t kPhaseBits = 2;
+constexpr uint64_t kPhaseMask = (1u << kPhaseBits) - 1;
+
+// A running thread answers within microseconds; on a busy machine it may
+// wait for a core. A claimed walk is bounded by the walker itself.
+constexpr int64_t kAnswerTimeoutNs = 20'000'000;
+constexpr int64_t kClaimedTimeoutNs = 1'000'000'000;
+
+struct TSignalRequest {
+    std::atomic<uint64_t> state{kIdle};
+    std::atomic<pthread_t> target{};
+    std::atomic<JNIEnv*> env{nullptr};
+    std::atomic<jint> depth{0};
+    std::atomic<jint> count{0};
+    JVMPI_CallFrame frames[kSignalRequestFrames];
+};
+
+TSignalRequest g_Request;
+std::atomic<TSignalWalker> g_Walker{nullptr};
+std::atomic<bool> g_GivenUp{false};
+uint64_t g_Sequence = 0;  // the requesting thread's alone
+
+uint64_t word(uint64_t sequence, TPhase phase) {
+    return (sequence << kPhaseBits) | phase;
+}
+
+TPhase phaseOf(uint64_t state) {
+    return static_cast<TPhase>(state & kPhaseMask);
+}
+
+void serveRequest(void* ucontext) {
+    uint64_t posted = g_Request.state.load(std::memory_order_acquire);
+    if (phaseOf(posted) != kPosted) return;
+    if (!pthread_equal(g_Request.target.load(std::memory_order_relaxed), pthread_self())) return;
+    uint64_t claimed = (posted & ~kPhaseMask) | kClaimed;
+    if (!g_Request.state.compare_exchange_strong(posted, claimed, std::memory_order_acq_rel)) return;
+    JVMPI_CallTrace trace{g_Request.env.load(std::memory_order_relaxed), 0, g_Request.frames};
+    g_Walker.load(std::memory_order_relaxed)(&trace, g_Request.depth.load(std::memory_order_relaxed),
+                                             ucontext);
+    g_Request.count.store(trace.num_frames, std::memory_order_relaxed);
+    g_Request.state.store((posted & ~kPhaseMask) | kDone, std::memory_order_release);
+}
+
+void onWalkSignal(int, siginfo_t*, void* ucontext) {
+    int savedErrno = errno;
+    serveRequest(ucontext);
+    errno = savedErrno;
+}
+
+int64_t nowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Waits until the request leaves `phase`, or the deadline passes; the state
+// last seen.
+uint64_t awaitPhaseChange(uint64_t from, int64_t timeoutNs) {
+    int64_t deadline = nowNs() + timeoutNs;
+    for (unsigned spins = 0;; ++spins) {
+        uint64_t state = g_Request.state.load(std::memory_order_acquire);
+        if (state != from) return state;
+        if (spins % 64 == 63) {
+            if (nowNs() > deadline) return state;
+            sched_yield();
+        }
+    }
+}
+
+// After the deadline: withdraws a request nobody claimed, or waits for the
+// claimed walk to end. False when the request is still not done.
+bool settleLateRequest(uint64_t posted, uint64_t seen) {
+    if (seen == posted && g_Request.state.compare_exchange_strong(seen, word(g_Sequence, kIdle)))
+        return false;
+    uint64_t claimed = (posted & ~kPhaseMask) | kClaimed;
+    if (seen == claimed) seen = awaitPhaseChange(claimed, kClaimedTimeoutNs);
+    if (phaseOf(seen) == kDone) return true;
+    g_GivenUp.store(true, std::memory_order_release);  // the late handler keeps the buffer
+    return false;
+}
+}  // namespace
+
+bool installSignalWalker(TSignalWalker walker) {
+    if (!walker || g_GivenUp.load(std::memory_order_acquire)) return false;
+    struct sigaction existing {};
+    if (sigaction(SIGPROF, nullptr, &existing) != 0) return false;
+    bool ours = (existing.sa_flags & SA_SIGINFO) && existing.sa_sigaction == onWalkSignal;
+    if (!ours && existing.sa_handler != SIG_DFL && existing.sa_handler != SIG_IGN) return false;
+    g_Walker.store(walker, std::memory_order_release);
+    struct sigaction action {};
+    action.sa_sigaction = onWalkSignal;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    return sigaction(SIGPROF, &action, nullptr) == 0;
+}
+
+bool signalWalksAvailable() {
+    return g_Walker.load(std::memory_order_acquire) && !g_GivenUp.load(std::memory_order_acquire);
+}
+
+jint requestSignalWalk(pthread_t target, JNIEnv* env, JVMPI_CallFrame* out, jint depth) {
+    if (!signalWalksAvailable() || depth <= 0) return 0;
+    depth = std::min(depth, kSignalRequestFrames);
+    uint64_t posted = word(++g_Sequence, kPosted);
+    g_Request.target.store(target, std::memory_order_relaxed);
+    g_Request.env.store(env, std::memory_order_relaxed);
+    g_Request.depth.store(depth, std::memory_order_relaxed);
+    g_Request.count.store(0, std::memory_order_relaxed);
+    g_Request.state.store(posted, std::memory_order_release);
+    if (pthread_kill(target, SIGPROF) != 0) {
+        g_Request.state.store(word(g_Sequence, kIdle), std::memory_order_release);
+        return 0;
+    }
+    uint64_t seen = awaitPhaseChange(posted, kAnswerTimeoutNs);
+    if (phaseOf(seen) != kDone && !settleLateRequest(posted, seen)) return 0;
+    jint count = std::min(g_Request.count.load(std::memory_order_relaxed), depth);
+    if (count > 0) std::copy(g_Request.frames, g_Request.frames + count, out);
+    return count;
+}
