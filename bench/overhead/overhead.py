@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The agent's overhead on the real JVM, against no agent and the JDK's
 Flight Recorder, measured in interleaved series so that the machine's drift
-cancels. Prints a table and rewrites docs/performance.md.
+cancels. Prints the figures and the targets, and rewrites docs/performance.md.
 
-    python3 bench/overhead/overhead.py [--runs N] [--quick]
+    python3 bench/overhead/overhead.py [--runs N] [--only Workload,...] [--no-write]
 
-Needs a build (build/lib/libQuarnel.so and quarnel-frontend.jar)."""
+Needs a build (build/lib/libQuarnel.so, quarnel-frontend.jar and the
+examples' jar: cmake --workflow --preset default)."""
 
 import argparse
 import datetime
@@ -21,18 +22,30 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 LIB = os.path.join(ROOT, "build", "lib", "libQuarnel.so")
+EXAMPLES = os.path.join(ROOT, "build", "examples", "quarnel-examples.jar")
 WORKLOADS = os.path.join(ROOT, "bench", "overhead", "workloads")
 
-CONFIGS = [
-    ("none", []),
-    ("sampling 0,10,1", ["-agentpath:{lib}=0,10,1"]),
-    ("heap 2,10,0", ["-agentpath:{lib}=2,10,0"]),
-    ("all 7,10,1", ["-agentpath:{lib}=7,10,1"]),
-    ("JFR profile", ["-XX:StartFlightRecording=settings=profile,filename={out}/recording.jfr"]),
-]
+AGENT = "-agentpath:{lib}="
+CONFIGS = {
+    "none": [],
+    "sampling 0,10,1": [AGENT + "0,10,1"],
+    "heap 2,10,0": [AGENT + "2,10,0"],
+    "all 7,10,1": [AGENT + "7,10,1"],
+    "JFR profile": ["-XX:StartFlightRecording=settings=profile,filename={out}/recording.jfr"],
+}
+EVERY = list(CONFIGS)
 
-PROGRAMS = ["CpuBound", "AllocHeavy", "DeepStack", "Empty"]
-QUICK_ARGUMENTS = {"CpuBound": ["40000000"], "AllocHeavy": ["200000"], "DeepStack": ["20000000"], "Empty": []}
+# workload: (main class, arguments, configurations)
+WORKLOAD_RUNS = {
+    "CpuBound": ("CpuBound", [], EVERY),
+    "AllocHeavy": ("AllocHeavy", [], EVERY),
+    "DeepStack": ("DeepStack", [], EVERY),
+    "Empty": ("Empty", [], EVERY),
+    "Shares": ("qelt.examples.Shares", ["3000"], ["none", "sampling 0,10,1"]),
+    "LiveMillion": ("LiveMillion", [], ["none", "heap 2,10,0"]),
+}
+SHARES = {"sixty": 60, "thirty": 30, "ten": 10}
+STATS = re.compile(r"Quarnel host: (\d+) allocations delivered, (\d+) walks from signals, (\d+) by handshake")
 
 
 def java_home():
@@ -42,116 +55,219 @@ def java_home():
     return os.path.dirname(os.path.dirname(os.path.realpath(javac)))
 
 
+def java():
+    return os.path.join(java_home(), "bin", "java")
+
+
 def compile_workloads(classes):
     sources = [os.path.join(WORKLOADS, f) for f in os.listdir(WORKLOADS) if f.endswith(".java")]
     subprocess.run([os.path.join(java_home(), "bin", "javac"), "-d", classes] + sources, check=True)
 
 
-def run_once(program, args, config, classes, scratch):
+def run_once(main_class, args, config, classes, scratch):
     out = tempfile.mkdtemp(dir=scratch)
-    flags = [f.format(lib=LIB, out=out) for f in config]
-    command = [os.path.join(java_home(), "bin", "java"), "-Dqelt.trace.out=" + out] + flags
-    command += ["-cp", classes, program] + args
-    start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=out)
-    _, status, usage = os.wait4(process.pid, 0)
-    wall = time.perf_counter() - start
-    stderr = process.stderr.read().decode(errors="replace")
-    process.stderr.close()
+    flags = [f.format(lib=LIB, out=out) for f in CONFIGS[config]]
+    command = [java(), "-Dqelt.trace.out=" + out] + flags
+    command += ["-cp", classes + os.pathsep + EXAMPLES, main_class] + args
+    environment = dict(os.environ, QUARNEL_HOST_STATS="1")
+    with open(os.path.join(out, "stdout"), "w+b") as stdout, open(os.path.join(out, "stderr"), "w+b") as stderr:
+        start = time.perf_counter()
+        process = subprocess.Popen(command, stdout=stdout, stderr=stderr, cwd=out, env=environment)
+        _, status, usage = os.wait4(process.pid, 0)
+        wall = time.perf_counter() - start
+        process.returncode = status
+        stdout.seek(0)
+        stderr.seek(0)
+        stdout, stderr = stdout.read().decode(errors="replace"), stderr.read().decode(errors="replace")
     if status != 0:
         sys.exit("run failed: %s\n%s" % (" ".join(command), stderr[-2000:]))
-    return {
-        "wall": wall,
-        "cpu": usage.ru_utime + usage.ru_stime,
-        "rss_mb": usage.ru_maxrss / 1024.0,
-        "samples": busy_thread_samples(os.path.join(out, "cpu.txt")),
-    }
+    run = {"wall": wall, "cpu": usage.ru_utime + usage.ru_stime, "rss_mb": usage.ru_maxrss / 1024.0}
+    run.update(read_reports(out, stdout, stderr))
+    shutil.rmtree(out, ignore_errors=True)
+    return run
 
 
-def busy_thread_samples(path):
-    """Counted samples per busy thread: the direct counts of its method lines."""
-    if not os.path.exists(path):
-        return {}
-    counts = {}
-    thread = None
+def read_reports(out, stdout, stderr):
+    found = {}
+    stats = STATS.search(stderr)
+    if stats:
+        found["allocations"], found["signal_walks"], found["handshake_walks"] = map(int, stats.groups())
+    for name, pattern in (("busy_s", r"busy s ([\d.]+)"), ("reports_ms", r"reports ms ([\d.]+)"),
+                          ("histogram_ms", r"histogram ms ([\d.]+)"), ("items", r"items (\d+)"),
+                          ("retained", r"retained (\d+)"), ("live", r"live (\d+)")):
+        match = re.search(pattern, stdout)
+        if match:
+            found[name] = float(match.group(1))
+    cpu = os.path.join(out, "cpu.txt")
+    if os.path.exists(cpu):
+        found["samples"], found["shares"] = counted_samples(cpu)
+    heap = os.path.join(out, "heap.txt")
+    if os.path.exists(heap):
+        found["heap"] = heap_counts(heap)
+    return found
+
+
+def counted_samples(path):
+    """Per thread, its counted samples (the largest count of its method
+    lines: the outermost frame is in every sample); and the AllMethods
+    counts of the Shares work methods."""
+    per_thread, shares, thread = {}, {}, None
     with open(path, "rb") as report:
         for raw in report:
-            line = raw.decode("latin-1").rstrip("\n")
-            if line.startswith("Thread|"):
-                thread = line[len("Thread|"):line.rindex("|")]
-            elif line.startswith("Method|") and thread and thread.startswith("busy-"):
-                fields = line.split("|")
-                counts[thread] = counts.get(thread, 0) + int(fields[-4])
+            fields = raw.decode("latin-1").rstrip("\n").split("|")
+            if fields[0] == "Thread":
+                thread = fields[1]
+            elif fields[0] == "Method" and len(fields) == 9:
+                per_thread[thread] = max(per_thread.get(thread, 0), int(fields[4]))
+            elif fields[0] == "AllMethods" and len(fields) == 9:
+                for method in SHARES:
+                    if fields[3].startswith("qelt.examples.Shares.%s(" % method):
+                        shares[method] = shares.get(method, 0) + int(fields[4])
+    return per_thread, shares
+
+
+def heap_counts(path):
+    counts = {}
+    with open(path, "rb") as report:
+        for raw in report:
+            fields = raw.decode("latin-1").split()
+            if len(fields) == 3:
+                counts[fields[0]] = int(fields[1])
     return counts
 
 
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
 def summarise(runs, baseline):
-    walls = [r["wall"] for r in runs]
-    cpus = [r["cpu"] for r in runs]
-    wall_ratio = [w / b for w, b in zip(walls, baseline["wall"])]
-    cpu_ratio = [c / b for c, b in zip(cpus, baseline["cpu"])]
-    per_thread_rate = []
-    cost_per_sample = []
-    for run, base_cpu in zip(runs, baseline["cpu"]):
-        samples = run["samples"]
-        if samples:
-            per_thread_rate.append(statistics.mean(samples.values()) / run["wall"])
-            total = sum(samples.values())
-            cost_per_sample.append((run["cpu"] - base_cpu) / total * 1e6 if total else float("nan"))
-    return {
-        "wall": statistics.median(wall_ratio), "wall_min": min(wall_ratio), "wall_max": max(wall_ratio),
-        "cpu": statistics.median(cpu_ratio), "cpu_min": min(cpu_ratio), "cpu_max": max(cpu_ratio),
-        "wall_s": statistics.median(walls), "extra_wall_s": statistics.median(
-            [w - b for w, b in zip(walls, baseline["wall"])]),
-        "rate": statistics.median(per_thread_rate) if per_thread_rate else None,
-        "cost_us": statistics.median(cost_per_sample) if cost_per_sample else None,
-        "rss_mb": max(r["rss_mb"] for r in runs),
-    }
+    s = {}
+    for key in ("wall", "cpu"):
+        ratios = [r[key] / b[key] for r, b in zip(runs, baseline)]
+        s[key], s[key + "_min"], s[key + "_max"] = statistics.median(ratios), min(ratios), max(ratios)
+    s["extra_wall_s"] = median([r["wall"] - b["wall"] for r, b in zip(runs, baseline)])
+    s["rss_mb"] = max(r["rss_mb"] for r in runs)
+    rates, costs, per_allocation = [], [], []
+    for r, b in zip(runs, baseline):
+        busy = {t: n for t, n in r.get("samples", {}).items() if t.startswith("busy-")}
+        if busy and r.get("busy_s"):
+            rates.append(statistics.mean(busy.values()) / r["busy_s"])
+        total = sum(r.get("samples", {}).values())
+        if total:
+            costs.append((r["cpu"] - b["cpu"]) / total * 1e6)
+        if r.get("allocations"):
+            per_allocation.append((r["wall"] - b["wall"]) / r["allocations"] * 1e6)
+    s["rate"], s["cost_us"], s["alloc_us"] = median(rates), median(costs), median(per_allocation)
+    s["allocations"] = median([r.get("allocations") for r in runs])
+    walks = [(r.get("signal_walks", 0), r.get("handshake_walks", 0)) for r in runs]
+    signal, handshake = sum(w[0] for w in walks), sum(w[1] for w in walks)
+    s["signal_share"] = 100.0 * signal / (signal + handshake) if signal + handshake else None
+    s["reports_ms"] = median([r.get("reports_ms") for r in runs])
+    s["histogram_ms"] = median([r.get("histogram_ms") for r in runs])
+    s["items"] = median([r.get("items") for r in runs])
+    s["retained"] = median([r.get("retained") for r in runs])
+    s["live_items"] = median([r.get("heap", {}).get("AllocHeavy$Item") for r in runs])
+    shares = [r.get("shares") for r in runs if r.get("shares")]
+    if shares:
+        s["shares"] = {m: median([100.0 * x.get(m, 0) / max(1, sum(x.values())) for x in shares]) for m in SHARES}
+    return s
 
 
 def fmt(value, pattern):
     return "-" if value is None else pattern % value
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--quick", action="store_true", help="smaller workloads, for a smoke run")
-    parser.add_argument("--no-write", action="store_true", help="print only; leave docs/performance.md")
-    options = parser.parse_args()
-    if not os.path.exists(LIB):
-        sys.exit("build first: %s is missing" % LIB)
-    scratch = tempfile.mkdtemp(prefix="quarnel-bench-")
-    classes = os.path.join(scratch, "classes")
-    compile_workloads(classes)
-    rows = []
-    for program in PROGRAMS:
-        args = QUICK_ARGUMENTS[program] if options.quick else []
-        results = {name: [] for name, _ in CONFIGS}
-        for _ in range(options.runs):
-            for name, config in CONFIGS:  # interleaved: drift hits every configuration alike
-                results[name].append(run_once(program, args, config, classes, scratch))
-        baseline = {"wall": [r["wall"] for r in results["none"]], "cpu": [r["cpu"] for r in results["none"]]}
-        for name, _ in CONFIGS:
-            rows.append((program, name, summarise(results[name], baseline)))
-    shutil.rmtree(scratch, ignore_errors=True)
-    table = render(rows, options.runs)
-    print(table)
-    if not options.no_write:
-        write_doc(table, options)
+def measure(options, classes, scratch):
+    names = options.only.split(",") if options.only else list(WORKLOAD_RUNS)
+    rows, noise = [], {}
+    for name in names:
+        main_class, args, configs = WORKLOAD_RUNS[name]
+        results = {config: [] for config in configs}
+        for index in range(options.runs):
+            # Interleaved, and rotated so that no configuration always runs
+            # first (or just after a heavy one).
+            order = configs[index % len(configs):] + configs[:index % len(configs)]
+            for config in order:
+                results[config].append(run_once(main_class, args, config, classes, scratch))
+        baseline = results["none"]
+        walls = [r["wall"] for r in baseline]
+        noise[name] = (max(walls) / min(walls) - 1) * 100
+        for config in configs:
+            rows.append((name, config, summarise(results[config], baseline)))
+    return rows, noise
 
 
-def render(rows, runs):
+def render(rows, runs, noise):
     lines = ["| workload | configuration | wall ratio (min-max) | CPU ratio (min-max) | extra wall s |"
-             " samples/s per busy thread | CPU µs per sample | peak RSS MB |",
-             "|---|---|---|---|---|---|---|---|"]
+             " samples/s per busy thread | CPU µs per sample | walks from signals | allocations recorded |"
+             " wall µs per allocation | peak RSS MB |",
+             "|---|---|---|---|---|---|---|---|---|---|---|"]
     for program, name, s in rows:
-        lines.append("| %s | %s | x%.3f (%.3f-%.3f) | x%.3f (%.3f-%.3f) | %+.3f | %s | %s | %.0f |" % (
+        lines.append("| %s | %s | x%.3f (%.3f-%.3f) | x%.3f (%.3f-%.3f) | %+.3f | %s | %s | %s | %s | %s | %.0f |" % (
             program, name, s["wall"], s["wall_min"], s["wall_max"], s["cpu"], s["cpu_min"], s["cpu_max"],
-            s["extra_wall_s"], fmt(s["rate"], "%.0f"), fmt(s["cost_us"], "%.1f"), s["rss_mb"]))
+            s["extra_wall_s"], fmt(s["rate"], "%.0f"), fmt(s["cost_us"], "%.1f"),
+            fmt(s["signal_share"], "%.0f%%"), fmt(s["allocations"], "%.0f"), fmt(s["alloc_us"], "%.2f"),
+            s["rss_mb"]))
     lines.append("")
-    lines.append("Medians of %d interleaved runs; ratios are to the same workload without an agent." % runs)
+    lines.append("Medians of %d interleaved runs; ratios are to the same workload without an agent. Noise: the "
+                 "no-agent runs' wall times spread by %s." % (runs, ", ".join(
+                     "%s %.0f%%" % (n, v) for n, v in noise.items())))
     return "\n".join(lines)
+
+
+def find(rows, program, config):
+    for p, c, s in rows:
+        if p == program and c == config:
+            return s
+    return None
+
+
+def checks(rows):
+    """The targets, each with what was measured."""
+    out = []
+
+    def target(what, value, limit, at_least=False, unit=""):
+        if value is None:
+            out.append("| %s | not measured | |" % what)
+            return
+        met = value >= limit if at_least else value <= limit
+        out.append("| %s | %s%s | %s |" % (what, value, unit, "met" if met else "gap %s%s" % (
+            type(value)(round(abs(value - limit), 3)) if isinstance(value, float) else abs(value - limit), unit)))
+
+    cpu = find(rows, "CpuBound", "sampling 0,10,1")
+    if cpu:
+        target("sampling: samples/s per busy thread >= 700", round(cpu["rate"] or 0), 700, True)
+        target("sampling: wall ratio <= 1.05", round(cpu["wall"], 3), 1.05)
+        target("sampling: CPU ratio <= 1.05", round(cpu["cpu"], 3), 1.05)
+        target("sampling: CPU µs per sample <= 25", round(cpu["cost_us"] or 0, 1), 25.0)
+    empty = find(rows, "Empty", "all 7,10,1")
+    if empty:
+        target("start-up and shut-down, everything on: extra wall s <= 0.15", round(empty["extra_wall_s"], 3), 0.15)
+    alloc = find(rows, "AllocHeavy", "heap 2,10,0")
+    if alloc:
+        recorded, items = alloc["allocations"], alloc["items"]
+        if recorded is not None and items is not None:
+            out.append("| heap: every allocation recorded | %d recorded, %d items allocated by the program "
+                       "(plus the JVM's own); live items in heap.txt %s of %d retained | %s |" % (
+                           recorded, items, fmt(alloc["live_items"], "%d"), alloc["retained"] or 0,
+                           "met" if recorded >= items and alloc["live_items"] == alloc["retained"] else "NOT met"))
+        target("heap: wall µs per allocation, 4 threads <= 1.1", round(alloc["alloc_us"] or 0, 2), 1.1)
+    live = find(rows, "LiveMillion", "heap 2,10,0")
+    base = find(rows, "LiveMillion", "none")
+    if live and base:
+        per_object = (live["rss_mb"] - base["rss_mb"]) * 1024 * 1024 / 1e6
+        target("heap: agent bytes per live object <= 300 (peak RSS over no agent, 1,000,000 live)",
+               round(per_object), 300)
+        target("reports over 1,000,000 live objects: histogram + 20 site reports ms <= 1000",
+               round(live["reports_ms"] or 0), 1000)
+    shares = find(rows, "Shares", "sampling 0,10,1")
+    if shares and shares.get("shares"):
+        measured = shares["shares"]
+        ok = all(abs(measured[m] - SHARES[m]) <= 5 for m in SHARES)
+        out.append("| accuracy: 60/30/10 shares of the Shares example, +-5 | %s | %s |" % (
+            "/".join("%.1f" % measured[m] for m in SHARES), "met" if ok else "NOT met"))
+    return "\n".join(["| target | measured | |", "|---|---|---|"] + out)
 
 
 def machine():
@@ -163,23 +279,51 @@ def machine():
                 model = match.group(1).strip()
     except OSError:
         pass
-    version = subprocess.run([os.path.join(java_home(), "bin", "java"), "-version"], capture_output=True,
-                             text=True).stderr.splitlines()[0]
+    version = subprocess.run([java(), "-version"], capture_output=True, text=True).stderr.splitlines()[0]
     return "%s, %d cores, %s, %s" % (model, os.cpu_count(), platform.platform(), version)
 
 
-def write_doc(table, options):
+def write_doc(table, targets, options, load):
     path = os.path.join(ROOT, "docs", "performance.md")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as doc:
         doc.write("# Overhead on the real JVM\n\n")
-        doc.write("Made by `python3 bench/overhead/overhead.py%s` on %s.\n\n" % (
-            " --quick" if options.quick else "", datetime.date.today().isoformat()))
-        doc.write("Machine: %s.\n\n" % machine())
+        doc.write("Made by `python3 bench/overhead/overhead.py --runs %d` on %s.\n\n" % (
+            options.runs, datetime.date.today().isoformat()))
+        doc.write("Machine: %s; load average %s before the series and %s after (the machine is shared).\n\n" % (
+            machine(), load[0], load[1]))
         doc.write("Workloads (bench/overhead/workloads): CpuBound, four busy threads and a waiting main; "
-                  "AllocHeavy, four threads allocating short-lived objects beside a retained set of 100,000; "
-                  "DeepStack, four busy threads 300 frames deep; Empty, start-up and shut-down alone.\n\n")
-        doc.write(table + "\n")
+                  "AllocHeavy, four threads allocating 2,000,000 short-lived objects each beside a retained "
+                  "set of 100,000; DeepStack, four busy threads 300 frames deep; Empty, start-up and shut-down "
+                  "alone; Shares, the example whose work is split 60/30/10 over three methods; LiveMillion, "
+                  "1,000,000 live objects, timing the histogram and 20 allocation-site reports.\n\n")
+        doc.write("## Targets\n\n" + targets + "\n\n## All figures\n\n" + table + "\n")
+
+
+def load_average():
+    return "%.1f" % os.getloadavg()[0]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--only", help="comma-separated workloads, e.g. CpuBound,Empty")
+    parser.add_argument("--no-write", action="store_true", help="print only; leave docs/performance.md")
+    options = parser.parse_args()
+    for needed in (LIB, EXAMPLES):
+        if not os.path.exists(needed):
+            sys.exit("build first (cmake --workflow --preset default): %s is missing" % needed)
+    scratch = tempfile.mkdtemp(prefix="quarnel-bench-")
+    classes = os.path.join(scratch, "classes")
+    compile_workloads(classes)
+    load = [load_average()]
+    rows, noise = measure(options, classes, scratch)
+    load.append(load_average())
+    shutil.rmtree(scratch, ignore_errors=True)
+    table, targets = render(rows, options.runs, noise), checks(rows)
+    print(targets + "\n\n" + table)
+    if not options.no_write:
+        write_doc(table, targets, options, load)
 
 
 if __name__ == "__main__":
