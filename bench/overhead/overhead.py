@@ -293,7 +293,7 @@ def write_doc(table, targets, options, load):
         doc.write("Machine: %s; load average %s before the series and %s after (the machine is shared).\n\n" % (
             machine(), load[0], load[1]))
         doc.write("Workloads (bench/overhead/workloads): CpuBound, four busy threads and a waiting main; "
-                  "AllocHeavy, four threads allocating 2,000,000 short-lived objects each beside a retained "
+                  "AllocHeavy, four threads allocating 500,000 short-lived objects each beside a retained "
                   "set of 100,000; DeepStack, four busy threads 300 frames deep; Empty, start-up and shut-down "
                   "alone; Shares, the example whose work is split 60/30/10 over three methods; LiveMillion, "
                   "1,000,000 live objects, timing the histogram and 20 allocation-site reports.\n\n")
@@ -309,7 +309,12 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--only", help="comma-separated workloads, e.g. CpuBound,Empty")
     parser.add_argument("--no-write", action="store_true", help="print only; leave docs/performance.md")
+    parser.add_argument("--lib", help="another libQuarnel.so (with its front-end jar beside it), to compare")
     options = parser.parse_args()
+    if options.lib:
+        global LIB
+        LIB = os.path.abspath(options.lib)
+        options.no_write = True
     for needed in (LIB, EXAMPLES):
         if not os.path.exists(needed):
             sys.exit("build first (cmake --workflow --preset default): %s is missing" % needed)

@@ -48,8 +48,9 @@ extern "C" void notifyEvent(JVMPI_Event* event) {
             break;
         case JVMPI_EVENT_OBJECT_ALLOC:
             if (initialised()) {
+                JVMPI_CallTrace taken = takeAllocationTrace(event->env_id);
                 CLocker<TMutex> lock(g_CSInstances);
-                recordAllocation(event);
+                recordAllocation(event, taken);
             }
             break;
         case JVMPI_EVENT_OBJECT_FREE:

@@ -9,6 +9,12 @@
 #define QUARNEL_TSA(x)
 #endif
 
+// Abseil's headers (the live-object table's B-tree) define some of these
+// names too, with the same meaning; ours are the ones in force.
+#undef GUARDED_BY
+#undef PT_GUARDED_BY
+#undef NO_THREAD_SAFETY_ANALYSIS
+
 #define CAPABILITY(x) QUARNEL_TSA(capability(x))
 #define SCOPED_CAPABILITY QUARNEL_TSA(scoped_lockable)
 #define GUARDED_BY(x) QUARNEL_TSA(guarded_by(x))

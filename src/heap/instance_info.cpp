@@ -5,6 +5,27 @@
 
 TInstanceInfo::TInstanceInfo() : m_Trace{nullptr, 0, nullptr}, m_BirthTime(GetTickCount64()) {}
 
+TInstanceInfo::TInstanceInfo(TInstanceInfo&& other) noexcept
+    : m_Trace(other.m_Trace),
+      m_BasicType(other.m_BasicType),
+      m_ClassId(other.m_ClassId),
+      m_Size(other.m_Size),
+      m_BirthTime(other.m_BirthTime) {
+    other.m_Trace = JVMPI_CallTrace{nullptr, 0, nullptr};
+}
+
+TInstanceInfo& TInstanceInfo::operator=(TInstanceInfo&& other) noexcept {
+    if (this == &other) return *this;
+    releaseTrace();
+    m_Trace = other.m_Trace;
+    m_BasicType = other.m_BasicType;
+    m_ClassId = other.m_ClassId;
+    m_Size = other.m_Size;
+    m_BirthTime = other.m_BirthTime;
+    other.m_Trace = JVMPI_CallTrace{nullptr, 0, nullptr};
+    return *this;
+}
+
 TInstanceInfo::~TInstanceInfo() {
     releaseTrace();
 }

@@ -2,25 +2,30 @@
 #ifndef QUARNEL_HEAP_INSTANCE_INFO_H
 #define QUARNEL_HEAP_INSTANCE_INFO_H
 
+#include <absl/container/btree_map.h>
+
 #include <cstdint>
-#include <map>
 
 #include "jvm/jvmpi.h"
 
 // A record owns the pool buffer its trace points at and hands it back when it
-// dies. It can be neither copied nor moved, so no second owner of a buffer can
-// ever exist: records are built in place inside the table.
+// dies. It cannot be copied, so no second owner of a buffer can ever exist;
+// a move hands the buffer over and leaves the source without one (the
+// table's B-tree moves records between its nodes as it splits and merges
+// them). A frame pointer lives only in a record's trace, so it stays valid
+// wherever the record is moved to.
 //
-// Records are made, refreshed and destroyed only inside g_Instances, with
-// g_CSInstances held (the pool the buffer returns to is guarded by it too).
+// Records are made, refreshed, moved and destroyed only inside g_Instances,
+// with g_CSInstances held (the pool the buffer returns to is guarded by it
+// too).
 class TInstanceInfo {
 public:
     TInstanceInfo();
     ~TInstanceInfo();
     TInstanceInfo(const TInstanceInfo&) = delete;
     TInstanceInfo& operator=(const TInstanceInfo&) = delete;
-    TInstanceInfo(TInstanceInfo&&) = delete;
-    TInstanceInfo& operator=(TInstanceInfo&&) = delete;
+    TInstanceInfo(TInstanceInfo&& other) noexcept;
+    TInstanceInfo& operator=(TInstanceInfo&& other) noexcept;
 
     JVMPI_CallTrace* getTrace() { return &m_Trace; }
 
@@ -34,6 +39,9 @@ public:
     int64_t m_BirthTime;  // milliseconds since 1970, 64-bit: never wraps
 };
 
-using TInstanceTable = std::map<jobjectID, TInstanceInfo>;
+// Ordered by object id, walked in ascending id order like a std::map, with
+// many records per node: walks of the whole table (reports, the pool's
+// growth) touch far fewer cache lines.
+using TInstanceTable = absl::btree_map<jobjectID, TInstanceInfo>;
 
 #endif

@@ -1,22 +1,34 @@
 // The live-object table's side of OBJECT_ALLOC and OBJECT_FREE. Both run on
 // every allocation and collection the JVM reports, so they do one table
 // lookup, take a pooled trace buffer instead of allocating one, and nothing
-// more.
+// more. The trace itself is walked before the table's lock is taken.
 #include "heap/live_objects.h"
+
+#include <algorithm>
+#include <vector>
 
 #include "registry/jvm_info.h"
 
 namespace {
-// Takes the allocating thread's trace into a pool buffer of the record. A
-// buffer the record already holds goes back first, so a refresh never keeps
-// two.
-void takeTrace(TInstanceInfo& record, JNIEnv* env) REQUIRES(g_CSInstances) {
+// The allocating thread's trace, taken before g_CSInstances: the walk is
+// the costly part of an allocation, and threads walk their own stacks in
+// parallel. Sized once per thread (the depth is fixed at start-up).
+JVMPI_CallFrame* threadTraceBuffer() {
+    thread_local std::vector<JVMPI_CallFrame> frames;
+    if (frames.size() < static_cast<size_t>(g_SitesLevel)) frames.resize(static_cast<size_t>(g_SitesLevel));
+    return frames.data();
+}
+
+// Copies a taken trace into a pool buffer of the record. A buffer the
+// record already holds goes back first, so a refresh never keeps two.
+void storeTrace(TInstanceInfo& record, const JVMPI_CallTrace& taken) REQUIRES(g_CSInstances) {
     record.releaseTrace();
     JVMPI_CallTrace* trace = record.getTrace();
     trace->frames = TJVMInfo::instance()->getCallFrame();
-    trace->num_frames = 0;
-    trace->env_id = env;
-    jvmpi_interface->GetCallTrace(trace, g_SitesLevel);
+    trace->env_id = taken.env_id;
+    trace->num_frames = taken.num_frames;
+    jint kept = std::min(std::max(taken.num_frames, 0), g_SitesLevel);
+    std::copy(taken.frames, taken.frames + kept, trace->frames);
 }
 
 // The record of the object, made if it has none. Ids mostly grow, as the JVM
@@ -29,14 +41,22 @@ TInstanceInfo& recordOf(jobjectID object) REQUIRES(g_CSInstances) {
 }
 }  // namespace
 
-void recordAllocation(const JVMPI_Event* event) {
+JVMPI_CallTrace takeAllocationTrace(JNIEnv* env) {
+    JVMPI_CallTrace trace{env, 0, nullptr};
+    if (g_SitesLevel <= 0) return trace;
+    trace.frames = threadTraceBuffer();
+    jvmpi_interface->GetCallTrace(&trace, g_SitesLevel);
+    return trace;
+}
+
+void recordAllocation(const JVMPI_Event* event, const JVMPI_CallTrace& taken) {
     const auto& alloc = event->u.obj_alloc;
     // An id already present keeps its record, and with it its birth time.
     TInstanceInfo& record = recordOf(alloc.obj_id);
     record.m_BasicType = alloc.is_array;
     record.m_ClassId = alloc.class_id;
     record.m_Size = alloc.size;
-    if (g_SitesLevel > 0) takeTrace(record, event->env_id);
+    if (taken.frames) storeTrace(record, taken);
 }
 
 void forgetObject(jobjectID objectId) {

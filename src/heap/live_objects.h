@@ -5,8 +5,14 @@
 #include "agent/globals.h"
 #include "jvm/jvmpi.h"
 
-// Records or refreshes the allocated object, with its trace when traces are on.
-void recordAllocation(const JVMPI_Event* event) REQUIRES(g_CSInstances);
+// The allocating thread's trace, at most g_SitesLevel frames, in a buffer
+// of the calling thread's own (valid until its next call); no frames
+// (a null `frames`) when traces are off. Needs no lock.
+JVMPI_CallTrace takeAllocationTrace(JNIEnv* env) EXCLUDES(g_CSInstances);
+
+// Records or refreshes the allocated object, with a copy of the trace taken
+// for it when there is one.
+void recordAllocation(const JVMPI_Event* event, const JVMPI_CallTrace& taken) REQUIRES(g_CSInstances);
 
 // Forgets a freed object; an unknown id changes nothing.
 void forgetObject(jobjectID objectId) REQUIRES(g_CSInstances);

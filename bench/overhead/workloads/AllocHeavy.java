@@ -12,7 +12,7 @@ public final class AllocHeavy {
     static final List<Item> retained = new ArrayList<>();
 
     public static void main(String[] args) throws InterruptedException {
-        int perThread = args.length > 0 ? Integer.parseInt(args[0]) : 2_000_000;
+        int perThread = args.length > 0 ? Integer.parseInt(args[0]) : 500_000;
         for (int i = 0; i < 100_000; i++) retained.add(new Item(i));
         Thread[] workers = new Thread[4];
         for (int t = 0; t < workers.length; t++) {

@@ -1,0 +1,77 @@
+// A live-object record moved (as the table's B-tree moves them) hands its
+// pool buffer over: the slot is released once, by its last owner, and a
+// table of many records, grown and thinned, keeps each record's own trace.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "agent/globals.h"
+#include "agent_fixture.h"
+#include "registry/jvm_info.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+TJVMInfo& pool() {
+    return *TJVMInfo::instance();
+}
+}  // namespace
+
+class InstanceInfoMoveTest : public AgentTest {};
+
+TEST_F(InstanceInfoMoveTest, AMoveHandsTheBufferOver) {
+    ASSERT_EQ(load("2,10,0"), JNI_OK);
+    CLocker<TMutex> lock(g_CSInstances);
+    TInstanceInfo source;
+    source.getTrace()->frames = pool().getCallFrame();
+    source.getTrace()->num_frames = 1;
+    source.m_Size = 24;
+    JVMPI_CallFrame* buffer = source.m_Trace.frames;
+    {
+        TInstanceInfo moved(std::move(source));
+        EXPECT_EQ(moved.m_Trace.frames, buffer);
+        EXPECT_EQ(moved.m_Trace.num_frames, 1);
+        EXPECT_EQ(moved.m_Size, 24);
+        EXPECT_EQ(source.m_Trace.frames, nullptr);
+        EXPECT_TRUE(pool().m_FreeSlots.empty());
+    }
+    EXPECT_THAT(pool().m_FreeSlots, ElementsAre(0));
+}
+
+TEST_F(InstanceInfoMoveTest, AMoveOntoARecordReleasesItsOwnBufferFirst) {
+    ASSERT_EQ(load("2,10,0"), JNI_OK);
+    CLocker<TMutex> lock(g_CSInstances);
+    TInstanceInfo target;
+    target.getTrace()->frames = pool().getCallFrame();  // slot 0
+    TInstanceInfo source;
+    source.getTrace()->frames = pool().getCallFrame();  // slot 1
+    target = std::move(source);
+    EXPECT_THAT(pool().m_FreeSlots, ElementsAre(0));
+    EXPECT_EQ(target.m_Trace.frames, pool().m_Frames.data() + g_SitesLevel);
+    EXPECT_EQ(source.m_Trace.frames, nullptr);
+}
+
+TEST_F(InstanceInfoMoveTest, RecordsKeepTheirTracesAsTheTableReshapes) {
+    ASSERT_EQ(load("2,2,0"), JNI_OK);
+    CLocker<TMutex> lock(g_CSInstances);
+    constexpr uintptr_t kRecords = 30000;  // enough to split and merge many nodes, and grow the pool
+    for (uintptr_t n = 1; n <= kRecords; ++n) {
+        TInstanceInfo& record = g_Instances.try_emplace(reinterpret_cast<jobjectID>(n * 8)).first->second;
+        record.getTrace()->frames = pool().getCallFrame();
+        record.getTrace()->frames[0] = JVMPI_CallFrame{static_cast<jint>(n), reinterpret_cast<jmethodID>(n)};
+        record.getTrace()->num_frames = 1;
+    }
+    for (uintptr_t n = 1; n <= kRecords; n += 2) g_Instances.erase(reinterpret_cast<jobjectID>(n * 8));
+    EXPECT_EQ(pool().m_FreeSlots.size(), kRecords / 2);
+    uintptr_t previous = 0;
+    for (const auto& entry : g_Instances) {
+        auto n = reinterpret_cast<uintptr_t>(entry.first) / 8;
+        EXPECT_GT(n, previous);  // ascending ids
+        previous = n;
+        ASSERT_NE(entry.second.m_Trace.frames, nullptr);
+        EXPECT_EQ(entry.second.m_Trace.frames[0].lineno, static_cast<jint>(n));
+    }
+    g_Instances.clear();
+    EXPECT_EQ(pool().m_FreeSlots.size(), kRecords);
+}
