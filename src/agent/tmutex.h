@@ -9,7 +9,17 @@
 
 class CAPABILITY("mutex") TMutex {
 public:
-    TMutex() { pthread_mutex_init(&m_Mutex, nullptr); }
+    // Adaptive: a thread that finds the lock taken spins a little before it
+    // sleeps. Every agent lock is held briefly, and allocating threads meet
+    // on g_CSInstances hundreds of thousands of times a second; sleeping and
+    // waking each time costs more than the wait.
+    TMutex() {
+        pthread_mutexattr_t attributes;
+        pthread_mutexattr_init(&attributes);
+        pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
+        pthread_mutex_init(&m_Mutex, &attributes);
+        pthread_mutexattr_destroy(&attributes);
+    }
     ~TMutex() { pthread_mutex_destroy(&m_Mutex); }
     TMutex(const TMutex&) = delete;
     TMutex& operator=(const TMutex&) = delete;
