@@ -108,17 +108,15 @@ def read_reports(out, stdout, stderr):
 
 
 def counted_samples(path):
-    """Per thread, its counted samples (the largest count of its method
-    lines: the outermost frame is in every sample); and the AllMethods
-    counts of the Shares work methods."""
-    per_thread, shares, thread = {}, {}, None
+    """Per thread, its counted samples (the counts of its call trees' roots:
+    a method line counts a recursive method once per frame); and the
+    AllMethods counts of the Shares work methods."""
+    per_thread, shares = {}, {}
     with open(path, "rb") as report:
         for raw in report:
             fields = raw.decode("latin-1").rstrip("\n").split("|")
-            if fields[0] == "Thread":
-                thread = fields[1]
-            elif fields[0] == "Method" and len(fields) == 9:
-                per_thread[thread] = max(per_thread.get(thread, 0), int(fields[4]))
+            if fields[0] == "CallTree" and len(fields) == 7 and fields[1] == "0":
+                per_thread[fields[2]] = per_thread.get(fields[2], 0) + int(fields[4])
             elif fields[0] == "AllMethods" and len(fields) == 9:
                 for method in SHARES:
                     if fields[3].startswith("qelt.examples.Shares.%s(" % method):
@@ -298,6 +296,10 @@ def write_doc(table, targets, options, load):
                   "alone; Shares, the example whose work is split 60/30/10 over three methods; LiveMillion, "
                   "1,000,000 live objects, timing the histogram and 20 allocation-site reports.\n\n")
         doc.write("## Targets\n\n" + targets + "\n\n## All figures\n\n" + table + "\n")
+        notes = os.path.join(ROOT, "bench", "overhead", "notes.md")
+        if os.path.exists(notes):  # what limits each figure, and its history: kept by hand
+            with open(notes) as text:
+                doc.write("\n" + text.read())
 
 
 def load_average():

@@ -93,16 +93,18 @@ void removeThreadEntry(JNIEnv* env) {
     }
 }
 
+// Borrowed before the lock is taken, so that it is given back after the
+// lock is released: the last borrower's release deletes a JNI reference.
 bool signalWhileAlive(JNIEnv* env, void (*send)(pthread_t, void*), void* context) {
-    CLocker<TMutex> signalLock(table().signalLock);
     TBorrowedThread thread = borrowThread(env);
+    CLocker<TMutex> signalLock(table().signalLock);
     if (!thread || !thread.m_Entry->m_Signalable) return false;
     send(thread.m_Entry->native(), context);
     return true;
 }
 
 void closeSignals(JNIEnv* env) {
-    CLocker<TMutex> signalLock(table().signalLock);
     TBorrowedThread thread = borrowThread(env);
+    CLocker<TMutex> signalLock(table().signalLock);
     if (thread) thread.m_Entry->m_Signalable = false;
 }

@@ -6,7 +6,9 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.Collections;
 import java.util.List;
+import java.util.Map;
 import java.util.concurrent.TimeUnit;
 
 /** One run of an example program on a JVM, with or without the agent, in a directory of its own. */
@@ -30,6 +32,12 @@ final class JvmRun {
     /** Runs java [jvmOptions] -cp examples mainClass [args] in directory, which is emptied first. */
     static JvmRun run(Setup setup, File directory, List<String> jvmOptions, String mainClass, String... args)
             throws IOException, InterruptedException {
+        return run(setup, directory, Collections.emptyMap(), jvmOptions, mainClass, args);
+    }
+
+    /** As above, with these variables added to the JVM's environment. */
+    static JvmRun run(Setup setup, File directory, Map<String, String> environment, List<String> jvmOptions,
+            String mainClass, String... args) throws IOException, InterruptedException {
         Files.createDirectories(directory.toPath());
         Cleanup.empty(directory);
         List<String> command = new ArrayList<>();
@@ -42,6 +50,7 @@ final class JvmRun {
         File out = new File(directory, "stdout.log"), err = new File(directory, "stderr.log");
         ProcessBuilder builder = new ProcessBuilder(command).directory(directory)
                 .redirectOutput(out).redirectError(err);
+        builder.environment().putAll(environment);
         long start = System.nanoTime();
         Process process = builder.start();
         if (!process.waitFor(TIMEOUT_SECONDS, TimeUnit.SECONDS)) {

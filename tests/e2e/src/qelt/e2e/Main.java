@@ -15,6 +15,7 @@ public final class Main {
         Check check = new Check();
         switch (args[0]) {
             case "sampling": Scenarios.sampling(setup, check); break;
+            case "sampling-handshake": Scenarios.samplingByHandshake(setup, check); break;
             case "heap": Scenarios.heap(setup, check); break;
             case "hook": Scenarios.hook(setup, check); break;
             case "monitor": Scenarios.monitor(setup, check); break;
@@ -32,7 +33,7 @@ public final class Main {
     }
 
     private static void usage() {
-        System.err.println("usage: Main sampling|heap|hook|monitor|everything|exit --java path --agent lib"
+        System.err.println("usage: Main sampling|sampling-handshake|heap|hook|monitor|everything|exit --java path --agent lib"
                 + " --examples jar --work dir [--strict]");
         System.exit(2);
     }

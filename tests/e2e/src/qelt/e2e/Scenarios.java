@@ -4,9 +4,13 @@ import java.io.File;
 import java.io.IOException;
 import java.util.Arrays;
 import java.util.Collections;
+import java.util.HashMap;
 import java.util.HashSet;
 import java.util.List;
+import java.util.Map;
 import java.util.Set;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
 
 /** The scenarios, one method each; every check that fails is recorded, none stops the others. */
 final class Scenarios {
@@ -16,10 +20,36 @@ final class Scenarios {
     private static final String SAMPLER = "QELT CPU sampler";
     private static final long MAX_START_UP_SAMPLES = 2;
 
-    /** 0,10,1: three methods take 60/30/10 of the work; idle threads and the sampler are not charged. */
+    private static final Pattern WALKS = Pattern.compile("(\\d+) walks from signals, (\\d+) by handshake");
+
+    /**
+     * 0,10,1: three methods take 60/30/10 of the work; idle threads and the sampler are not charged.
+     * Other threads' stacks come from signals where the JVM allows it (HotSpot does), else by handshake.
+     */
     static void sampling(Setup setup, Check check) throws Exception {
-        JvmRun run = JvmRun.run(setup, new File(setup.work, "run"), JvmRun.agent(setup, "0,10,1"), SHARES, "3000");
-        if (!ranCleanly(run, 0, check)) return;
+        JvmRun run = sharesRun(setup, check, Collections.emptyMap());
+        if (run != null && setup.strict) check.that(walks(run, 1) > 0, "no walk came from a signal");
+    }
+
+    /** 0,10,1 with signal walks off: the same results, every stack taken by handshake. */
+    static void samplingByHandshake(Setup setup, Check check) throws Exception {
+        JvmRun run = sharesRun(setup, check, Collections.singletonMap("QUARNEL_ASYNC_TRACES", "0"));
+        if (run == null) return;
+        check.equal(0L, walks(run, 1), "walks from signals");
+        check.that(walks(run, 2) > 0, "no walk by handshake");
+    }
+
+    private static long walks(JvmRun run, int group) {
+        Matcher matcher = WALKS.matcher(run.stderr);
+        return matcher.find() ? Long.parseLong(matcher.group(group)) : -1;
+    }
+
+    private static JvmRun sharesRun(Setup setup, Check check, Map<String, String> environment) throws Exception {
+        Map<String, String> withStats = new HashMap<>(environment);
+        withStats.put("QUARNEL_HOST_STATS", "1");
+        JvmRun run = JvmRun.run(setup, new File(setup.work, "run"), withStats, JvmRun.agent(setup, "0,10,1"),
+                SHARES, "3000");
+        if (!ranCleanly(run, 0, check)) return null;
         check.equal("shares done\n", run.stdout, "program output");
         CpuReport cpu = CpuReport.parse(text(run, "cpu.txt", check));
         check.addAll(cpu.problems);
@@ -45,6 +75,7 @@ final class Scenarios {
                         idle + " has " + thread.countedSamples() + " counted samples");
         }
         check.that(cpu.thread(SAMPLER) == null, "the sampler thread is in the report");
+        return run;
     }
 
     private static void checkShare(Check check, String method, long count, long all, int expectedPercent) {
