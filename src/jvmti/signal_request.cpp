@@ -5,8 +5,11 @@
 #include "jvmti/signal_request.h"
 
 #include <errno.h>
+#include <linux/futex.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +25,8 @@ constexpr uint64_t kPhaseMask = (1u << kPhaseBits) - 1;
 // wait for a core. A claimed walk is bounded by the walker itself.
 constexpr int64_t kAnswerTimeoutNs = 20'000'000;
 constexpr int64_t kClaimedTimeoutNs = 1'000'000'000;
+// A running target answers within this much; past it the sampler sleeps.
+constexpr int64_t kSpinNs = 30'000;
 
 struct TSignalRequest {
     std::atomic<uint64_t> state{kIdle};
@@ -29,6 +34,10 @@ struct TSignalRequest {
     std::atomic<JNIEnv*> env{nullptr};
     std::atomic<jint> depth{0};
     std::atomic<jint> count{0};
+    // Bumped by the handler after each answer; the sampler sleeps on it,
+    // and says so, so that an answer given while it spins needs no wake-up.
+    std::atomic<uint32_t> answers{0};
+    std::atomic<bool> sleeping{false};
     JVMPI_CallFrame frames[kSignalRequestFrames];
 };
 
@@ -56,6 +65,9 @@ void serveRequest(void* ucontext) {
                                              ucontext);
     g_Request.count.store(trace.num_frames, std::memory_order_relaxed);
     g_Request.state.store((posted & ~kPhaseMask) | kDone, std::memory_order_release);
+    g_Request.answers.fetch_add(1, std::memory_order_seq_cst);
+    if (g_Request.sleeping.load(std::memory_order_seq_cst))
+        syscall(SYS_futex, &g_Request.answers, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 void onWalkSignal(int, siginfo_t*, void* ucontext) {
@@ -70,18 +82,36 @@ int64_t nowNs() {
     return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// Waits until the request leaves `phase`, or the deadline passes; the state
-// last seen.
+// Waits until the request leaves `from`, or the deadline passes; the state
+// last seen. A short spin catches a running target's quick answer; then the
+// sampler sleeps until the handler wakes it, so a target that waits for a
+// core costs the sampler no CPU.
+//
+// Lost wake-ups: the sampler says it sleeps before it reads `answers` and
+// the state, and the handler bumps `answers` before it reads `sleeping`
+// (all sequentially consistent): either the handler sees the sampler
+// asleep and wakes it, or the sampler sees the new count or state.
 uint64_t awaitPhaseChange(uint64_t from, int64_t timeoutNs) {
-    int64_t deadline = nowNs() + timeoutNs;
-    for (unsigned spins = 0;; ++spins) {
+    int64_t start = nowNs();
+    for (unsigned spins = 1;; ++spins) {
         uint64_t state = g_Request.state.load(std::memory_order_acquire);
         if (state != from) return state;
-        if (spins % 64 == 63) {
-            if (nowNs() > deadline) return state;
-            sched_yield();
-        }
+        if (spins % 64 == 0 && nowNs() - start > kSpinNs) break;
     }
+    int64_t deadline = start + timeoutNs;
+    g_Request.sleeping.store(true, std::memory_order_seq_cst);
+    uint64_t state = from;
+    for (;;) {
+        uint32_t answers = g_Request.answers.load(std::memory_order_seq_cst);
+        state = g_Request.state.load(std::memory_order_seq_cst);
+        int64_t left = deadline - nowNs();
+        if (state != from || left <= 0) break;
+        timespec wait{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
+        // Returns at once if an answer came since `answers` was read.
+        syscall(SYS_futex, &g_Request.answers, FUTEX_WAIT_PRIVATE, answers, &wait, nullptr, 0);
+    }
+    g_Request.sleeping.store(false, std::memory_order_relaxed);
+    return state;
 }
 
 // After the deadline: withdraws a request nobody claimed, or waits for the
