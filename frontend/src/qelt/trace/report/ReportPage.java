@@ -1,0 +1,55 @@
+package qelt.trace.report;
+
+import java.io.ByteArrayOutputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.io.Writer;
+import java.nio.charset.StandardCharsets;
+
+/**
+ * report.html: the page template with its style, its data and its script
+ * written inline, so that the one file opens anywhere with no network. The
+ * template, style and scripts are resources beside this class.
+ */
+final class ReportPage {
+    private ReportPage() {}
+
+    static final String FILE = "report.html";
+
+    private static final String[] SCRIPTS = {
+        "page-common.js", "page-summary.js", "page-flame.js", "page-tables.js", "page-sites.js", "page-main.js",
+    };
+
+    static void write(Writer out, String dataJson) throws IOException {
+        String template = resource("page.html");
+        int style = template.indexOf("<!--STYLE-->");
+        int data = template.indexOf("<!--DATA-->");
+        int script = template.indexOf("<!--SCRIPT-->");
+        if (style < 0 || data < style || script < data) throw new IOException("page.html lacks its markers");
+        out.write(template, 0, style);
+        out.write("<style>\n");
+        out.write(resource("page.css"));
+        out.write("</style>");
+        out.write(template, style + "<!--STYLE-->".length(), data - style - "<!--STYLE-->".length());
+        // The JSON writer escapes "<", so the data cannot close this element early.
+        out.write("<script type=\"application/json\" id=\"report-data\">");
+        out.write(dataJson);
+        out.write("</script>");
+        out.write(template, data + "<!--DATA-->".length(), script - data - "<!--DATA-->".length());
+        out.write("<script>\n(function () {\n'use strict';\n");
+        for (String name : SCRIPTS) out.write(resource(name));
+        out.write("})();\n</script>");
+        int end = script + "<!--SCRIPT-->".length();
+        out.write(template, end, template.length() - end);
+    }
+
+    private static String resource(String name) throws IOException {
+        try (InputStream in = ReportPage.class.getResourceAsStream(name)) {
+            if (in == null) throw new IOException("the page resource " + name + " is missing from the jar");
+            ByteArrayOutputStream bytes = new ByteArrayOutputStream();
+            byte[] buffer = new byte[8192];
+            for (int n; (n = in.read(buffer)) > 0;) bytes.write(buffer, 0, n);
+            return new String(bytes.toByteArray(), StandardCharsets.UTF_8);
+        }
+    }
+}
