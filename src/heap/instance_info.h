@@ -10,12 +10,17 @@
 // A record owns the pool buffer its trace points at and hands it back when it
 // dies. It can be neither copied nor moved, so no second owner of a buffer can
 // ever exist: records are built in place inside the table.
+//
+// Records are made, refreshed and destroyed only inside g_Instances, with
+// g_CSInstances held (the pool the buffer returns to is guarded by it too).
 class TInstanceInfo {
 public:
     TInstanceInfo();
     ~TInstanceInfo();
     TInstanceInfo(const TInstanceInfo&) = delete;
     TInstanceInfo& operator=(const TInstanceInfo&) = delete;
+    TInstanceInfo(TInstanceInfo&&) = delete;
+    TInstanceInfo& operator=(TInstanceInfo&&) = delete;
 
     JVMPI_CallTrace* getTrace() { return &m_Trace; }
 

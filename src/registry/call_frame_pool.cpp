@@ -1,7 +1,66 @@
+// The call-frame pool: fixed slices of g_SitesLevel frames cut from one
+// growing array, so that recording an allocation trace never allocates. The
+// pool and the live-object table lean on each other: growth may move the
+// array, and then re-aims the frame pointer of every record in g_Instances.
+// Everything here runs with g_CSInstances held.
+#include <cstdio>
+#include <cstdlib>
+
 #include "registry/jvm_info.h"
 
-JVMPI_CallFrame* TJVMInfo::getCallFrame() {
-    return nullptr;
+namespace {
+constexpr size_t kGrowthSlots = 10000;
+
+// A record whose trace claims frames but whose first frame names no method
+// means the table's traces are corrupt; growing would spread the damage.
+void checkStoredTraces() REQUIRES(g_CSInstances) {
+    for (const auto& entry : g_Instances) {
+        const JVMPI_CallTrace& trace = entry.second.m_Trace;
+        if (trace.frames && trace.num_frames != 0 && !trace.frames[0].method_id) {
+            std::printf("dump: %d\n", static_cast<int>(g_Instances.size()));
+            std::fflush(stdout);
+            std::exit(1);
+        }
+    }
 }
 
-void TJVMInfo::freeCallFrame(JVMPI_CallFrame*) {}
+// Points every stored trace at the same frame index of the moved array.
+void reaimStoredTraces(uintptr_t oldBase, JVMPI_CallFrame* newBase) REQUIRES(g_CSInstances) {
+    for (auto& entry : g_Instances) {
+        JVMPI_CallTrace& trace = entry.second.m_Trace;
+        if (!trace.frames) continue;
+        uintptr_t offset = reinterpret_cast<uintptr_t>(trace.frames) - oldBase;
+        trace.frames = newBase + offset / sizeof(JVMPI_CallFrame);
+    }
+}
+}  // namespace
+
+JVMPI_CallFrame* TJVMInfo::getCallFrame() {
+    int32_t slot;
+    if (!m_FreeSlots.empty()) {
+        slot = m_FreeSlots.front();
+        m_FreeSlots.pop_front();
+    } else {
+        if (static_cast<size_t>(m_NextSlot) >= m_SlotFlags.size()) growCallFramePool();
+        slot = m_NextSlot++;
+    }
+    m_SlotFlags[static_cast<size_t>(slot)] = 1;
+    return m_Frames.data() + static_cast<size_t>(slot) * static_cast<size_t>(g_SitesLevel);
+}
+
+void TJVMInfo::growCallFramePool() {
+    checkStoredTraces();
+    uintptr_t oldBase = reinterpret_cast<uintptr_t>(m_Frames.data());
+    // resize grows the capacity geometrically, so most steps do not move the
+    // array, and the copying stays linear in the pool's final size.
+    m_Frames.resize(m_Frames.size() + kGrowthSlots * static_cast<size_t>(g_SitesLevel), JVMPI_CallFrame{});
+    m_SlotFlags.resize(m_SlotFlags.size() + kGrowthSlots, 0);
+    if (reinterpret_cast<uintptr_t>(m_Frames.data()) != oldBase) reaimStoredTraces(oldBase, m_Frames.data());
+}
+
+void TJVMInfo::freeCallFrame(JVMPI_CallFrame* frame) {
+    size_t index = static_cast<size_t>(frame - m_Frames.data());
+    int32_t slot = static_cast<int32_t>(index / static_cast<size_t>(g_SitesLevel));
+    m_SlotFlags[static_cast<size_t>(slot)] = 0;
+    m_FreeSlots.push_back(slot);
+}

@@ -98,6 +98,12 @@ private:
 
     std::shared_ptr<TJVMClassInfo> findClassLocked(jobjectID classId) const REQUIRES(m_ClassLock);
 
+    // Adds 10000 slots, after checking the stored traces, and re-aims them.
+    void growCallFramePool() REQUIRES(g_CSInstances);
+
+    // Moves the class record of oldId under newId; false when oldId is no class.
+    bool rekeyClass(jobjectID oldId, jobjectID newId) EXCLUDES(m_ClassLock);
+
     mutable TMutex m_ClassLock;
     mutable TMutex m_ThreadLock;
     void noteRegistrationChange(bool renames);

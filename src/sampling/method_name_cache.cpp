@@ -7,7 +7,10 @@ TMethodNameCache::TEntry& TMethodNameCache::entryFor(jmethodID method) {
     uint64_t renames = registry.renameGeneration();
     uint64_t changes = registry.classGeneration();
     TEntry& entry = m_Entries[method];
-    bool fresh = entry.generation != 0 && entry.generation == (entry.resolved ? renames : changes) + 1;
+    bool inThisReport = (m_Report & 1) && entry.report == m_Report && entry.generation != 0;
+    bool fresh = inThisReport ||
+                 (entry.generation != 0 && entry.generation == (entry.resolved ? renames : changes) + 1);
+    entry.report = m_Report;
     if (!fresh) {
         // Generations are read before the look-up, so a change during it only
         // makes the entry look stale sooner.

@@ -25,6 +25,11 @@ public:
     // True when the method passes the filters of g_Filters.
     bool isVisible(jmethodID method) REQUIRES(g_SamplingCS);
 
+    // Within one report every method keeps the name it first showed, so the
+    // blocks of a report agree even while classes register meanwhile.
+    void beginReport() REQUIRES(g_SamplingCS) { ++m_Report; }
+    void endReport() REQUIRES(g_SamplingCS) { ++m_Report; }
+
     // Test seam: forget everything.
     void clear() { m_Entries.clear(); }
 
@@ -36,11 +41,13 @@ private:
         bool visible = false;
         uint64_t filterGeneration = UINT64_MAX;  // of the visibility answer
         uint64_t visibleNameGeneration = UINT64_MAX;
+        uint64_t report = 0;  // the report that last used the name
     };
 
     TEntry& entryFor(jmethodID method);
 
     std::unordered_map<jmethodID, TEntry> m_Entries;
+    uint64_t m_Report = 0;  // odd while a report is being built
 };
 
 // The sampler's and the report's cache.

@@ -92,11 +92,13 @@ std::string buildSamplingReport() {
     CLocker<TMutex> lock(g_SamplingCS);
     g_OutputString.clear();
     g_OutputString.reserve(lastSize);
+    g_MethodNames.beginReport();
     try {
         TJVMInfo::instance()->print();
     } catch (...) {
         // What was written before the failure stands as the report.
     }
+    g_MethodNames.endReport();
     std::string report;
     report.swap(g_OutputString);
     lastSize = report.size();

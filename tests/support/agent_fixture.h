@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "agent/entry_points.h"
+#include "registry/jvm_info.h"
 #include "sim_jvm.h"
 
 class AgentTest : public ::testing::Test {
@@ -25,6 +26,7 @@ protected:
     void loadAndInit(const char* options);
 
     sim::SimJvm& vm() { return *m_Sim; }
+    static TJVMInfo& registry() { return *TJVMInfo::instance(); }
     JNIEnv* mainEnv() { return m_MainEnv; }
 
     // A Java byte array holding the text.

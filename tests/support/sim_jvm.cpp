@@ -235,7 +235,11 @@ struct JniSlots {
             raise(env, "java/lang/OutOfMemoryError");
             return nullptr;
         }
-        return sim.newByteArray(std::vector<jbyte>(static_cast<size_t>(length), 0));
+        jbyteArray array = sim.newByteArray(std::vector<jbyte>(static_cast<size_t>(length), 0));
+        if (sim.m_AllocForNewArrays) {
+            sim.deliverAlloc(env, reinterpret_cast<jobjectID>(array), nullptr, JVMPI_BYTE, length);
+        }
+        return array;
     }
     static jsize JNICALL GetArrayLength(JNIEnv*, jarray array) {
         return static_cast<jsize>(reinterpret_cast<ByteArray*>(array)->bytes.size());
@@ -306,10 +310,11 @@ struct JvmpiSlots {
     static void GetCallTrace(JVMPI_CallTrace* trace, jint depth) {
         SimJvm& s = sim();
         std::lock_guard<std::mutex> guard(s.m_Lock);
-        s.m_TraceDepths.push_back(depth);
-        if (!s.m_FreeRunning)
+        if (s.m_LogCallTraces && !s.m_FreeRunning) {
+            s.m_TraceDepths.push_back(depth);
             s.m_CallLog.push_back("GetCallTrace " + SimJvm::threadName(trace->env_id) + " " +
                                   std::to_string(depth));
+        }
         if (s.m_Ended.count(trace->env_id)) {
             s.m_Faults.push_back("GetCallTrace of ended thread " + SimJvm::threadName(trace->env_id));
         }
@@ -666,6 +671,12 @@ void SimJvm::forgetRecords() {
     m_Objects.clear();
     m_Classes.clear();
     m_Jvmpi.NotifyEvent = nullptr;
+}
+
+void SimJvm::releaseObjects() {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Objects.clear();
+    m_Classes.clear();
 }
 
 std::vector<SystemThread> SimJvm::systemThreads() const {

@@ -139,6 +139,9 @@ public:
 
     // Scripts of the JVMPI answers.
     void setCallTrace(JNIEnv* env, std::vector<Frame> framesInnermostFirst);
+    // Off: GetCallTrace answers as before but leaves no entry in callLog()
+    // or callTraceDepths() (for long runs, such as benchmarks).
+    void logCallTraces(bool log) { m_LogCallTraces = log; }
     void setThreadStatus(JNIEnv* env, jint status);
     void setCpuTime(jlong nanos);                          // every later reading
     void setCpuTimeSequence(std::vector<jlong> readings);  // then the constant
@@ -156,6 +159,8 @@ public:
     // Forgets what was recorded (events, calls, threads, objects); for
     // fuzzers that reuse one sim for many inputs.
     void forgetRecords();
+    // Drops every Java object made so far (arrays, classes, throwables).
+    void releaseObjects();
     std::vector<SystemThread> systemThreads() const;
     std::vector<std::string> faults() const;  // calls the JVM would not accept
     std::vector<jint> callTraceDepths() const;
@@ -175,6 +180,9 @@ public:
     static std::vector<jbyte> bytesOf(jbyteArray array);
     Object* newThrowable(const std::string& className);
     void failNewByteArray(bool fail) { m_FailNewByteArray = fail; }
+    // As a JVM does, NewByteArray then raises OBJECT_ALLOC for the new array
+    // (class id null, code JVMPI_BYTE) on the calling thread.
+    void raiseAllocForNewArrays(bool raise) { m_AllocForNewArrays = raise; }
     int findClassCalls() const { return m_FindClassCalls; }
     std::vector<std::string> findClassNames() const;
     int globalRefs() const { return m_GlobalRefs; }
@@ -232,6 +240,8 @@ private:
     std::vector<std::vector<char>> m_DumpStorage;
     std::set<const void*> m_MallocBlocks;
     bool m_FailNewByteArray = false;
+    bool m_AllocForNewArrays = false;
+    bool m_LogCallTraces = true;
     bool m_FailMallocF = false;
     int m_FindClassCalls = 0;
     std::vector<std::string> m_FindClassNames;

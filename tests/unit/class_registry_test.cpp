@@ -7,12 +7,6 @@ using ClassRegistryTest = AgentTest;
 using sim::methodId;
 using sim::objectId;
 
-namespace {
-TJVMInfo& registry() {
-    return *TJVMInfo::instance();
-}
-}  // namespace
-
 TEST_F(ClassRegistryTest, ClassLoadRegistersTheClassAndItsMethods) {
     ASSERT_EQ(load("0"), JNI_OK);
     sim::ClassLoadEvent load(objectId(1), "pkg.A", "A.java",

@@ -10,12 +10,6 @@
 
 using DispatcherTest = AgentTest;
 
-namespace {
-TJVMInfo& registry() {
-    return *TJVMInfo::instance();
-}
-}  // namespace
-
 TEST_F(DispatcherTest, ThreadsAndClassesAreRecordedBeforeInitDone) {
     ASSERT_EQ(load("7"), JNI_OK);
     JNIEnv* worker = vm().newThread("worker");

@@ -44,6 +44,8 @@ const std::set<std::string> kRequired = {
     "Java_qelt_trace_Trace_nativeLeave",
     "Java_qelt_trace_Trace_setNativeFilters",
     "Java_qelt_trace_Trace_getSamplingData",
+    "Java_qelt_trace_Trace_getHeapInfo",
+    "Java_qelt_trace_Trace_getAllocationSites",
 };
 }  // namespace
 

@@ -222,3 +222,27 @@ TEST_F(SamplerScenarioTest, FailedArrayGivesNull) {
     EXPECT_EQ(Java_qelt_trace_Trace_getSamplingData(mainEnv(), nullptr), nullptr);
     mainEnv()->ExceptionClear();
 }
+
+TEST_F(AgentTest, ReportNamesFollowAClassMovedOntoAnotherClassId) {
+    ASSERT_EQ(load("2,10,1"), JNI_OK);
+    vm().waitUntilParked();
+    vm().deliver(JVMPI_EVENT_JVM_INIT_DONE);
+    sim::ClassLoadEvent a(sim::objectId(1), "pkg.A", "A.java", {{methodId(1), "a", "()V", 1, 2}});
+    sim::ClassLoadEvent b(sim::objectId(2), "pkg.B", "B.java", {{methodId(2), "b", "()V", 1, 2}});
+    vm().deliver(a.event());
+    vm().deliver(b.event());
+    JNIEnv* worker = vm().newThread("worker");
+    vm().deliverThreadStart(worker, "worker");
+    vm().setCallTrace(worker, {{1, methodId(2)}, {1, methodId(1)}});
+    vm().setCpuTimeSequence({10 * 1000000, 11 * 1000000});
+    vm().runCycles(1);
+    std::string before = text(Java_qelt_trace_Trace_getSamplingData(mainEnv(), nullptr));
+    EXPECT_THAT(before, HasSubstr("|pkg.B.b(()V)|"));
+
+    // A's class object moves to the id B's held: B's class is gone.
+    vm().deliverMove(sim::objectId(1), sim::objectId(2));
+    std::string after = text(Java_qelt_trace_Trace_getSamplingData(mainEnv(), nullptr));
+    EXPECT_THAT(after, HasSubstr("|unknown.b(()V)|"));
+    EXPECT_THAT(after, HasSubstr("|pkg.A.a(()V)|"));
+    EXPECT_THAT(after, Not(HasSubstr("pkg.B")));
+}

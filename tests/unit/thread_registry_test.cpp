@@ -8,12 +8,6 @@
 
 using ThreadRegistryTest = AgentTest;
 
-namespace {
-TJVMInfo& registry() {
-    return *TJVMInfo::instance();
-}
-}  // namespace
-
 TEST_F(ThreadRegistryTest, LiveThreadsComeInAscendingEnvOrder) {
     ASSERT_EQ(load("0"), JNI_OK);
     EXPECT_TRUE(registry().getThreadEnvs().empty());

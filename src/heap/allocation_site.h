@@ -1,0 +1,37 @@
+// TAllocationSite: one node of the allocation-site tree, which merges the
+// allocation traces of a type's live objects from the outermost captured
+// caller inward. A plain value: copying a node copies its subtree.
+#ifndef QUARNEL_HEAP_ALLOCATION_SITE_H
+#define QUARNEL_HEAP_ALLOCATION_SITE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "jvm/jvmpi.h"
+
+class TAllocationSite {
+public:
+    TAllocationSite();  // the root: no method
+    explicit TAllocationSite(const JVMPI_CallFrame& frame);
+
+    // Nodes are told apart by method alone; lines play no part.
+    bool operator==(const JVMPI_CallFrame& frame) const { return m_MethodId == frame.method_id; }
+
+    // Merges one trace (innermost frame at index 0) whose first `remaining`
+    // frames are still to be placed below this node.
+    void add(const JVMPI_CallFrame* frames, int32_t remaining, int64_t size);
+
+    // Appends this node's block: "name total bytes own ownBytes\n", "+\n",
+    // the callees' blocks, "-\n". Names come from the registry.
+    void print(std::string& text) const;
+
+    jmethodID m_MethodId;
+    std::vector<TAllocationSite> m_Callees;  // in order of first appearance
+    int32_t m_TotalCount = 0;
+    int64_t m_TotalSize = 0;
+    int32_t m_OwnCount = 0;
+    int64_t m_OwnSize = 0;
+};
+
+#endif

@@ -1,0 +1,62 @@
+#include "heap/allocation_sites.h"
+
+#include <algorithm>
+#include <map>
+
+#include "heap/allocation_site.h"
+#include "heap/report_array.h"
+#include "heap/type_info.h"
+#include "registry/jvm_info.h"
+
+namespace {
+// The type of the first record whose type name is typeName. Each distinct
+// type is named once, however many records it has.
+std::optional<TTypeKey> findType(const std::string& typeName) REQUIRES(g_CSInstances) {
+    std::map<TTypeKey, bool> named;  // type -> its name is typeName
+    for (const auto& entry : g_Instances) {
+        TTypeKey key(entry.second.m_BasicType, entry.second.m_ClassId);
+        auto found = named.try_emplace(key, false);
+        if (found.second) {
+            auto classRecord = TJVMInfo::instance()->getClass(key.second);
+            found.first->second = getTypeName(classRecord, key.first) == typeName;
+        }
+        if (found.first->second) return key;
+    }
+    return std::nullopt;
+}
+
+void mergeTraces(const TTypeKey& type, TAllocationSite& root) REQUIRES(g_CSInstances) {
+    for (const auto& entry : g_Instances) {
+        const TInstanceInfo& record = entry.second;
+        if (record.m_BasicType != type.first || record.m_ClassId != type.second) continue;
+        const JVMPI_CallTrace& trace = record.m_Trace;
+        // A trace that claims no frame (or, from a faulty JVM, a negative
+        // count) is no trace; none is longer than its buffer.
+        if (!trace.frames || trace.num_frames <= 0) continue;
+        root.add(trace.frames, std::min(trace.num_frames, g_SitesLevel), record.m_Size);
+    }
+}
+}  // namespace
+
+std::optional<std::string> renderAllocationSites(const std::string& typeName) {
+    std::optional<TTypeKey> type = findType(typeName);
+    if (!type) return std::nullopt;
+    TAllocationSite root;
+    mergeTraces(*type, root);
+    std::string text;
+    root.print(text);
+    return text;
+}
+
+jbyteArray allocationSitesArray(JNIEnv* env, jbyteArray typeName) {
+    if (!typeName) return nullptr;
+    // Read before the lock: holding g_CSInstances, call nothing of the JVM
+    // that need not be called.
+    std::string name = heapArgumentText(env, typeName);
+    std::optional<std::string> text;
+    {
+        CLocker<TMutex> lock(g_CSInstances);
+        text = renderAllocationSites(name);
+    }
+    return text ? heapReportArray(env, *text) : nullptr;
+}

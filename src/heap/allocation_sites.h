@@ -1,0 +1,24 @@
+// The allocation-site report: for the type of a given name, the allocation
+// traces of its live objects merged into one tree, as the text of
+// getAllocationSites.
+#ifndef QUARNEL_HEAP_ALLOCATION_SITES_H
+#define QUARNEL_HEAP_ALLOCATION_SITES_H
+
+#include <jni.h>
+
+#include <optional>
+#include <string>
+
+#include "agent/globals.h"
+
+// The tree of the type named typeName: the type of the first record (in
+// object-id order) with that name; only objects of its class id and code are
+// merged. Nothing when no live object has the name.
+std::optional<std::string> renderAllocationSites(const std::string& typeName) REQUIRES(g_CSInstances);
+
+// getAllocationSites: the report as a new Java byte array; null for a null
+// argument, for a name no live object has, or when the JVM cannot create the
+// array.
+jbyteArray allocationSitesArray(JNIEnv* env, jbyteArray typeName) EXCLUDES(g_CSInstances);
+
+#endif

@@ -1,0 +1,102 @@
+#include "heap/heap_histogram.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "agent/tick_count.h"
+#include "heap/report_array.h"
+#include "heap/type_info.h"
+#include "registry/jvm_info.h"
+
+namespace {
+constexpr int64_t kSmallestListedBytes = 1024;
+
+// The totals of each type met so far: the per-call map, with a small
+// direct-mapped cache in front of it. Records of many types come mixed in id
+// order, and a tree search per record, its branches unpredictable, would cost
+// more than the walk itself. Map entries never move, so cached pointers stay
+// good.
+class TTypeTotals {
+public:
+    // The totals of the record's type; a type first met is appended to `order`.
+    TTypeInfo& of(const TInstanceInfo& record, std::vector<TTypeKey>& order) {
+        TTypeKey key(record.m_BasicType, record.m_ClassId);
+        TCached& cached = m_Cache[slotOf(key)];
+        if (cached.info && cached.key == key) return *cached.info;
+        auto found = m_Types.try_emplace(key);
+        if (found.second) {
+            found.first->second.m_BasicType = key.first;
+            found.first->second.m_ClassId = key.second;
+            order.push_back(key);
+        }
+        cached = {key, &found.first->second};
+        return found.first->second;
+    }
+
+    const TTypeMap& types() const { return m_Types; }
+
+private:
+    struct TCached {
+        TTypeKey key;
+        TTypeInfo* info = nullptr;
+    };
+    static constexpr size_t kCacheSlots = 1024;
+
+    static size_t slotOf(const TTypeKey& key) {
+        uint64_t mixed = (reinterpret_cast<uintptr_t>(key.second) >> 3) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>((mixed >> 40) ^ static_cast<uint64_t>(key.first)) % kCacheSlots;
+    }
+
+    TTypeMap m_Types;
+    std::vector<TCached> m_Cache = std::vector<TCached>(kCacheSlots);
+};
+
+// Sums the records of at least minAge by type, in the order types are met.
+void countTypes(int64_t minAge, TTypeTotals& totals, std::vector<TTypeKey>& order) REQUIRES(g_CSInstances) {
+    int64_t now = GetTickCount64();
+    for (const auto& entry : g_Instances) {
+        const TInstanceInfo& record = entry.second;
+        // Ages come from the 64-bit clock as read for this record. A record
+        // old enough by an earlier reading is old enough by this one, so the
+        // clock is read again only for a record that looks too young.
+        if (now - record.m_BirthTime < minAge) {
+            now = GetTickCount64();
+            if (now - record.m_BirthTime < minAge) continue;
+        }
+        TTypeInfo& type = totals.of(record, order);
+        ++type.m_Instances;
+        type.m_Bytes += record.m_Size;
+    }
+}
+
+void appendLine(std::string& text, const std::string& name, const TTypeInfo& type) {
+    text.append(name).append(" ").append(std::to_string(type.m_Instances));
+    text.append(" ").append(std::to_string(type.m_Bytes)).append("\n");
+}
+}  // namespace
+
+std::string renderHeapHistogram(int64_t minAge) {
+    TTypeTotals totals;
+    std::vector<TTypeKey> order;
+    countTypes(minAge, totals, order);
+    const TTypeMap& types = totals.types();
+    std::sort(order.begin(), order.end(), CompareClassBySize(types));
+    std::string text;
+    for (const TTypeKey& key : order) {
+        const TTypeInfo& type = types.at(key);
+        if (type.m_Bytes < kSmallestListedBytes) break;  // every later type is no larger
+        std::string name = getTypeName(TJVMInfo::instance()->getClass(type.m_ClassId), type.m_BasicType);
+        if (name == "unknown") continue;
+        appendLine(text, name, type);
+    }
+    return text;
+}
+
+jbyteArray heapHistogramArray(JNIEnv* env, jlong minAge) {
+    std::string text;
+    {
+        CLocker<TMutex> lock(g_CSInstances);
+        text = renderHeapHistogram(minAge);
+    }
+    return heapReportArray(env, text);
+}

@@ -1,0 +1,50 @@
+// Small helpers for the heap tests: classes loaded into the agent, objects
+// allocated from a scripted stack, and a look at the live-object table.
+#ifndef QUARNEL_TESTS_HEAP_SCENARIO_H
+#define QUARNEL_TESTS_HEAP_SCENARIO_H
+
+#include <string>
+#include <vector>
+
+#include "agent/globals.h"
+#include "sim_jvm.h"
+
+namespace heap {
+
+// A CLASS_LOAD of `name` under `classId`, with methods of signature "()V".
+inline void loadClass(sim::SimJvm& vm, jobjectID classId, const std::string& name,
+                      const std::vector<std::pair<jmethodID, std::string>>& methods = {}) {
+    std::vector<sim::MethodSpec> specs;
+    for (const auto& method : methods) specs.push_back({method.first, method.second, "()V", 1, 99});
+    sim::ClassLoadEvent event(classId, name, name + ".java", specs);
+    vm.deliver(event.event());
+}
+
+// An OBJECT_ALLOC on `env` whose call stack is `stack`, innermost first.
+inline void allocFrom(sim::SimJvm& vm, JNIEnv* env, std::vector<sim::Frame> stack, jobjectID object,
+                      jobjectID classId, jint code, jint size) {
+    vm.setCallTrace(env, std::move(stack));
+    vm.deliverAlloc(env, object, classId, code, size);
+}
+
+// The record of a live object, or null. Only while no other thread changes the table.
+inline TInstanceInfo* liveRecord(jobjectID object) NO_THREAD_SAFETY_ANALYSIS {
+    auto found = g_Instances.find(object);
+    return found == g_Instances.end() ? nullptr : &found->second;
+}
+
+inline size_t liveCount() NO_THREAD_SAFETY_ANALYSIS {
+    return g_Instances.size();
+}
+
+// The methods of a record's trace, innermost first.
+inline std::vector<jmethodID> traceMethods(const TInstanceInfo& record) {
+    std::vector<jmethodID> methods;
+    for (jint i = 0; i < record.m_Trace.num_frames; ++i)
+        methods.push_back(record.m_Trace.frames[i].method_id);
+    return methods;
+}
+
+}  // namespace heap
+
+#endif

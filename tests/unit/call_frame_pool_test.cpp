@@ -1,0 +1,121 @@
+// The call-frame pool: slots handed out and taken back, growth, and the
+// check of the stored traces before growth.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "agent/globals.h"
+#include "agent_fixture.h"
+#include "heap_scenario.h"
+#include "registry/jvm_info.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+TJVMInfo& pool() {
+    return *TJVMInfo::instance();
+}
+
+jobjectID object(uintptr_t n) {
+    return sim::objectId(1000 + n);
+}
+
+// The trace that object n is allocated with: two frames, told apart by line.
+std::vector<sim::Frame> traceOf(uintptr_t n) {
+    return {{static_cast<jint>(n), sim::methodId(n % 7 + 1)}, {-static_cast<jint>(n), sim::methodId(9)}};
+}
+}  // namespace
+
+class CallFramePoolTest : public AgentTest {
+protected:
+    JVMPI_CallFrame* slot(int n) REQUIRES(g_CSInstances) { return pool().m_Frames.data() + n * g_SitesLevel; }
+};
+
+TEST_F(CallFramePoolTest, SlotsComeInOrderAndReleasedOnesAreReusedOldestFirst) {
+    for (const char* options : {"2,10,0", "2,3,0"}) {
+        sim::resetAgent();
+        ASSERT_EQ(load(options), JNI_OK);
+        CLocker<TMutex> lock(g_CSInstances);
+        JVMPI_CallFrame* first = pool().getCallFrame();
+        EXPECT_EQ(first, pool().m_Frames.data()) << options;
+        EXPECT_EQ(pool().m_NextSlot, 1);
+        EXPECT_EQ(pool().m_SlotFlags.size(), 10000u);
+        EXPECT_EQ(pool().m_Frames.size(), 10000u * g_SitesLevel);
+        for (int n = 1; n < 8; ++n) EXPECT_EQ(pool().getCallFrame(), first + n * g_SitesLevel) << options;
+
+        pool().freeCallFrame(slot(5));
+        pool().freeCallFrame(slot(3));
+        EXPECT_THAT(pool().m_FreeSlots, ElementsAre(5, 3));
+        EXPECT_EQ(pool().m_SlotFlags[5], 0);
+        EXPECT_EQ(pool().m_SlotFlags[4], 1);
+        EXPECT_EQ(pool().getCallFrame(), slot(5));
+        EXPECT_EQ(pool().getCallFrame(), slot(3));
+        EXPECT_EQ(pool().getCallFrame(), slot(8));
+        EXPECT_EQ(pool().m_NextSlot, 9);
+    }
+}
+
+TEST_F(CallFramePoolTest, AFrameInsideASlotReleasesThatSlot) {
+    ASSERT_EQ(load("2,10,0"), JNI_OK);
+    CLocker<TMutex> lock(g_CSInstances);
+    for (int n = 0; n < 9; ++n) pool().getCallFrame();
+    pool().freeCallFrame(slot(7) + 2);
+    pool().freeCallFrame(slot(8) + 9);
+    EXPECT_THAT(pool().m_FreeSlots, ElementsAre(7, 8));
+    EXPECT_EQ(pool().getCallFrame(), slot(7));
+}
+
+TEST_F(CallFramePoolTest, GrowthKeepsEveryStoredTraceAtItsFrameIndex) {
+    loadAndInit("2,10,0");
+    vm().logCallTraces(false);
+    // First an object whose trace came back empty: a fresh, all-zero slot
+    // with no method must not count as a corrupt trace.
+    JNIEnv* idle = vm().newThread("idle");
+    vm().deliverAlloc(idle, object(0), sim::objectId(1), 0, 8);
+    for (uintptr_t n = 1; n < 10000; ++n)
+        heap::allocFrom(vm(), mainEnv(), traceOf(n), object(n), sim::objectId(1), 0, 8);
+    const JVMPI_CallFrame* before;
+    {
+        CLocker<TMutex> lock(g_CSInstances);
+        ASSERT_EQ(pool().m_NextSlot, 10000);
+        before = pool().m_Frames.data();
+    }
+    heap::allocFrom(vm(), mainEnv(), traceOf(10000), object(10000), sim::objectId(1), 0, 8);
+
+    CLocker<TMutex> lock(g_CSInstances);
+    EXPECT_EQ(pool().m_SlotFlags.size(), 20000u);
+    EXPECT_EQ(pool().m_Frames.size(), 200000u);
+    EXPECT_EQ(pool().m_NextSlot, 10001);
+    ASSERT_NE(pool().m_Frames.data(), before) << "the array did not move; nothing was re-aimed";
+    for (uintptr_t n = 0; n <= 10000; ++n) {
+        const JVMPI_CallTrace& trace = heap::liveRecord(object(n))->m_Trace;
+        ASSERT_EQ(trace.frames, slot(static_cast<int>(n))) << n;
+        if (n == 0) {
+            EXPECT_EQ(trace.num_frames, 0);
+            continue;
+        }
+        ASSERT_EQ(trace.num_frames, 2) << n;
+        std::vector<sim::Frame> expected = traceOf(n);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(trace.frames[i].lineno, expected[i].line) << n;
+            EXPECT_EQ(trace.frames[i].method_id, expected[i].method) << n;
+        }
+    }
+}
+
+using CallFramePoolDeathTest = CallFramePoolTest;
+
+TEST_F(CallFramePoolDeathTest, AStoredTraceWithoutAMethodEndsTheProcessWhenThePoolGrows) {
+    auto fillAndGrow = [this] {
+        dup2(2, 1);
+        loadAndInit("2,10,0");
+        vm().logCallTraces(false);
+        heap::allocFrom(vm(), mainEnv(), {{7, nullptr}}, object(0), sim::objectId(1), 0, 8);
+        vm().setCallTrace(mainEnv(), traceOf(1));
+        for (uintptr_t n = 1; n < 10000; ++n) vm().deliverAlloc(mainEnv(), object(n), sim::objectId(1), 0, 8);
+        std::fprintf(stderr, "full\n");
+        // The 10001st record is in the table when its slot is asked for.
+        vm().deliverAlloc(mainEnv(), object(10000), sim::objectId(1), 0, 8);
+    };
+    EXPECT_EXIT(fillAndGrow(), ::testing::ExitedWithCode(1), ::testing::StrEq("full\ndump: 10001\n"));
+}
