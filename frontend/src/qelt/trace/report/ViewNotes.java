@@ -17,7 +17,7 @@ final class ViewNotes {
 
     /** Why there is no CPU sample, or null when there are samples. */
     static String cpu(SavedReports reports) {
-        if (reports.sampling.countedSamples() > 0) return null;
+        if (reports.sampling.countedSamples() > 0 || reports.sampling.treeSamples() > 0) return null;
         AgentOptions options = reports.run.agentOptions();
         if (options != null && !options.sampling) return SAMPLING_OFF;
         if (!reports.hasCpuFile) return "This folder holds no sampling report (" + SavedReports.CPU_FILE + ").";
