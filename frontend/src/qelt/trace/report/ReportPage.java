@@ -1,15 +1,14 @@
 package qelt.trace.report;
 
-import java.io.ByteArrayOutputStream;
 import java.io.IOException;
-import java.io.InputStream;
 import java.io.Writer;
 import java.nio.charset.StandardCharsets;
 
 /**
  * report.html: the page template with its style, its data and its script
  * written inline, so that the one file opens anywhere with no network. The
- * template, style and scripts are resources beside this class.
+ * template, style and scripts are the files beside this class, built into
+ * PageFiles.
  */
 final class ReportPage {
     private ReportPage() {}
@@ -44,12 +43,19 @@ final class ReportPage {
     }
 
     private static String resource(String name) throws IOException {
-        try (InputStream in = ReportPage.class.getResourceAsStream(name)) {
-            if (in == null) throw new IOException("the page resource " + name + " is missing from the jar");
-            ByteArrayOutputStream bytes = new ByteArrayOutputStream();
-            byte[] buffer = new byte[8192];
-            for (int n; (n = in.read(buffer)) > 0;) bytes.write(buffer, 0, n);
-            return new String(bytes.toByteArray(), StandardCharsets.UTF_8);
+        String[] hex = PageFiles.hex(name);
+        if (hex == null) throw new IOException("the page file " + name + " was not built into the front end");
+        int length = 0;
+        for (String chunk : hex) length += chunk.length() / 2;
+        byte[] bytes = new byte[length];
+        int at = 0;
+        for (String chunk : hex) {
+            for (int i = 0; i + 1 < chunk.length(); i += 2) {
+                int high = Character.digit(chunk.charAt(i), 16);
+                int low = Character.digit(chunk.charAt(i + 1), 16);
+                bytes[at++] = (byte) (high << 4 | low);
+            }
         }
+        return new String(bytes, StandardCharsets.UTF_8);
     }
 }
