@@ -10,6 +10,7 @@ usage: browser_test.py [--search TEXT] [--hostile] [--expect-empty]
 """
 
 import argparse
+import contextlib
 import os
 import re
 import sys
@@ -27,17 +28,24 @@ from selenium.webdriver.support.ui import Select  # noqa: E402
 WIDTH_SLACK_PX = 0.6  # frames are placed at fractional pixels; the DOM rounds a little
 
 
-def start_browser():
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for argument in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                     "--disable-component-update", "--disable-sync", "--window-size=1400,1800",
-                     "--user-data-dir=" + tempfile.mkdtemp(prefix="quarnel-chromium-")]:
-        options.add_argument(argument)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")  # Chromium refuses to run as root with its sandbox
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+@contextlib.contextmanager
+def browser():
+    """Headless Chromium with a profile of its own, removed afterwards."""
+    with tempfile.TemporaryDirectory(prefix="quarnel-chromium-") as profile:
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for argument in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                         "--disable-component-update", "--disable-sync", "--window-size=1400,1800",
+                         "--user-data-dir=" + profile]:
+            options.add_argument(argument)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")  # Chromium refuses to run as root with its sandbox
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        try:
+            yield driver
+        finally:
+            driver.quit()
 
 
 class Checks:
@@ -229,8 +237,7 @@ def main():
     folder = os.path.abspath(args.folder)
     cpu = report_folder.CpuReport(folder)
     checks = Checks()
-    driver = start_browser()
-    try:
+    with browser() as driver:
         driver.get("file://" + os.path.join(folder, "report.html"))
         check_console(checks, driver)
         if args.expect_empty:
@@ -246,8 +253,6 @@ def main():
             check_hostile_names(checks, driver)
         check_screenshot(checks, driver, args.screenshot or os.path.join(folder, "report.png"))
         check_console(checks, driver)
-    finally:
-        driver.quit()
     print("%d passed, %d failed" % (checks.passed, checks.failed))
     return 1 if checks.failed else 0
 

@@ -11,7 +11,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from browser_test import start_browser  # noqa: E402
+from browser_test import browser  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 
@@ -22,8 +22,7 @@ def main():
     parser.add_argument("folder")
     parser.add_argument("png")
     args = parser.parse_args()
-    driver = start_browser()
-    try:
+    with browser() as driver:
         driver.set_window_size(1280, 900)
         driver.get("file://" + os.path.join(os.path.abspath(args.folder), "report.html"))
         driver.execute_script("document.getElementById('cpu').scrollIntoView()")
@@ -33,8 +32,6 @@ def main():
             if frame:
                 ActionChains(driver).move_to_element(frame[0]).perform()
         driver.save_screenshot(args.png)
-    finally:
-        driver.quit()
 
 
 if __name__ == "__main__":
