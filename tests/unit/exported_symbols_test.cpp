@@ -39,6 +39,7 @@ const std::set<std::string> kEntryPoints = {
 // Entry points the library must have by now.
 const std::set<std::string> kRequired = {
     "JVM_OnLoad",
+    "Agent_OnLoad",
     "Java_qelt_trace_Trace_getCurrentThreadTime",
     "Java_qelt_trace_Trace_nativeEnter",
     "Java_qelt_trace_Trace_nativeLeave",

@@ -1,0 +1,45 @@
+package qelt.examples;
+
+/** A consumer that waits on a monitor for each of five items a producer hands over. */
+public final class Waits {
+    private Waits() {}
+
+    static final int ITEMS = 5;
+
+    static final class Mailbox {
+        private Integer item;
+
+        synchronized void put(int value) throws InterruptedException {
+            while (item != null) wait();
+            item = value;
+            notifyAll();
+        }
+
+        synchronized int take() throws InterruptedException {
+            while (item == null) wait();
+            int value = item;
+            item = null;
+            notifyAll();
+            return value;
+        }
+    }
+
+    public static void main(String[] args) throws InterruptedException {
+        Mailbox mailbox = new Mailbox();
+        int[] sum = new int[1];
+        Thread consumer = new Thread(() -> {
+            try {
+                for (int i = 0; i < ITEMS; i++) sum[0] += mailbox.take();
+            } catch (InterruptedException interrupted) {
+                Thread.currentThread().interrupt();
+            }
+        }, "consumer");
+        consumer.start();
+        for (int i = 1; i <= ITEMS; i++) {
+            Thread.sleep(20);
+            mailbox.put(i);
+        }
+        consumer.join();
+        System.out.println("handed over " + ITEMS + " items, sum " + sum[0]);
+    }
+}

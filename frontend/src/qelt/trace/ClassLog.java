@@ -1,0 +1,37 @@
+package qelt.trace;
+
+import java.util.ArrayList;
+import java.util.List;
+
+/**
+ * The classes instrumentClass has seen, kept only when qelt.trace.listClasses
+ * is true and written to classes.txt: a way to check that every class loaded
+ * after start-up passes through the front end.
+ */
+final class ClassLog {
+    private ClassLog() {}
+
+    private static final boolean ENABLED = Settings.listClasses();
+    private static final List<String> NAMES = new ArrayList<>();
+
+    static void record(byte[] classFile) {
+        if (!ENABLED) return;
+        String name = ClassFileName.of(classFile);
+        synchronized (NAMES) {
+            NAMES.add(name);
+        }
+    }
+
+    static boolean enabled() {
+        return ENABLED;
+    }
+
+    /** One dotted class name a line, in the order the classes were seen. */
+    static byte[] text() {
+        StringBuilder text = new StringBuilder();
+        synchronized (NAMES) {
+            for (String name : NAMES) text.append(name).append('\n');
+        }
+        return Bytes.of(text.toString());
+    }
+}

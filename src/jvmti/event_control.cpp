@@ -1,0 +1,97 @@
+// A JVMPI event is enabled by flag; the JVMTI events behind it are switched
+// with it, so the JVM does no work for events the agent does not want. VM
+// life and thread events are always on: the host needs them for itself.
+#include "jvmti/event_control.h"
+
+#include <jvmti.h>
+
+#include <atomic>
+#include <initializer_list>
+
+#include "jvmti/host_state.h"
+
+namespace {
+constexpr jint kEventSlots = JVMPI_MAX_EVENT_TYPE_VAL + 1;
+std::atomic<bool> g_Wanted[kEventSlots];
+
+// Every allocation is reported: sampling interval 0.
+constexpr jint kEveryAllocation = 0;
+
+// The JVMTI event behind a JVMPI event, or 0 when the host has none to
+// switch (the event is always on, or never happens).
+jvmtiEvent jvmtiEventFor(jint eventType) {
+    switch (eventType) {
+        case JVMPI_EVENT_CLASS_LOAD:
+            return JVMTI_EVENT_CLASS_PREPARE;
+        case JVMPI_EVENT_CLASS_LOAD_HOOK:
+            return JVMTI_EVENT_CLASS_FILE_LOAD_HOOK;
+        case JVMPI_EVENT_OBJECT_ALLOC:
+            return JVMTI_EVENT_SAMPLED_OBJECT_ALLOC;
+        case JVMPI_EVENT_OBJECT_FREE:
+            return JVMTI_EVENT_OBJECT_FREE;
+        case JVMPI_EVENT_MONITOR_WAIT:
+            return JVMTI_EVENT_MONITOR_WAIT;
+        case JVMPI_EVENT_MONITOR_WAITED:
+            return JVMTI_EVENT_MONITOR_WAITED;
+        default:
+            return static_cast<jvmtiEvent>(0);
+    }
+}
+
+bool offered(jint eventType) {
+    switch (eventType) {
+        case JVMPI_EVENT_JVM_INIT_DONE:
+        case JVMPI_EVENT_JVM_SHUT_DOWN:
+        case JVMPI_EVENT_THREAD_START:
+        case JVMPI_EVENT_THREAD_END:
+        // Tags never move: OBJECT_MOVE is accepted and never raised.
+        case JVMPI_EVENT_OBJECT_MOVE:
+            return true;
+        default:
+            return jvmtiEventFor(eventType) != 0;
+    }
+}
+
+jint switchEvent(jint eventType, bool on) {
+    if (eventType < 0 || eventType >= kEventSlots || !offered(eventType)) return JVMPI_NOT_AVAILABLE;
+    jvmtiEvent behind = jvmtiEventFor(eventType);
+    // The interval is set before the event is on, so no thread ever picks a
+    // sample point from the default interval.
+    if (on && eventType == JVMPI_EVENT_OBJECT_ALLOC) g_HostJvmti->SetHeapSamplingInterval(kEveryAllocation);
+    if (behind != 0 && g_HostJvmti->SetEventNotificationMode(on ? JVMTI_ENABLE : JVMTI_DISABLE, behind,
+                                                             nullptr) != JVMTI_ERROR_NONE)
+        return JVMPI_FAIL;
+    g_Wanted[eventType].store(on, std::memory_order_release);
+    return JVMPI_SUCCESS;
+}
+}  // namespace
+
+jint hostEnableEvent(jint eventType, void*) {
+    return switchEvent(eventType, true);
+}
+
+jint hostDisableEvent(jint eventType, void*) {
+    return switchEvent(eventType, false);
+}
+
+bool agentWants(jint eventType) {
+    return eventType >= 0 && eventType < kEventSlots && g_Wanted[eventType].load(std::memory_order_acquire);
+}
+
+void deliverEvent(JVMPI_Event& event) {
+    // Written by the agent before it enables any event; the acquire load of
+    // the event's flag (or the agent's own call, for requested events)
+    // orders this read after that write.
+    void (*notify)(JVMPI_Event*) = g_HostInterface.NotifyEvent;
+    if (notify) notify(&event);
+}
+
+void deliverIfWanted(JVMPI_Event& event) {
+    if (agentWants(event.event_type)) deliverEvent(event);
+}
+
+void enableHostEvents() {
+    for (jvmtiEvent event :
+         {JVMTI_EVENT_VM_INIT, JVMTI_EVENT_VM_DEATH, JVMTI_EVENT_THREAD_START, JVMTI_EVENT_THREAD_END})
+        g_HostJvmti->SetEventNotificationMode(JVMTI_ENABLE, event, nullptr);
+}

@@ -1,0 +1,26 @@
+// Which JVMPI events the agent asked for, the JVMTI events behind them, and
+// the delivery of a JVMPI event to the agent's NotifyEvent.
+#ifndef QUARNEL_JVMTI_EVENT_CONTROL_H
+#define QUARNEL_JVMTI_EVENT_CONTROL_H
+
+#include "jvm/jvmpi.h"
+
+// JVMPI EnableEvent and DisableEvent. JVMPI_SUCCESS for the events the host
+// offers, JVMPI_NOT_AVAILABLE for the others.
+jint hostEnableEvent(jint eventType, void* arg);
+jint hostDisableEvent(jint eventType, void* arg);
+
+// True when the agent has enabled this JVMPI event.
+bool agentWants(jint eventType);
+
+// Hands the event to the agent's NotifyEvent, on the calling thread. The
+// caller holds no host lock.
+void deliverEvent(JVMPI_Event& event);
+
+// Delivers the event only when the agent has enabled its type.
+void deliverIfWanted(JVMPI_Event& event);
+
+// Turns on the JVMTI events the host needs whatever the agent enables.
+void enableHostEvents();
+
+#endif

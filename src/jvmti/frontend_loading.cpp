@@ -1,0 +1,46 @@
+#include "jvmti/frontend_loading.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "jvmti/host_state.h"
+
+const char* const kFrontEndJarName = "quarnel-frontend.jar";
+
+namespace {
+const char kFrontEndClass[] = "qelt/trace/Trace";
+
+// The path this library was loaded from, as the dynamic loader knows it.
+std::string libraryPath() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&addFrontEndToBootClassPath), &info) || !info.dli_fname)
+        return std::string();
+    return info.dli_fname;
+}
+}  // namespace
+
+std::string siblingPath(const std::string& libraryPath, const std::string& name) {
+    size_t slash = libraryPath.rfind('/');
+    if (slash == std::string::npos) return name;
+    return libraryPath.substr(0, slash + 1) + name;
+}
+
+void addFrontEndToBootClassPath() {
+    std::string jar = siblingPath(libraryPath(), kFrontEndJarName);
+    if (access(jar.c_str(), R_OK) != 0 ||
+        g_HostJvmti->AddToBootstrapClassLoaderSearch(jar.c_str()) != JVMTI_ERROR_NONE) {
+        std::fprintf(stderr, "Quarnel: front end %s not found; the agent runs, but writes no reports\n",
+                     jar.c_str());
+        std::fflush(stderr);
+    }
+}
+
+void initialiseFrontEnd(JNIEnv* env) {
+    jclass trace = env->FindClass(kFrontEndClass);
+    // Looking a static method up initialises the class.
+    if (trace) env->GetStaticMethodID(trace, "instrumentClass", "([B)[B");
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    if (trace) env->DeleteLocalRef(trace);
+}

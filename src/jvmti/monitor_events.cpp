@@ -1,0 +1,36 @@
+#include "jvmti/monitor_events.h"
+
+#include "jvmti/class_announce.h"
+#include "jvmti/event_control.h"
+#include "jvmti/object_dump.h"
+#include "jvmti/object_tags.h"
+#include "jvmti/tag_ids.h"
+
+namespace {
+void deliverMonitorEvent(jint eventType, JNIEnv* env, jobject object, jlong timeout) {
+    if (!agentWants(eventType)) return;
+    // The object's class is tagged (and announced, if new) here, before the
+    // agent's monitor lock is taken, for the dump it will ask for.
+    jlong tag = objectTag(object);
+    jclass klass = env->GetObjectClass(object);
+    jlong ownClassTag = classTag(env, klass);
+    env->DeleteLocalRef(klass);
+    JVMPI_Event event{};
+    event.event_type = eventType;
+    event.env_id = env;
+    event.u.monitor_wait.object = idOfTag(tag);
+    event.u.monitor_wait.timeout = timeout;
+    setCurrentMonitor(tag, ownClassTag);
+    deliverEvent(event);
+    clearCurrentMonitor();
+}
+}  // namespace
+
+void JNICALL onMonitorWait(jvmtiEnv*, JNIEnv* env, jthread, jobject object, jlong timeout) {
+    deliverMonitorEvent(JVMPI_EVENT_MONITOR_WAIT, env, object, timeout);
+}
+
+void JNICALL onMonitorWaited(jvmtiEnv*, JNIEnv* env, jthread, jobject object, jboolean) {
+    // JVMPI's waited event carried no time-out of its own.
+    deliverMonitorEvent(JVMPI_EVENT_MONITOR_WAITED, env, object, 0);
+}

@@ -1,0 +1,74 @@
+// Each call borrows the thread's reference for one JVMTI call; an env the
+// host does not know (a thread that has ended, or one it never saw start)
+// gets the answer of a thread that is not there: no status, nothing done.
+#include "jvmti/thread_slots.h"
+
+#include "jvmti/host_state.h"
+#include "jvmti/object_tags.h"
+#include "jvmti/tag_ids.h"
+#include "jvmti/thread_status.h"
+#include "jvmti/thread_table.h"
+
+jint hostGetThreadStatus(JNIEnv* env) {
+    TBorrowedThread thread = borrowThread(env);
+    jint state = 0;
+    if (!thread || g_HostJvmti->GetThreadState(thread.get(), &state) != JVMTI_ERROR_NONE)
+        return kNoThreadStatus;
+    return jvmpiThreadStatus(state);
+}
+
+namespace {
+// JVMPI ignored a thread suspending itself; JVMTI would really stop it, and
+// nobody would be left to resume it. Resuming oneself is refused alike.
+bool switchSuspension(JNIEnv* env, bool suspend) {
+    if (env == hostCurrentEnv()) return false;
+    TBorrowedThread thread = borrowThread(env);
+    if (!thread) return false;
+    jvmtiError error =
+        suspend ? g_HostJvmti->SuspendThread(thread.get()) : g_HostJvmti->ResumeThread(thread.get());
+    return error == JVMTI_ERROR_NONE;
+}
+}  // namespace
+
+void hostSuspendThread(JNIEnv* env) {
+    switchSuspension(env, true);
+}
+
+void hostResumeThread(JNIEnv* env) {
+    switchSuspension(env, false);
+}
+
+jboolean hostThreadHasRun(JNIEnv*) {
+    // JVMTI cannot tell; saying it has run makes a caller look again.
+    return JNI_TRUE;
+}
+
+jobjectID hostGetThreadObject(JNIEnv* env) {
+    TBorrowedThread thread = borrowThread(env);
+    return thread ? idOfTag(objectTag(thread.get())) : nullptr;
+}
+
+void hostSetThreadLocalStorage(JNIEnv* env, void* pointer) {
+    if (TBorrowedThread thread = borrowThread(env)) g_HostJvmti->SetThreadLocalStorage(thread.get(), pointer);
+}
+
+void* hostGetThreadLocalStorage(JNIEnv* env) {
+    void* pointer = nullptr;
+    if (TBorrowedThread thread = borrowThread(env))
+        g_HostJvmti->GetThreadLocalStorage(thread.get(), &pointer);
+    return pointer;
+}
+
+void hostSuspendThreadList(jint count, JNIEnv** envs, jint* results) {
+    for (jint i = 0; i < count; ++i) {
+        bool done = switchSuspension(envs[i], true);
+        if (results) results[i] = done ? JVMPI_SUCCESS : JVMPI_FAIL;
+    }
+}
+
+void hostResumeThreadList(jint count, JNIEnv** envs, jint* results) {
+    for (jint i = 0; i < count; ++i) {
+        bool done = switchSuspension(envs[i], false);
+        if (results) results[i] = done ? JVMPI_SUCCESS : JVMPI_FAIL;
+    }
+}

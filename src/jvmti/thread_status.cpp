@@ -1,0 +1,24 @@
+#include "jvmti/thread_status.h"
+
+#include <jvmti.h>
+
+#include "jvm/jvmpi.h"
+
+namespace {
+jint baseStatus(jint state) {
+    if (state & JVMTI_THREAD_STATE_BLOCKED_ON_MONITOR_ENTER) return JVMPI_THREAD_MONITOR_WAIT;
+    if (state & JVMTI_THREAD_STATE_WAITING) return JVMPI_THREAD_CONDVAR_WAIT;
+    if (state & JVMTI_THREAD_STATE_RUNNABLE) return JVMPI_THREAD_RUNNABLE;
+    // Alive but in none of the three states: not taken for runnable.
+    return JVMPI_THREAD_CONDVAR_WAIT;
+}
+}  // namespace
+
+jint jvmpiThreadStatus(jint state) {
+    if (!(state & JVMTI_THREAD_STATE_ALIVE) || (state & JVMTI_THREAD_STATE_TERMINATED))
+        return kNoThreadStatus;
+    jint status = baseStatus(state);
+    if (state & JVMTI_THREAD_STATE_SUSPENDED) status |= JVMPI_THREAD_SUSPENDED;
+    if (state & JVMTI_THREAD_STATE_INTERRUPTED) status |= JVMPI_THREAD_INTERRUPTED;
+    return status;
+}

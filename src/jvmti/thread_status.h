@@ -1,0 +1,16 @@
+// A JVMTI thread state as a JVMPI thread status. JVMPI knew three states:
+// runnable (1), blocked entering a monitor (2) and waiting on a condition
+// (3); sleeping, Object.wait and parking are all waiting, so none of them is
+// runnable. The suspended and interrupted flags carry over (0x8000, 0x4000).
+#ifndef QUARNEL_JVMTI_THREAD_STATUS_H
+#define QUARNEL_JVMTI_THREAD_STATUS_H
+
+#include <jni.h>
+
+// A thread that is not alive (not started, or ended) has no JVMPI state:
+// it maps to 0, which no caller takes for runnable.
+constexpr jint kNoThreadStatus = 0;
+
+jint jvmpiThreadStatus(jint jvmtiState);
+
+#endif

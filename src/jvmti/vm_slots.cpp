@@ -1,0 +1,44 @@
+#include "jvmti/vm_slots.h"
+
+#include <cstdlib>
+
+#include "jvmti/class_announce.h"
+#include "jvmti/host_state.h"
+#include "jvmti/object_tags.h"
+#include "jvmti/tag_ids.h"
+
+void hostProfilerExit(jint status) {
+    std::exit(status);
+}
+
+jlong hostGetCurrentThreadCpuTime() {
+    jlong nanos = 0;
+    return g_HostJvmti->GetCurrentThreadCpuTime(&nanos) == JVMTI_ERROR_NONE ? nanos : 0;
+}
+
+// JVMTI stack walks and method ids need no pause of the collector, and ids
+// are tags that collections never change: nothing to hold back.
+void hostDisableGC() {}
+void hostEnableGC() {}
+
+void hostRunGC() {
+    g_HostJvmti->ForceGarbageCollection();
+}
+
+jobjectID hostGetMethodClass(jmethodID method) {
+    JNIEnv* env = hostCurrentEnv();
+    jclass owner = nullptr;
+    if (!env || g_HostJvmti->GetMethodDeclaringClass(method, &owner) != JVMTI_ERROR_NONE) return nullptr;
+    jobjectID id = idOfTag(classTag(env, owner));
+    env->DeleteLocalRef(owner);
+    return id;
+}
+
+jobject hostObjectIdToObject(jobjectID id) {
+    JNIEnv* env = hostCurrentEnv();
+    return env ? taggedObject(env, tagOfId(id)) : nullptr;
+}
+
+jobjectID hostObjectToObjectId(jobject object) {
+    return idOfTag(objectTag(object));
+}

@@ -1,0 +1,17 @@
+package qelt.e2e;
+
+import java.io.File;
+
+/** Empties a run's directory, so nothing of an earlier run is taken for this one's. */
+final class Cleanup {
+    private Cleanup() {}
+
+    static void empty(File directory) {
+        File[] entries = directory.listFiles();
+        if (entries == null) return;
+        for (File entry : entries) {
+            if (entry.isDirectory()) empty(entry);
+            entry.delete();
+        }
+    }
+}

@@ -1,0 +1,39 @@
+package qelt.e2e;
+
+/**
+ * The end-to-end tests: each scenario runs an example program on a real JVM
+ * with the agent and checks its output, its exit status and the reports.
+ *
+ * <p>Usage: Main scenario --java path --agent libQuarnel.so --examples jar --work dir [--strict]
+ */
+public final class Main {
+    private Main() {}
+
+    public static void main(String[] args) throws Exception {
+        if (args.length < 1) usage();
+        Setup setup = Setup.parse(args, 1);
+        Check check = new Check();
+        switch (args[0]) {
+            case "sampling": Scenarios.sampling(setup, check); break;
+            case "heap": Scenarios.heap(setup, check); break;
+            case "hook": Scenarios.hook(setup, check); break;
+            case "monitor": Scenarios.monitor(setup, check); break;
+            case "everything": Scenarios.everything(setup, check); break;
+            case "exit": Scenarios.exit(setup, check); break;
+            default: usage();
+        }
+        if (check.passed()) {
+            System.out.println(args[0] + ": passed");
+            return;
+        }
+        System.out.println(args[0] + ": FAILED");
+        for (String failure : check.failures()) System.out.println("  " + failure);
+        System.exit(1);
+    }
+
+    private static void usage() {
+        System.err.println("usage: Main sampling|heap|hook|monitor|everything|exit --java path --agent lib"
+                + " --examples jar --work dir [--strict]");
+        System.exit(2);
+    }
+}

@@ -1,0 +1,55 @@
+// JVMTI thread states as JVMPI thread statuses.
+#include <gtest/gtest.h>
+#include <jvmti.h>
+
+#include "jvm/jvmpi.h"
+#include "jvmti/thread_status.h"
+
+namespace {
+constexpr jint kAlive = JVMTI_THREAD_STATE_ALIVE;
+constexpr jint kWaiting = kAlive | JVMTI_THREAD_STATE_WAITING;
+
+struct TStateCase {
+    const char* what;
+    jint state;
+    jint status;
+};
+
+const TStateCase kCases[] = {
+    {"running Java code", kAlive | JVMTI_THREAD_STATE_RUNNABLE, JVMPI_THREAD_RUNNABLE},
+    {"running native code", kAlive | JVMTI_THREAD_STATE_RUNNABLE | JVMTI_THREAD_STATE_IN_NATIVE,
+     JVMPI_THREAD_RUNNABLE},
+    {"entering a monitor", kAlive | JVMTI_THREAD_STATE_BLOCKED_ON_MONITOR_ENTER, JVMPI_THREAD_MONITOR_WAIT},
+    {"in Object.wait()",
+     kWaiting | JVMTI_THREAD_STATE_WAITING_INDEFINITELY | JVMTI_THREAD_STATE_IN_OBJECT_WAIT,
+     JVMPI_THREAD_CONDVAR_WAIT},
+    {"in Object.wait(ms)",
+     kWaiting | JVMTI_THREAD_STATE_WAITING_WITH_TIMEOUT | JVMTI_THREAD_STATE_IN_OBJECT_WAIT,
+     JVMPI_THREAD_CONDVAR_WAIT},
+    {"sleeping", kWaiting | JVMTI_THREAD_STATE_WAITING_WITH_TIMEOUT | JVMTI_THREAD_STATE_SLEEPING,
+     JVMPI_THREAD_CONDVAR_WAIT},
+    {"parked", kWaiting | JVMTI_THREAD_STATE_WAITING_INDEFINITELY | JVMTI_THREAD_STATE_PARKED,
+     JVMPI_THREAD_CONDVAR_WAIT},
+    {"suspended while running", kAlive | JVMTI_THREAD_STATE_RUNNABLE | JVMTI_THREAD_STATE_SUSPENDED,
+     JVMPI_THREAD_RUNNABLE | JVMPI_THREAD_SUSPENDED},
+    {"interrupted while running", kAlive | JVMTI_THREAD_STATE_RUNNABLE | JVMTI_THREAD_STATE_INTERRUPTED,
+     JVMPI_THREAD_RUNNABLE | JVMPI_THREAD_INTERRUPTED},
+    {"interrupted and suspended in a sleep",
+     kWaiting | JVMTI_THREAD_STATE_SLEEPING | JVMTI_THREAD_STATE_SUSPENDED | JVMTI_THREAD_STATE_INTERRUPTED,
+     JVMPI_THREAD_CONDVAR_WAIT | JVMPI_THREAD_SUSPENDED | JVMPI_THREAD_INTERRUPTED},
+    {"alive in no known state", kAlive, JVMPI_THREAD_CONDVAR_WAIT},
+    {"not started", 0, kNoThreadStatus},
+    {"ended", JVMTI_THREAD_STATE_TERMINATED, kNoThreadStatus},
+};
+}  // namespace
+
+TEST(HostThreadStatus, StatesMapAndOnlyARunningThreadIsRunnable) {
+    for (const TStateCase& c : kCases) {
+        jint status = jvmpiThreadStatus(c.state);
+        EXPECT_EQ(c.status, status) << c.what;
+        // The sampler's test: runnable once the interrupted flag is cleared.
+        bool runnable = (status & ~JVMPI_THREAD_INTERRUPTED) == JVMPI_THREAD_RUNNABLE;
+        bool running = (c.state & JVMTI_THREAD_STATE_RUNNABLE) && !(c.state & JVMTI_THREAD_STATE_SUSPENDED);
+        EXPECT_EQ(running, runnable) << c.what;
+    }
+}
