@@ -8,18 +8,18 @@ import java.util.Properties;
  * minimum age, the filters and the classes loaded. A folder without the
  * file (reports written by hand or by an older front end) has none of it.
  */
-final class RunInfo {
-    static final String FILE = "meta.properties";
+public final class RunInfo {
+    public static final String FILE = "meta.properties";
 
-    static final String PROGRAM = "program";
-    static final String ARGUMENTS = "arguments";
-    static final String AGENT_OPTIONS = "agent.options";
-    static final String START_MILLIS = "start.millis";
-    static final String END_MILLIS = "end.millis";
-    static final String HEAP_MIN_AGE = "heap.minAge";
-    static final String FILTERS = "filters";
-    static final String CLASSES_LOADED = "classes.loaded";
-    static final String JAVA_VERSION = "java.version";
+    public static final String PROGRAM = "program";
+    public static final String ARGUMENTS = "arguments";
+    public static final String AGENT_OPTIONS = "agent.options";
+    public static final String START_MILLIS = "start.millis";
+    public static final String END_MILLIS = "end.millis";
+    public static final String HEAP_MIN_AGE = "heap.minAge";
+    public static final String FILTERS = "filters";
+    public static final String CLASSES_LOADED = "classes.loaded";
+    public static final String JAVA_VERSION = "java.version";
 
     private final Properties properties;
 
