@@ -16,6 +16,7 @@ import re
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import png_pixels  # noqa: E402
@@ -90,7 +91,7 @@ def check_widths(checks, driver, cpu):
     checks.check("every frame is as wide as its share of the samples", not off, off[:3])
     # Below the root, the merged thread roots: each wide enough to draw is drawn, and
     # their samples add up to the root's less those too thin to draw.
-    expected = {node.name: node.samples for node in cpu.merged().children.values()
+    expected = {node.name: node.samples for node in cpu.merged().children
                 if node.samples * width / total >= 0.5}
     shown = {f["name"]: f["samples"] for f in drawn if f["depth"] == 1}
     checks.check("the frames below the root add up to the samples", shown == expected, (shown, expected))

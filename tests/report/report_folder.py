@@ -29,10 +29,10 @@ class Node:
     def __init__(self, name, samples):
         self.name = name
         self.samples = samples
-        self.children = {}
+        self.children = []
 
     def self_samples(self):
-        return self.samples - sum(child.samples for child in self.children.values())
+        return self.samples - sum(child.samples for child in self.children)
 
 
 class CpuReport:
@@ -69,14 +69,14 @@ class CpuReport:
                 parent = open_nodes[-1] if open_nodes else self.threads[-1]
                 if not open_nodes:
                     parent.samples += node.samples
-                parent.children[len(parent.children)] = node
+                parent.children.append(node)
                 last = node
 
     def merged(self):
         root = Node("all threads", 0)
         for thread_root in self.threads:
             root.samples += thread_root.samples
-            for top in thread_root.children.values():
+            for top in thread_root.children:
                 merge_into(root, top)
         return root
 
@@ -89,12 +89,12 @@ class CpuReport:
 
 
 def merge_into(parent, node):
-    same = next((c for c in parent.children.values() if c.name == node.name), None)
+    same = next((c for c in parent.children if c.name == node.name), None)
     if same is None:
         same = Node(node.name, 0)
-        parent.children[len(parent.children)] = same
+        parent.children.append(same)
     same.samples += node.samples
-    for child in node.children.values():
+    for child in node.children:
         merge_into(same, child)
 
 
@@ -102,7 +102,7 @@ def samples_matching(node, needle):
     """Samples under frames whose name holds needle, each sample counted once."""
     if needle in node.name.lower():
         return node.samples
-    return sum(samples_matching(child, needle) for child in node.children.values())
+    return sum(samples_matching(child, needle) for child in node.children)
 
 
 def self_samples_by_method(root):
@@ -110,10 +110,10 @@ def self_samples_by_method(root):
 
     def walk(node):
         totals[node.name] += node.self_samples()
-        for child in node.children.values():
+        for child in node.children:
             walk(child)
 
-    for top in root.children.values():
+    for top in root.children:
         walk(top)
     return totals
 

@@ -14,7 +14,8 @@ public final class Main {
     public static void main(String[] args) {
         if (args.length != 2 || !args[0].equals("report")) {
             System.err.println("usage: java -jar quarnel-frontend.jar report FOLDER");
-            System.err.println("  renders the reports saved in FOLDER (cpu.txt, heap.txt, sites/) into FOLDER/report.html");
+            System.err.println("  renders the reports saved in FOLDER (cpu.txt, heap.txt, sites/) into");
+            System.err.println("  FOLDER/report.html, cpu.collapsed, cpu.pb.gz and heap.pb.gz");
             System.exit(2);
         }
         try {

@@ -22,10 +22,13 @@ public final class ReportRenderer {
     /** Renders the folder and returns the page written. */
     public static File render(File folder) throws IOException {
         SavedReports reports = SavedReports.load(folder);
-        write(new File(folder, CollapsedStacks.FILE), CollapsedStacks.of(reports.sampling).getBytes(StandardCharsets.UTF_8));
+        // A page left from an earlier run must not stand beside this run's reports if writing fails.
+        File page = new File(folder, ReportPage.FILE);
+        if (page.exists() && !page.delete()) throw new IOException("cannot replace " + page);
+        byte[] collapsed = CollapsedStacks.of(reports.sampling).getBytes(StandardCharsets.UTF_8);
+        write(new File(folder, CollapsedStacks.FILE), collapsed);
         write(new File(folder, CpuProfile.FILE), CpuProfile.of(reports.sampling, reports.run));
         write(new File(folder, HeapProfile.FILE), HeapProfile.of(reports));
-        File page = new File(folder, ReportPage.FILE);
         String data = PageData.of(reports, EXPORTS);
         try (Writer out = new OutputStreamWriter(new FileOutputStream(page), StandardCharsets.UTF_8)) {
             ReportPage.write(out, data);

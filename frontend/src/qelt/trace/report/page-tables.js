@@ -1,8 +1,13 @@
 // The hot-methods table (sortable by each column), the threads and the heap histogram.
 const METHOD_ROWS_SHOWN = 40;
 
+// The JVM reports -3 for a frame in native code, and other negative numbers where it knows no line.
+function lineName(line) {
+  return line === -3 ? 'native' : line < 0 ? 'no line' : 'line ' + line;
+}
+
 function linesText(lines) {
-  return lines.map(([line, samples]) => 'line ' + line + ': ' + count(samples)).join(', ');
+  return lines.map(([line, samples]) => lineName(line) + ': ' + count(samples)).join(', ');
 }
 
 const METHOD_COLUMNS = [

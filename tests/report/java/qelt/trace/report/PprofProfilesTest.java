@@ -59,7 +59,8 @@ public class PprofProfilesTest {
         assertArrayEquals(new long[] {1000, 24000}, store.values);
         assertEquals("app.Record", store.labels.get("type"));
         assertArrayEquals(new long[] {150, 3600}, heap.withStack("app.Record", PARSE, RUN).values);
-        assertArrayEquals(new long[] {50, 1200}, heap.withStack("app.Record", "app.Record.<init>(()V)", PARSE, RUN).values);
+        DecodedProfile.Sample constructor = heap.withStack("app.Record", "app.Record.<init>(()V)", PARSE, RUN);
+        assertArrayEquals(new long[] {50, 1200}, constructor.values);
         // Types without a recorded stack keep the histogram's counts.
         assertArrayEquals(new long[] {100, 1600}, heap.withStack("app.Untraced").values);
         assertArrayEquals(new long[] {3, 2048}, heap.withStack("odd type name[]").values);
