@@ -27,21 +27,20 @@ final class CpuProfile {
         for (MethodTotals method : report.allMethods) methods.put(method.name, method);
         for (ThreadProfile thread : report.threads) {
             String threadName = DisplayText.of(thread.name);
-            for (CallNode root : thread.roots) {
-                addSamples(profile, methods, threadName, root, new long[0]);
-            }
+            for (CallNode root : thread.roots) addSamples(profile, methods, threadName, root, new CallerStack());
         }
         return profile.gzipped();
     }
 
     private static void addSamples(PprofBuilder profile, Map<String, MethodTotals> methods, String thread,
-            CallNode node, long[] callers) {
-        long[] stack = new long[callers.length + 1];
-        stack[0] = location(profile, methods, node.name);
-        System.arraycopy(callers, 0, stack, 1, callers.length);
+            CallNode node, CallerStack stack) {
+        stack.push(location(profile, methods, node.name));
         long self = node.selfSamples();
-        if (self > 0 || node.ownTime > 0) profile.sample(stack, new long[] {self, node.ownTime}, "thread", thread);
+        if (self > 0 || node.ownTime > 0) {
+            profile.sample(stack.leafFirst(), new long[] {self, node.ownTime}, "thread", thread);
+        }
         for (CallNode child : node.children) addSamples(profile, methods, thread, child, stack);
+        stack.pop();
     }
 
     private static long location(PprofBuilder profile, Map<String, MethodTotals> methods, String name) {

@@ -27,23 +27,22 @@ final class HeapProfile {
             String type = DisplayText.of(site.getKey());
             long typeLocation = profile.location(type, 0, 0);
             for (SiteNode outermost : site.getValue().children) {
-                addSamples(profile, type, outermost, new long[] {typeLocation});
+                addSamples(profile, type, typeLocation, outermost, new CallerStack());
             }
         }
         addUntraced(profile, reports.heap, sites);
         return profile.gzipped();
     }
 
-    /** callers holds the type's location first, then the frames from the node's caller outwards. */
-    private static void addSamples(PprofBuilder profile, String type, SiteNode node, long[] callers) {
-        long[] stack = new long[callers.length + 1];
-        stack[0] = callers[0];
-        stack[1] = profile.location(DisplayText.of(node.name), 0, 0);
-        System.arraycopy(callers, 1, stack, 2, callers.length - 1);
+    /** The samples of a site have the type as their leaf, inside the allocating method. */
+    private static void addSamples(PprofBuilder profile, String type, long typeLocation, SiteNode node,
+            CallerStack stack) {
+        stack.push(profile.location(DisplayText.of(node.name), 0, 0));
         if (node.ownObjects > 0 || node.ownBytes > 0) {
-            profile.sample(stack, new long[] {node.ownObjects, node.ownBytes}, "type", type);
+            profile.sample(stack.leafFirst(typeLocation), new long[] {node.ownObjects, node.ownBytes}, "type", type);
         }
-        for (SiteNode callee : node.children) addSamples(profile, type, callee, stack);
+        for (SiteNode callee : node.children) addSamples(profile, type, typeLocation, callee, stack);
+        stack.pop();
     }
 
     private static void addUntraced(PprofBuilder profile, List<HeapType> histogram, Map<String, SiteNode> sites) {
