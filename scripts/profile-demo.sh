@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the agent, its front end and the examples, then profiles the demo
-# with everything on and says where the reports are.
+# with everything on and says where the reports are; the last line is the
+# path of the report page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,10 +10,14 @@ cmake --build --preset default --target Quarnel quarnel_frontend quarnel_example
 
 reports="$PWD/build/demo-reports"
 echo "Profiling the demo (CPU sampling, heap tracking, class hook, monitor waits)..."
-java -agentpath:"$PWD/build/lib/libQuarnel.so=7,10,1" -Dqelt.trace.out="$reports" \
-    -cp build/examples/quarnel-examples.jar qelt.examples.Demo
+scripts/run-demo.sh java "$PWD/build/lib/libQuarnel.so" build/examples/quarnel-examples.jar "$reports"
 echo
 echo "Reports in $reports:"
-echo "  cpu.txt   CPU samples: per-method totals, per-thread call trees"
-echo "  heap.txt  live objects by type"
-echo "  sites/    where the objects of each type in heap.txt were allocated"
+echo "  cpu.txt        CPU samples: per-method totals, per-thread call trees"
+echo "  heap.txt       live objects by type"
+echo "  sites/         where the objects of each type in heap.txt were allocated"
+echo "  cpu.collapsed  the CPU samples as collapsed stacks, for flame-graph tools"
+echo "  cpu.pb.gz      the CPU profile, for go tool pprof"
+echo "  heap.pb.gz     the live heap, for go tool pprof"
+echo "Open the report in a browser:"
+echo "$reports/report.html"

@@ -36,23 +36,11 @@ const std::set<std::string> kEntryPoints = {
     "Java_qelt_trace_Trace_getAllocationSites",
 };
 
-// Entry points the library must have by now.
-const std::set<std::string> kRequired = {
-    "JVM_OnLoad",
-    "Agent_OnLoad",
-    "Java_qelt_trace_Trace_getCurrentThreadTime",
-    "Java_qelt_trace_Trace_nativeEnter",
-    "Java_qelt_trace_Trace_nativeLeave",
-    "Java_qelt_trace_Trace_setNativeFilters",
-    "Java_qelt_trace_Trace_getSamplingData",
-    "Java_qelt_trace_Trace_getHeapInfo",
-    "Java_qelt_trace_Trace_getAllocationSites",
-};
 }  // namespace
 
 TEST(ExportedSymbols, OnlyTheEntryPoints) {
     std::set<std::string> exported = definedDynamicSymbols(QUARNEL_LIBRARY_PATH);
     ASSERT_FALSE(exported.empty()) << "nm found nothing in " << QUARNEL_LIBRARY_PATH;
     for (const std::string& name : exported) EXPECT_TRUE(kEntryPoints.count(name)) << "exported: " << name;
-    for (const std::string& name : kRequired) EXPECT_TRUE(exported.count(name)) << "missing: " << name;
+    for (const std::string& name : kEntryPoints) EXPECT_TRUE(exported.count(name)) << "missing: " << name;
 }

@@ -5,13 +5,18 @@ import java.io.FileOutputStream;
 import java.io.IOException;
 import java.util.ArrayList;
 import java.util.List;
+import qelt.trace.report.ReportRenderer;
+import qelt.trace.report.RunInfo;
+import qelt.trace.report.SiteFiles;
 
 /**
  * Writes the reports at shut-down, into the directory of qelt.trace.out:
  * cpu.txt (the sampling report as the agent gave it), heap.txt (the heap
  * histogram), sites/ (the allocation-site tree of each type in heap.txt, at
- * most 20) and, when asked for, classes.txt. Runs inside the agent's
- * shut-down event: it never throws, and it starts no thread.
+ * most 20), when asked for, classes.txt, and meta.properties (what is known
+ * of the run); then renders them into report.html and the exports beside
+ * them. Runs inside the agent's shut-down event: it never throws, and it
+ * starts no thread.
  */
 final class ReportWriter {
     private ReportWriter() {}
@@ -19,12 +24,16 @@ final class ReportWriter {
     private static final int MAX_SITE_FILES = 20;
 
     static void writeAll() {
+        long end = System.currentTimeMillis();
         File directory = Settings.outputDirectory().getAbsoluteFile();
         if (!mkdirs(directory)) return;
         boolean written = writeCpu(directory);
         written &= writeHeap(directory);
         if (ClassLog.enabled()) written &= writeClasses(directory);
+        // Last, so that what the run record and the renderer load and allocate is in no report.
+        written &= writeRunRecord(directory, end);
         if (written) System.err.println(new StringBuilder("Quarnel: reports written to ").append(directory));
+        render(directory);
     }
 
     // Each report is written on its own: one that fails is told and keeps
@@ -43,7 +52,7 @@ final class ReportWriter {
         try {
             byte[] heap = HeapSettler.settledHistogram(Settings.heapMinAge());
             write(new File(directory, "heap.txt"), heap);
-            writeSites(new File(directory, "sites"), heap);
+            writeSites(new File(directory, SiteFiles.FOLDER), heap);
             return true;
         } catch (IOException | RuntimeException | LinkageError failure) {
             return failed("heap.txt and sites/", failure);
@@ -59,6 +68,24 @@ final class ReportWriter {
         }
     }
 
+    private static boolean writeRunRecord(File directory, long end) {
+        try {
+            RunRecord.write(new File(directory, RunInfo.FILE), end);
+            return true;
+        } catch (IOException | RuntimeException | LinkageError failure) {
+            return failed(RunInfo.FILE, failure);
+        }
+    }
+
+    private static void render(File directory) {
+        try {
+            File page = ReportRenderer.render(directory);
+            System.err.println(new StringBuilder("Quarnel: report written to ").append(page));
+        } catch (IOException | RuntimeException | LinkageError failure) {
+            failed("report.html and the exports", failure);
+        }
+    }
+
     private static boolean failed(String report, Throwable failure) {
         System.err.println(new StringBuilder("Quarnel: could not write ").append(report).append(": ").append(failure));
         return false;
@@ -70,7 +97,7 @@ final class ReportWriter {
         if (stale != null) for (File file : stale) if (file.getName().endsWith(".txt")) file.delete();
         for (String type : typeNames(heap)) {
             byte[] tree = Trace.getAllocationSites(Bytes.of(type));
-            if (tree != null) write(new File(sites, fileName(type)), tree);
+            if (tree != null) write(new File(sites, SiteFiles.fileName(type)), tree);
         }
     }
 
@@ -84,16 +111,6 @@ final class ReportWriter {
             if (count > 0) names.add(line.substring(0, count));
         }
         return names;
-    }
-
-    /** A file name for a type: its name with anything a path cannot hold replaced. */
-    static String fileName(String type) {
-        StringBuilder name = new StringBuilder(type.length() + 4);
-        for (int i = 0; i < type.length(); i++) {
-            char c = type.charAt(i);
-            name.append(c == '/' || c == '\\' || c < ' ' ? '_' : c);
-        }
-        return name.append(".txt").toString();
     }
 
     private static boolean mkdirs(File directory) {

@@ -1,0 +1,65 @@
+package qelt.trace.report;
+
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.Comparator;
+import java.util.List;
+import java.util.Map;
+import java.util.Set;
+
+/**
+ * The heap histogram and the allocation-site trees. A histogram row is
+ * [type, objects, bytes, index of its site tree or -1]; a site node is
+ * [name, objects, bytes, own objects, own bytes, callees], callees with the
+ * most bytes first.
+ */
+final class HeapData {
+    private HeapData() {}
+
+    static final int MAX_TYPES = 1000;
+    static final int NODES_PER_TREE = 3000;
+
+    static void writeHistogram(JsonWriter json, List<HeapType> types, Map<String, SiteNode> sites) {
+        List<String> siteTypes = new ArrayList<>(sites.keySet());
+        json.beginObject().member("count", types.size()).name("rows").beginArray();
+        for (HeapType type : types.subList(0, Math.min(types.size(), MAX_TYPES))) {
+            json.beginArray().value(DisplayText.of(type.name)).value(type.objects).value(type.bytes);
+            json.value(siteTypes.indexOf(type.name)).endArray();
+        }
+        json.endArray().endObject();
+    }
+
+    static void writeSites(JsonWriter json, Map<String, SiteNode> sites, NameTable names) {
+        json.beginArray();
+        for (Map.Entry<String, SiteNode> entry : sites.entrySet()) {
+            SiteNode root = entry.getValue();
+            NodeBudget<SiteNode> budget = new NodeBudget<>(NodeBudget.SITES);
+            Set<SiteNode> kept = budget.keep(root, NODES_PER_TREE);
+            json.beginObject().member("type", DisplayText.of(entry.getKey()));
+            json.member("leftOut", budget.leftOut(root, kept)).name("tree");
+            writeNode(json, root, kept, names);
+            json.endObject();
+        }
+        json.endArray();
+    }
+
+    private static void writeNode(JsonWriter json, SiteNode node, Set<SiteNode> kept, NameTable names) {
+        json.beginArray().value(names.index(node.name)).value(node.objects).value(node.bytes);
+        json.value(node.ownObjects).value(node.ownBytes).beginArray();
+        for (SiteNode callee : byBytes(node.children)) {
+            if (kept.contains(callee)) writeNode(json, callee, kept, names);
+        }
+        json.endArray().endArray();
+    }
+
+    private static List<SiteNode> byBytes(List<SiteNode> nodes) {
+        List<SiteNode> sorted = new ArrayList<>(nodes);
+        Collections.sort(sorted, new Comparator<SiteNode>() {
+            @Override
+            public int compare(SiteNode a, SiteNode b) {
+                return Long.compare(b.bytes, a.bytes);
+            }
+        });
+        return sorted;
+    }
+}

@@ -1,0 +1,57 @@
+package qelt.trace.report;
+
+import java.io.IOException;
+import java.util.List;
+import java.util.Map;
+
+/**
+ * heap.pb.gz: the live heap as a pprof profile, from the allocation-site
+ * trees. Every site that allocated objects is a sample of its stack, with
+ * the type as the leaf frame, so that the profile names what was allocated
+ * as well as where. A type of the histogram with no recorded stack is one
+ * sample of the type alone, with the histogram's counts: its objects are
+ * live too. The sites carry no lines.
+ */
+final class HeapProfile {
+    private HeapProfile() {}
+
+    static final String FILE = "heap.pb.gz";
+
+    static byte[] of(SavedReports reports) throws IOException {
+        PprofBuilder profile = new PprofBuilder();
+        profile.sampleType("inuse_objects", "count").sampleType("inuse_space", "bytes");
+        profile.defaultSampleType("inuse_space").period("space", "bytes", 1);
+        profile.times(reports.run.number(RunInfo.START_MILLIS), reports.run.number(RunInfo.END_MILLIS));
+        Map<String, SiteNode> sites = reports.sites;
+        for (Map.Entry<String, SiteNode> site : sites.entrySet()) {
+            String type = DisplayText.of(site.getKey());
+            long typeLocation = profile.location(type, 0, 0);
+            for (SiteNode outermost : site.getValue().children) {
+                addSamples(profile, type, typeLocation, outermost, new CallerStack());
+            }
+        }
+        addUntraced(profile, reports.heap, sites);
+        return profile.gzipped();
+    }
+
+    /** The samples of a site have the type as their leaf, inside the allocating method. */
+    private static void addSamples(PprofBuilder profile, String type, long typeLocation, SiteNode node,
+            CallerStack stack) {
+        stack.push(profile.location(DisplayText.of(node.name), 0, 0));
+        if (node.ownObjects > 0 || node.ownBytes > 0) {
+            profile.sample(stack.leafFirst(typeLocation), new long[] {node.ownObjects, node.ownBytes}, "type", type);
+        }
+        for (SiteNode callee : node.children) addSamples(profile, type, typeLocation, callee, stack);
+        stack.pop();
+    }
+
+    private static void addUntraced(PprofBuilder profile, List<HeapType> histogram, Map<String, SiteNode> sites) {
+        for (HeapType type : histogram) {
+            SiteNode root = sites.get(type.name);
+            if (root != null && !root.children.isEmpty()) continue;
+            String name = DisplayText.of(type.name);
+            long[] stack = {profile.location(name, 0, 0)};
+            profile.sample(stack, new long[] {type.objects, type.bytes}, "type", name);
+        }
+    }
+}

@@ -1,0 +1,94 @@
+package qelt.trace.report;
+
+import java.util.Collections;
+import java.util.IdentityHashMap;
+import java.util.List;
+import java.util.PriorityQueue;
+import java.util.Set;
+
+/**
+ * Picks the nodes of a tree that the page carries when the tree is too big
+ * to draw whole: the heaviest nodes first, where a node is never heavier
+ * than its parent, so what is kept is always a tree that starts at the root.
+ * What is left out are the lightest nodes, too thin to see.
+ */
+final class NodeBudget<N> {
+    /** How to read a tree of some node type. */
+    interface Shape<N> {
+        long weight(N node);
+
+        List<N> children(N node);
+    }
+
+    private final Shape<N> shape;
+
+    NodeBudget(Shape<N> shape) {
+        this.shape = shape;
+    }
+
+    /** The nodes to keep, at most maxNodes of them, the root always among them. */
+    Set<N> keep(N root, int maxNodes) {
+        Set<N> kept = Collections.newSetFromMap(new IdentityHashMap<N, Boolean>());
+        PriorityQueue<Weighed<N>> frontier = new PriorityQueue<>();
+        frontier.add(new Weighed<>(root, shape.weight(root), 0));
+        long order = 1;
+        while (!frontier.isEmpty() && kept.size() < Math.max(1, maxNodes)) {
+            N node = frontier.poll().node;
+            kept.add(node);
+            for (N child : shape.children(node)) {
+                frontier.add(new Weighed<>(child, shape.weight(child), order++));
+            }
+        }
+        return kept;
+    }
+
+    /** Counts the nodes of the tree that are not kept. */
+    int leftOut(N root, Set<N> kept) {
+        int count = kept.contains(root) ? 0 : 1;
+        for (N child : shape.children(root)) count += leftOut(child, kept);
+        return count;
+    }
+
+    /** Heavier first; among equals, the one met first (so parents before children). */
+    private static final class Weighed<N> implements Comparable<Weighed<N>> {
+        final N node;
+        final long weight;
+        final long order;
+
+        Weighed(N node, long weight, long order) {
+            this.node = node;
+            this.weight = weight;
+            this.order = order;
+        }
+
+        @Override
+        public int compareTo(Weighed<N> other) {
+            if (weight != other.weight) return weight > other.weight ? -1 : 1;
+            return Long.compare(order, other.order);
+        }
+    }
+
+    static final Shape<CallNode> CALLS = new Shape<CallNode>() {
+        @Override
+        public long weight(CallNode node) {
+            return node.samples;
+        }
+
+        @Override
+        public List<CallNode> children(CallNode node) {
+            return node.children;
+        }
+    };
+
+    static final Shape<SiteNode> SITES = new Shape<SiteNode>() {
+        @Override
+        public long weight(SiteNode node) {
+            return node.bytes;
+        }
+
+        @Override
+        public List<SiteNode> children(SiteNode node) {
+            return node.children;
+        }
+    };
+}

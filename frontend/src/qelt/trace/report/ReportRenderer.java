@@ -1,0 +1,44 @@
+package qelt.trace.report;
+
+import java.io.File;
+import java.io.FileOutputStream;
+import java.io.IOException;
+import java.io.OutputStreamWriter;
+import java.io.Writer;
+import java.nio.charset.StandardCharsets;
+import java.util.Arrays;
+import java.util.List;
+
+/**
+ * The one renderer of a report folder, for the front end at shut-down and
+ * for the report command alike: it reads the text reports and writes beside
+ * them report.html and the exports cpu.collapsed, cpu.pb.gz and heap.pb.gz.
+ */
+public final class ReportRenderer {
+    private ReportRenderer() {}
+
+    static final List<String> EXPORTS = Arrays.asList(CollapsedStacks.FILE, CpuProfile.FILE, HeapProfile.FILE);
+
+    /** Renders the folder and returns the page written. */
+    public static File render(File folder) throws IOException {
+        SavedReports reports = SavedReports.load(folder);
+        // A page left from an earlier run must not stand beside this run's reports if writing fails.
+        File page = new File(folder, ReportPage.FILE);
+        if (page.exists() && !page.delete()) throw new IOException("cannot replace " + page);
+        byte[] collapsed = CollapsedStacks.of(reports.sampling).getBytes(StandardCharsets.UTF_8);
+        write(new File(folder, CollapsedStacks.FILE), collapsed);
+        write(new File(folder, CpuProfile.FILE), CpuProfile.of(reports.sampling, reports.run));
+        write(new File(folder, HeapProfile.FILE), HeapProfile.of(reports));
+        String data = PageData.of(reports, EXPORTS);
+        try (Writer out = new OutputStreamWriter(new FileOutputStream(page), StandardCharsets.UTF_8)) {
+            ReportPage.write(out, data);
+        }
+        return page;
+    }
+
+    private static void write(File file, byte[] bytes) throws IOException {
+        try (FileOutputStream out = new FileOutputStream(file)) {
+            out.write(bytes);
+        }
+    }
+}

@@ -1,0 +1,152 @@
+package qelt.trace.report;
+
+import java.util.ArrayDeque;
+import java.util.ArrayList;
+import java.util.Deque;
+import java.util.List;
+
+/**
+ * Reads the sampling report (cpu.txt). Lines are "|"-separated:
+ * "AllMethods|i|all|name|count|direct|time|directTime|lines",
+ * "Thread|name|lastSampleTime", "Method|i|thread|name|..." like AllMethods,
+ * and "CallTree|level|thread|name|count|time|own", each tree node followed by
+ * "begin children", its children and "end children". Thread and method names
+ * may contain "|": the numbers are cut from the back, the tag and index from
+ * the front, and the thread name of a thread's lines is known from its Thread
+ * line. A line that does not fit is passed over, so a report cut short still
+ * gives what it holds.
+ */
+final class SamplingReportParser {
+    private SamplingReportParser() {}
+
+    static SamplingReport parse(String text) {
+        return new Reading().read(text);
+    }
+
+    private static final class Reading {
+        private final SamplingReport report = new SamplingReport();
+        private ThreadProfile thread;
+        /** Nodes whose children are being read, innermost on top. */
+        private final Deque<CallNode> open = new ArrayDeque<>();
+        /** The node line read last: the one that a "begin children" opens. */
+        private CallNode lastNode;
+
+        SamplingReport read(String text) {
+            for (String line : TextLines.of(text)) readLine(line);
+            return report;
+        }
+
+        private void readLine(String line) {
+            if (line.equals("begin children")) {
+                // A bracket with no node before it still needs its partner popped.
+                open.push(lastNode != null ? lastNode : new CallNode("", 0, 0, 0));
+                lastNode = null;
+                return;
+            }
+            if (line.equals("end children")) {
+                if (!open.isEmpty()) open.pop();
+                lastNode = null;
+                return;
+            }
+            int bar = line.indexOf('|');
+            String tag = bar < 0 ? line : line.substring(0, bar);
+            if (tag.equals("AllMethods")) {
+                addTo(report.allMethods, methodLine(line, "all"));
+            } else if (tag.equals("Thread")) {
+                startThread(line);
+            } else if (tag.equals("Method") && thread != null) {
+                addTo(thread.methods, methodLine(line, thread.name));
+            } else if (tag.equals("CallTree") && thread != null) {
+                addNode(treeLine(line, thread.name));
+            }
+        }
+
+        private void startThread(String line) {
+            FieldCutter fields = new FieldCutter(line, '|');
+            fields.first();
+            Long lastSample = FieldCutter.number(fields.last());
+            if (lastSample == null) return;
+            thread = new ThreadProfile(fields.middle(), lastSample.longValue());
+            report.threads.add(thread);
+            open.clear();
+            lastNode = null;
+        }
+
+        private void addNode(CallNode node) {
+            if (node == null) return;
+            if (open.isEmpty()) {
+                thread.roots.add(node);
+            } else {
+                open.peek().children.add(node);
+            }
+            lastNode = node;
+        }
+    }
+
+    private static <T> void addTo(List<T> list, T item) {
+        if (item != null) list.add(item);
+    }
+
+    /** A method line, or null when it does not fit the format. */
+    static MethodTotals methodLine(String line, String threadName) {
+        FieldCutter fields = new FieldCutter(line, '|');
+        String tag = fields.first();
+        String index = fields.first();
+        String lines = fields.last();
+        Long selfTime = FieldCutter.number(fields.last());
+        Long time = FieldCutter.number(fields.last());
+        Long selfSamples = FieldCutter.number(fields.last());
+        Long samples = FieldCutter.number(fields.last());
+        if (tag == null || index == null || lines == null || samples == null || selfSamples == null
+                || time == null || selfTime == null) {
+            return null;
+        }
+        List<LineCount> lineCounts = lineCounts(lines);
+        if (lineCounts == null) return null;
+        String name = withoutThread(fields.middle(), threadName);
+        if (name == null) return null;
+        return new MethodTotals(name, samples.longValue(), selfSamples.longValue(), time.longValue(),
+                selfTime.longValue(), lineCounts);
+    }
+
+    /** A call-tree node line, or null when it does not fit the format. */
+    static CallNode treeLine(String line, String threadName) {
+        FieldCutter fields = new FieldCutter(line, '|');
+        String tag = fields.first();
+        Long level = FieldCutter.number(fields.first());
+        Long ownTime = FieldCutter.number(fields.last());
+        Long time = FieldCutter.number(fields.last());
+        Long samples = FieldCutter.number(fields.last());
+        if (tag == null || level == null || ownTime == null || time == null || samples == null) return null;
+        String name = withoutThread(fields.middle(), threadName);
+        if (name == null) return null;
+        return new CallNode(name, samples.longValue(), time.longValue(), ownTime.longValue());
+    }
+
+    /**
+     * The method name from "thread|method". The thread's name is known, and
+     * taking it off the front is what keeps a "|" in either name apart from
+     * the separator.
+     */
+    private static String withoutThread(String threadAndName, String threadName) {
+        String prefix = threadName + "|";
+        if (threadAndName.startsWith(prefix)) return threadAndName.substring(prefix.length());
+        int bar = threadAndName.indexOf('|');
+        return bar < 0 ? null : threadAndName.substring(bar + 1);
+    }
+
+    /** "12:3,40:1" as line counts; the empty text gives none; null when malformed. */
+    static List<LineCount> lineCounts(String text) {
+        List<LineCount> counts = new ArrayList<>();
+        if (text.isEmpty()) return counts;
+        for (String pair : text.split(",", -1)) {
+            int colon = pair.indexOf(':');
+            if (colon < 0) return null;
+            Long line = FieldCutter.number(pair.substring(0, colon));
+            Long samples = FieldCutter.number(pair.substring(colon + 1));
+            if (line == null || samples == null) return null;
+            counts.add(new LineCount(line.intValue(), samples.longValue()));
+        }
+        return counts;
+    }
+}

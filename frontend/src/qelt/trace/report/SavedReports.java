@@ -1,0 +1,111 @@
+package qelt.trace.report;
+
+import java.io.File;
+import java.io.FileInputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.Collections;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
+import java.util.Properties;
+
+/**
+ * A report folder as the front end leaves it: cpu.txt, heap.txt, sites/,
+ * optionally classes.txt and meta.properties. A missing file reads as an
+ * empty report, so a folder that holds only some of them still renders.
+ */
+final class SavedReports {
+    static final String CPU_FILE = "cpu.txt";
+    static final String HEAP_FILE = "heap.txt";
+    static final String CLASSES_FILE = "classes.txt";
+
+    final File folder;
+    final boolean hasCpuFile;
+    final SamplingReport sampling;
+    final boolean hasHeapFile;
+    final List<HeapType> heap;
+    /** Allocation-site trees by type name, in the order of the histogram. */
+    final Map<String, SiteNode> sites;
+    final RunInfo run;
+    /** Lines of classes.txt, or -1 without it. */
+    final int classesListed;
+
+    private SavedReports(File folder, String cpu, String heap, Map<String, SiteNode> sites, RunInfo run,
+            int classesListed) {
+        this.folder = folder;
+        this.hasCpuFile = cpu != null;
+        this.sampling = SamplingReportParser.parse(cpu == null ? "" : cpu);
+        this.hasHeapFile = heap != null;
+        this.heap = HeapHistogramParser.parse(heap == null ? "" : heap);
+        this.sites = sites;
+        this.run = run;
+        this.classesListed = classesListed;
+    }
+
+    static SavedReports load(File folder) throws IOException {
+        if (!folder.isDirectory()) throw new IOException("no report folder " + folder);
+        String cpu = readIfThere(new File(folder, CPU_FILE));
+        String heap = readIfThere(new File(folder, HEAP_FILE));
+        List<HeapType> types = HeapHistogramParser.parse(heap == null ? "" : heap);
+        String classes = readIfThere(new File(folder, CLASSES_FILE));
+        int classesListed = classes == null ? -1 : TextLines.of(classes).size();
+        return new SavedReports(folder, cpu, heap, readSites(new File(folder, SiteFiles.FOLDER), types),
+                readRunInfo(new File(folder, RunInfo.FILE)), classesListed);
+    }
+
+    /**
+     * The trees of the histogram's types first, in its order; then any other
+     * file of sites/, named after its file, so that no saved tree is left out.
+     */
+    private static Map<String, SiteNode> readSites(File sites, List<HeapType> types) throws IOException {
+        Map<String, SiteNode> trees = new LinkedHashMap<>();
+        List<String> unread = new ArrayList<>(fileNames(sites));
+        for (HeapType type : types) {
+            String fileName = SiteFiles.fileName(type.name);
+            if (trees.containsKey(type.name) || !unread.remove(fileName)) continue;
+            addTree(trees, type.name, readIfThere(new File(sites, fileName)));
+        }
+        for (String fileName : unread) {
+            String type = fileName.substring(0, fileName.length() - ".txt".length());
+            if (!trees.containsKey(type)) addTree(trees, type, readIfThere(new File(sites, fileName)));
+        }
+        return trees;
+    }
+
+    private static void addTree(Map<String, SiteNode> trees, String type, String text) {
+        SiteNode root = text == null ? null : AllocationSitesParser.parse(text);
+        if (root != null) trees.put(type, root);
+    }
+
+    private static List<String> fileNames(File folder) {
+        String[] names = folder.list();
+        if (names == null) return Collections.emptyList();
+        Arrays.sort(names);
+        List<String> texts = new ArrayList<>();
+        for (String name : names) {
+            if (name.endsWith(".txt")) texts.add(name);
+        }
+        return texts;
+    }
+
+    private static RunInfo readRunInfo(File file) throws IOException {
+        Properties properties = new Properties();
+        if (file.isFile()) {
+            try (InputStream in = new FileInputStream(file)) {
+                properties.load(in);
+            }
+        }
+        return new RunInfo(properties);
+    }
+
+    /** The file's bytes one character each, or null when there is no such file. */
+    static String readIfThere(File file) throws IOException {
+        if (!file.isFile()) return null;
+        return new String(Files.readAllBytes(file.toPath()), StandardCharsets.ISO_8859_1);
+    }
+}

@@ -1,0 +1,26 @@
+package qelt.trace.report;
+
+import java.util.ArrayList;
+import java.util.List;
+
+/**
+ * One node of an allocation-site tree: a method on the allocation stacks of
+ * one type, with the objects and bytes whose stacks pass through it and
+ * those allocated in it. The root stands for all of them and has no method.
+ */
+final class SiteNode {
+    final String name;
+    final long objects;
+    final long bytes;
+    final long ownObjects;
+    final long ownBytes;
+    final List<SiteNode> children = new ArrayList<>();
+
+    SiteNode(String name, long objects, long bytes, long ownObjects, long ownBytes) {
+        this.name = name;
+        this.objects = objects;
+        this.bytes = bytes;
+        this.ownObjects = ownObjects;
+        this.ownBytes = ownBytes;
+    }
+}

@@ -1,0 +1,78 @@
+// Shared helpers of the report page. Every name shown comes from the
+// profiled program: text goes into the page through textContent and
+// attributes only, never as markup.
+const data = JSON.parse(document.getElementById('report-data').textContent);
+const names = data.names;
+
+function el(tag, props, children) {
+  const node = document.createElement(tag);
+  if (props) {
+    for (const key of Object.keys(props)) {
+      if (key === 'text') node.textContent = props[key];
+      else if (key === 'className') node.className = props[key];
+      else if (key.startsWith('on')) node.addEventListener(key.slice(2), props[key]);
+      else node.setAttribute(key, props[key]);
+    }
+  }
+  for (const child of children || []) {
+    if (child !== null && child !== undefined) node.append(child);
+  }
+  return node;
+}
+
+function sectionBody(id) {
+  return document.querySelector('#' + id + ' .body');
+}
+
+function note(text) {
+  return el('p', { className: 'note', text: text });
+}
+
+function count(n) {
+  return Number(n).toLocaleString('en-US');
+}
+
+function share(part, whole) {
+  if (!whole) return '0%';
+  const percent = 100 * part / whole;
+  return (percent >= 10 ? percent.toFixed(1) : percent.toFixed(2)) + '%';
+}
+
+function byteSize(n) {
+  const units = ['bytes', 'KiB', 'MiB', 'GiB', 'TiB'];
+  let value = Number(n);
+  let unit = 0;
+  while (value >= 1024 && unit < units.length - 1) {
+    value /= 1024;
+    unit++;
+  }
+  return unit === 0 ? count(value) + ' bytes' : value.toFixed(value >= 100 ? 0 : 1) + ' ' + units[unit];
+}
+
+function duration(ms) {
+  if (ms < 1000) return ms + ' ms';
+  const seconds = ms / 1000;
+  if (seconds < 120) return seconds.toFixed(1) + ' s';
+  return Math.floor(seconds / 60) + ' min ' + Math.round(seconds % 60) + ' s';
+}
+
+// "pkg.Outer$Inner.method((I)V)" -> "Outer$Inner.method": what fits in a frame.
+// A hidden class's name ends in its address ("Demo$$Lambda$1.0x7f3a"), which
+// says nothing alone, so the part before it stays.
+function shortName(display) {
+  const paren = display.indexOf('(');
+  const parts = (paren > 0 ? display.slice(0, paren) : display).split('.');
+  let keep = 2;
+  if (parts.length > 2 && /^0x[0-9a-f]+$/i.test(parts[parts.length - 2])) keep = 3;
+  return parts.slice(-keep).join('.');
+}
+
+function isJdkName(display) {
+  return /^(java|javax|jdk|sun|com\.sun)\./.test(display);
+}
+
+function hashOf(text) {
+  let hash = 0;
+  for (let i = 0; i < text.length; i++) hash = (hash * 31 + text.charCodeAt(i)) | 0;
+  return Math.abs(hash);
+}

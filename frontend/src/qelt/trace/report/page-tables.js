@@ -1,0 +1,127 @@
+// The hot-methods table (sortable by each column), the threads and the heap histogram.
+const METHOD_ROWS_SHOWN = 40;
+
+// The JVM reports -3 for a frame in native code, and other negative numbers where it knows no line.
+function lineName(line) {
+  return line === -3 ? 'native' : line < 0 ? 'no line' : 'line ' + line;
+}
+
+function linesText(lines) {
+  return lines.map(([line, samples]) => lineName(line) + ': ' + count(samples)).join(', ');
+}
+
+const METHOD_COLUMNS = [
+  { label: 'Method', value: (r) => names[r[0]], text: true },
+  { label: 'Samples', value: (r) => r[1], shareOfTotal: true },
+  { label: 'Self samples', value: (r) => r[2], shareOfTotal: true },
+  { label: 'Time (ms)', value: (r) => r[3] },
+  { label: 'Self time (ms)', value: (r) => r[4] },
+  { label: 'Hottest lines', value: (r) => (r[5].length ? r[5][0][1] : 0), show: (r) => linesText(r[5]) },
+];
+
+function renderMethods() {
+  const body = sectionBody('methods');
+  const rows = data.methods.rows;
+  if (rows.length === 0) {
+    body.append(note(data.notes.cpu || 'No method was sampled.'));
+    return;
+  }
+  const total = data.summary.countedSamples;
+  const state = { column: 2, descending: true, all: false };
+  const head = el('tr');
+  METHOD_COLUMNS.forEach((column, i) => {
+    const button = el('button', { type: 'button', text: column.label, onclick: () => sortBy(i) });
+    head.append(el('th', { className: column.text ? '' : 'num', 'data-column': String(i) }, [button]));
+  });
+  const tbody = el('tbody');
+  const table = el('table', { id: 'methods-table' }, [el('thead', {}, [head]), tbody]);
+  const more = el('button', { type: 'button', className: 'more', onclick: () => { state.all = true; fill(); } });
+  const omitted = data.methods.count - rows.length;
+  body.append(el('p', { className: 'hint', text: 'Per method over all threads: samples on the stack, samples as the innermost frame (self), their CPU milliseconds, and the lines the method stood at when innermost. Click a heading to sort.' + (omitted > 0 ? ' The ' + count(omitted) + ' least sampled methods are left out.' : '') }),
+    table, more);
+
+  function sortBy(i) {
+    state.descending = state.column === i ? !state.descending : !METHOD_COLUMNS[i].text;
+    state.column = i;
+    fill();
+  }
+
+  function fill() {
+    const column = METHOD_COLUMNS[state.column];
+    const sign = state.descending ? -1 : 1;
+    const sorted = rows.slice().sort((a, b) => {
+      const x = column.value(a);
+      const y = column.value(b);
+      const order = column.text ? x.localeCompare(y) : x - y;
+      return order * sign || b[2] - a[2];
+    });
+    head.querySelectorAll('th').forEach((th, i) => {
+      if (i === state.column) th.setAttribute('aria-sort', state.descending ? 'descending' : 'ascending');
+      else th.removeAttribute('aria-sort');
+    });
+    tbody.textContent = '';
+    const shown = state.all ? sorted : sorted.slice(0, METHOD_ROWS_SHOWN);
+    for (const row of shown) tbody.append(methodRow(row, total));
+    more.hidden = shown.length === sorted.length;
+    more.textContent = 'Show all ' + count(sorted.length) + ' methods';
+  }
+  fill();
+}
+
+function methodRow(row, total) {
+  const cells = METHOD_COLUMNS.map((column) => {
+    const value = column.value(row);
+    if (column.text) return el('td', { className: 'name', text: value });
+    if (column.show) return el('td', { className: 'num', 'data-value': String(value), text: column.show(row) });
+    const cell = el('td', { className: 'num', 'data-value': String(value), text: count(value) });
+    if (column.shareOfTotal) cell.append(el('span', { className: 'share', text: share(value, total) }));
+    return cell;
+  });
+  return el('tr', {}, cells);
+}
+
+function renderThreads() {
+  const body = sectionBody('threads');
+  if (data.threads.length === 0) {
+    body.append(note('The sampling report lists no thread.'));
+    return;
+  }
+  const total = data.summary.countedSamples;
+  const tbody = el('tbody');
+  const sorted = data.threads.slice().sort((a, b) => b.samples - a.samples);
+  for (const thread of sorted) {
+    const top = thread.top.map(([name, self]) => shortName(names[name]) + ' ' + count(self)).join(', ');
+    tbody.append(el('tr', {}, [
+      el('td', { className: 'name', text: thread.name }),
+      el('td', { className: 'num', text: count(thread.samples) }, [el('span', { className: 'share', text: share(thread.samples, total) })]),
+      el('td', { className: 'num', text: thread.samples ? count(thread.lastSampleTime) + ' ms' : '\u2014' }),
+      el('td', { text: thread.samples ? top : 'no counted sample' }),
+    ]));
+  }
+  const head = el('tr', {}, ['Thread', 'Samples', 'Last sample (sampler CPU ms)', 'Top methods (self samples)']
+    .map((label, i) => el('th', { className: i === 1 || i === 2 ? 'num' : '', text: label })));
+  body.append(el('table', { id: 'threads-table' }, [el('thead', {}, [head]), tbody]));
+}
+
+function renderHeap() {
+  const body = sectionBody('heap');
+  if (data.notes.heap) {
+    body.append(note(data.notes.heap));
+    return;
+  }
+  const rows = data.heap.rows;
+  const largest = rows[0][2];
+  const age = data.summary.heapMinAge;
+  body.append(el('p', { className: 'hint', text: 'Live objects at shut-down' + (age > 0 ? ' that were at least ' + age + ' ms old' : age === 0 ? ' of any age (minimum age 0 ms)' : '') + ', by type, in types holding 1 KiB or more.' + (data.heap.count > rows.length ? ' The ' + count(data.heap.count - rows.length) + ' smallest types are left out.' : '') }));
+  const tbody = el('tbody');
+  for (const [type, objects, bytes, site] of rows) {
+    const bar = el('div', { className: 'bar' });
+    bar.style.width = (100 * bytes / largest) + '%';
+    const name = el('td', { className: 'name', text: type });
+    if (site >= 0) name.append(' ', el('a', { href: '#site-' + site, text: 'allocation sites' }));
+    tbody.append(el('tr', {}, [name, el('td', { className: 'num', text: count(objects) }),
+      el('td', { className: 'num', text: byteSize(bytes), title: count(bytes) + ' bytes' }), el('td', { className: 'bar-cell' }, [bar])]));
+  }
+  const head = el('tr', {}, ['Type', 'Objects', 'Bytes', ''].map((label, i) => el('th', { className: i === 1 || i === 2 ? 'num' : '', text: label })));
+  body.append(el('table', { id: 'heap-table' }, [el('thead', {}, [head]), tbody]));
+}

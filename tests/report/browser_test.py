@@ -1,0 +1,262 @@
+#!/usr/bin/env python3
+"""Opens a rendered report folder's report.html in headless Chromium through
+WebDriver and uses it as a reader would: the page loads without a script
+error, the flame graph's frames are as wide as their samples, a click zooms,
+the search finds a method and its share, the hot-methods table sorts, an
+allocation-site node opens, and a screenshot shows something.
+
+usage: browser_test.py [--search TEXT] [--hostile] [--expect-empty]
+                       [--screenshot PNG] FOLDER
+"""
+
+import argparse
+import contextlib
+import os
+import re
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import png_pixels  # noqa: E402
+import report_folder  # noqa: E402
+from selenium import webdriver  # noqa: E402
+from selenium.webdriver.chrome.service import Service  # noqa: E402
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.support.ui import Select  # noqa: E402
+
+WIDTH_SLACK_PX = 0.6  # frames are placed at fractional pixels; the DOM rounds a little
+
+
+@contextlib.contextmanager
+def browser():
+    """Headless Chromium with a profile of its own, removed afterwards."""
+    with tempfile.TemporaryDirectory(prefix="quarnel-chromium-") as profile:
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for argument in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                         "--disable-component-update", "--disable-sync", "--window-size=1400,1800",
+                         "--user-data-dir=" + profile]:
+            options.add_argument(argument)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")  # Chromium refuses to run as root with its sandbox
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        try:
+            yield driver
+        finally:
+            driver.quit()
+
+
+class Checks:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def check(self, name, condition, detail=""):
+        if condition:
+            self.passed += 1
+            print("ok   " + name)
+        else:
+            self.failed += 1
+            print("FAIL " + name + (": " + str(detail) if detail else ""))
+
+
+def frames(driver):
+    """The drawn frames as dicts: name, samples, depth, width, classes."""
+    return driver.execute_script("""
+        return Array.from(document.querySelectorAll('#flame .frame')).map(f => ({
+          name: f.dataset.name, samples: Number(f.dataset.samples), depth: Number(f.dataset.depth),
+          width: f.getBoundingClientRect().width, classes: f.className}));""")
+
+
+def chart_width(driver):
+    return driver.execute_script("return document.getElementById('flame').clientWidth")
+
+
+def check_console(checks, driver):
+    errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+    checks.check("the page loads with no error in the console", not errors, errors)
+
+
+def check_widths(checks, driver, cpu):
+    drawn = frames(driver)
+    width = chart_width(driver)
+    total = cpu.total_samples()
+    root = [f for f in drawn if f["depth"] == 0]
+    checks.check("the root frame holds all samples of the call trees",
+                 len(root) == 1 and root[0]["samples"] == total, (root, total))
+    off = [f for f in drawn if abs(f["width"] - f["samples"] * width / total) > WIDTH_SLACK_PX]
+    checks.check("every frame is as wide as its share of the samples", not off, off[:3])
+    # Below the root, the merged thread roots: each wide enough to draw is drawn, and
+    # their samples add up to the root's less those too thin to draw.
+    expected = {node.name: node.samples for node in cpu.merged().children
+                if node.samples * width / total >= 0.5}
+    shown = {f["name"]: f["samples"] for f in drawn if f["depth"] == 1}
+    checks.check("the frames below the root add up to the samples", shown == expected, (shown, expected))
+
+
+def check_zoom(checks, driver):
+    width = chart_width(driver)
+    candidates = [f for f in frames(driver) if f["depth"] >= 1 and f["width"] < width - 2]
+    if not candidates:
+        candidates = [f for f in frames(driver) if f["depth"] >= 2]
+    target = max(candidates, key=lambda f: f["width"])
+    element = driver.find_element(
+        By.CSS_SELECTOR, '#flame .frame[data-depth="%d"][data-samples="%d"]' % (target["depth"], target["samples"]))
+    element.click()
+    zoomed = [f for f in frames(driver) if "zoom-root" in f["classes"].split()]
+    checks.check("a click on a frame zooms to it",
+                 len(zoomed) == 1 and zoomed[0]["name"] == target["name"]
+                 and abs(zoomed[0]["width"] - width) <= 1, (target, zoomed))
+    ancestors = [f for f in frames(driver) if "ancestor" in f["classes"].split()]
+    checks.check("the zoomed frame's callers stay above it", len(ancestors) == target["depth"], ancestors)
+    driver.find_element(By.CSS_SELECTOR, '#flame .frame[data-depth="0"]').click()
+    root = [f for f in frames(driver) if "zoom-root" in f["classes"].split()]
+    checks.check("a click on the root zooms out", len(root) == 1 and root[0]["depth"] == 0, root)
+
+
+def shown_share(driver):
+    text = driver.find_element(By.ID, "flame-match").text
+    found = re.search(r"\(([\d.]+)%\)", text)
+    return (float(found.group(1)) if found else None), text
+
+
+def check_search(checks, driver, cpu, needle):
+    box = driver.find_element(By.ID, "flame-search")
+    box.clear()
+    box.send_keys(needle)
+    drawn = frames(driver)
+    wanted = needle.lower()
+    marked = [f for f in drawn if "match" in f["classes"].split()]
+    should = [f for f in drawn if f["depth"] > 0 and wanted in f["name"].lower()]
+    checks.check("the search highlights the frames of %s" % needle,
+                 len(marked) > 0 and len(marked) == len(should), (len(marked), len(should)))
+    expected = 100.0 * report_folder.samples_matching(cpu.merged(), wanted) / cpu.total_samples()
+    share, text = shown_share(driver)
+    checks.check("the search tells the share of samples of %s" % needle,
+                 share is not None and abs(share - expected) <= 0.05, (text, expected))
+    box.clear()
+    box.send_keys(" ")  # clear() sends no input event; a blank does, and is trimmed away
+
+
+def check_thread_view(checks, driver, cpu):
+    picker = Select(driver.find_element(By.ID, "flame-view"))
+    sampled = [root for root in cpu.threads if root.samples > 0]
+    if len(picker.options) < 2 or not sampled:
+        checks.check("each sampled thread has its own view", len(picker.options) == 1 + len(sampled))
+        return
+    picker.select_by_index(1)
+    root = [f for f in frames(driver) if f["depth"] == 0]
+    checks.check("a thread's view holds that thread's samples",
+                 len(root) == 1 and root[0]["samples"] == sampled[0].samples, (root, sampled[0].name))
+    picker.select_by_index(0)
+
+
+def column_values(driver, column):
+    return driver.execute_script("""
+        return Array.from(document.querySelectorAll('#methods-table tbody tr'))
+          .map(row => Number(row.children[arguments[0]].dataset.value));""", column)
+
+
+def check_sorting(checks, driver):
+    for column, label in [(1, "Samples"), (4, "Self time (ms)")]:
+        button = driver.find_element(By.CSS_SELECTOR, '#methods-table th[data-column="%d"] button' % column)
+        button.click()
+        down = column_values(driver, column)
+        button.click()
+        up = column_values(driver, column)
+        checks.check("the hot-methods table sorts by %s, both ways" % label,
+                     len(down) > 1 and down == sorted(down, reverse=True) and up == sorted(up), (down[:5], up[:5]))
+
+
+def check_site_expands(checks, driver, folder):
+    trees = driver.find_elements(By.CSS_SELECTOR, ".site-tree")
+    checks.check("allocation-site trees are shown", len(trees) > 0)
+    if not trees:
+        return
+    tree = trees[0]
+    node = tree.find_element(By.CSS_SELECTOR, ":scope > .site-node")
+    toggle = node.find_element(By.CSS_SELECTOR, ":scope > .site-row .toggle")
+    root = report_folder.site_tree(folder, tree.get_attribute("data-type"))
+    heaviest = max(root.callees, key=lambda callee: callee.bytes)
+    before = len(node.find_elements(By.CSS_SELECTOR, ".site-node"))
+    driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", toggle)  # not under the header
+    toggle.click()
+    shown = [n for n in node.find_elements(By.CSS_SELECTOR, ":scope > .site-children > .site-node")
+             if n.is_displayed()]
+    # A long list shows its first callees and offers the rest behind a button.
+    more = node.find_elements(By.CSS_SELECTOR, ":scope > .site-children > .site-more")
+    hidden = int(re.sub(r"\D", "", more[0].text)) if more else 0
+    checks.check("a click opens an allocation-site node onto its callees",
+                 before == 0 and toggle.get_attribute("aria-expanded") == "true"
+                 and len(shown) > 0 and len(shown) + hidden == len(heaviest.callees),
+                 (before, len(shown), hidden, len(heaviest.callees)))
+
+
+def check_hostile_names(checks, driver):
+    checks.check("names from the program run no script",
+                 driver.execute_script("return window.__pwned === undefined"))
+    checks.check("names from the program make no markup",
+                 not driver.find_elements(By.CSS_SELECTOR, "main img"))
+    cells = [td.text for td in driver.find_elements(By.CSS_SELECTOR, "#methods-table td.name, #threads-table td.name")]
+    checks.check("names from the program are shown as written",
+                 "<img src=x onerror=window.__pwned=1>.m(()V)" in cells
+                 and "</script><script>window.__pwned=2</script>" in cells, cells)
+
+
+def check_empty_views(checks, driver):
+    notes = {section: " ".join(n.text for n in driver.find_elements(By.CSS_SELECTOR, "#%s .note" % section))
+             for section in ["cpu", "methods", "heap", "sites"]}
+    checks.check("an empty CPU view says sampling was off and how to turn it on",
+                 "Sampling was off" in notes["cpu"] and "third option 1" in notes["cpu"], notes)
+    checks.check("an empty heap view says heap tracking was off", "Heap tracking was off" in notes["heap"], notes)
+    checks.check("no frame is drawn without samples", not frames(driver))
+
+
+def check_screenshot(checks, driver, path):
+    driver.execute_script("window.scrollTo(0, 0)")
+    driver.save_screenshot(path)
+    width, height, pixels = png_pixels.read(path)
+    colours = {}
+    for pixel in pixels:
+        colours[pixel] = colours.get(pixel, 0) + 1
+    background = max(colours.values())
+    checks.check("the screenshot is not blank",
+                 len(colours) > 50 and background < 0.9 * width * height, (len(colours), background))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--search", help="a method the flame graph's search must find")
+    parser.add_argument("--hostile", action="store_true", help="the folder holds names made to break the page")
+    parser.add_argument("--expect-empty", action="store_true", help="the folder holds no samples and no heap")
+    parser.add_argument("--screenshot", help="where to keep the screenshot (default: FOLDER/report.png)")
+    parser.add_argument("folder")
+    args = parser.parse_args()
+    folder = os.path.abspath(args.folder)
+    cpu = report_folder.CpuReport(folder)
+    checks = Checks()
+    with browser() as driver:
+        driver.get("file://" + os.path.join(folder, "report.html"))
+        check_console(checks, driver)
+        if args.expect_empty:
+            check_empty_views(checks, driver)
+        else:
+            check_widths(checks, driver, cpu)
+            check_zoom(checks, driver)
+            check_search(checks, driver, cpu, args.search or cpu.top_method())
+            check_thread_view(checks, driver, cpu)
+            check_sorting(checks, driver)
+            check_site_expands(checks, driver, folder)
+        if args.hostile:
+            check_hostile_names(checks, driver)
+        check_screenshot(checks, driver, args.screenshot or os.path.join(folder, "report.png"))
+        check_console(checks, driver)
+    print("%d passed, %d failed" % (checks.passed, checks.failed))
+    return 1 if checks.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

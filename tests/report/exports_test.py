@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Checks the exports of a rendered report folder against its text reports:
+cpu.collapsed adds up to the samples of the call trees, stack by stack;
+go tool pprof reads cpu.pb.gz and heap.pb.gz and lists the hottest method and
+the largest type; collapsed stacks and pprof agree on the hottest method's
+share of the samples.
+
+usage: exports_test.py --go GO [--method NAME] [--type NAME] FOLDER
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+from collections import defaultdict
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import report_folder  # noqa: E402
+from browser_test import Checks  # noqa: E402
+
+
+def collapsed_frame(name):
+    """A name as cpu.collapsed writes a frame: ";" cannot be in one."""
+    return "".join("," if c == ";" else "?" if ord(c) < 32 or ord(c) == 127 else c for c in name)
+
+
+def read_collapsed(folder):
+    """{stack tuple: samples}; a stack seen twice is an error."""
+    stacks = {}
+    with open(os.path.join(folder, "cpu.collapsed"), encoding="utf-8") as f:
+        for line in f:
+            frames, samples = line.rstrip("\n").rsplit(" ", 1)
+            stack = tuple(frames.split(";"))
+            if stack in stacks:
+                raise ValueError("stack listed twice: " + frames)
+            stacks[stack] = int(samples)
+    return stacks
+
+
+def pprof_top(go, path, *options):
+    env = dict(os.environ, PPROF_TMPDIR=tempfile.mkdtemp(prefix="quarnel-pprof-"))
+    env.setdefault("HOME", env["PPROF_TMPDIR"])
+    run = subprocess.run([go, "tool", "pprof", "-top", "-nodecount=100000", *options, path],
+                         capture_output=True, text=True, env=env, timeout=120)
+    if run.returncode != 0:
+        raise RuntimeError("go tool pprof failed on %s: %s" % (path, run.stderr))
+    return run.stdout
+
+
+def top_rows(output):
+    """{name: (flat, flat percent)} from pprof's -top listing."""
+    rows = {}
+    for line in output.splitlines():
+        found = re.match(r"\s*([\d.]+)(\S*)\s+([\d.]+)%\s+[\d.]+%\s+[\d.]+\S*\s+[\d.]+%\s+(.+)$", line)
+        if found:
+            rows[found.group(4)] = (float(found.group(1)), float(found.group(3)))
+    return rows
+
+
+def row_of(rows, name):
+    """pprof shortens some Java names to what precedes the argument list."""
+    for shown, row in rows.items():
+        if shown == name or name.startswith(shown + "("):
+            return row
+    return None
+
+
+def check_collapsed(checks, cpu, stacks):
+    total = cpu.total_samples()
+    checks.check("cpu.collapsed adds up to the samples of the call trees", sum(stacks.values()) == total,
+                 (sum(stacks.values()), total))
+    leaf = defaultdict(int)
+    for stack, samples in stacks.items():
+        leaf[stack[-1]] += samples
+    expected = {collapsed_frame(name): samples
+                for name, samples in report_folder.self_samples_by_method(cpu.merged()).items() if samples > 0}
+    checks.check("cpu.collapsed holds each method's own samples", dict(leaf) == expected,
+                 sorted(set(leaf.items()) ^ set(expected.items()))[:6])
+
+
+def check_cpu_pprof(checks, go, folder, cpu, stacks, method):
+    output = pprof_top(go, os.path.join(folder, "cpu.pb.gz"), "-sample_index=samples")
+    total = cpu.total_samples()
+    checks.check("pprof reads cpu.pb.gz with all samples", ("of %d total" % total) in output, output[:300])
+    row = row_of(top_rows(output), method)
+    checks.check("pprof lists the hottest method %s" % method, row is not None, output[:600])
+    if row is None:
+        return
+    own = sum(samples for stack, samples in stacks.items() if stack[-1] == collapsed_frame(method))
+    collapsed_share = 100.0 * own / total
+    checks.check("pprof and cpu.collapsed agree on the hottest method's share",
+                 row[0] == own and abs(row[1] - collapsed_share) < 0.01, (row, own, collapsed_share))
+
+
+def check_heap_pprof(checks, go, folder, kept):
+    path = os.path.join(folder, "heap.pb.gz")
+    output = pprof_top(go, path, "-sample_index=inuse_objects")
+    row = row_of(top_rows(output), kept)
+    checks.check("pprof reads heap.pb.gz and lists the largest type %s" % kept, row is not None, output[:600])
+    root = report_folder.site_tree(folder, kept)
+    if row is not None and root is not None and root.callees:
+        checks.check("heap.pb.gz holds the objects of the type's allocation sites", row[0] == root.objects,
+                     (row, root.objects))
+
+
+def check_empty(checks, go, folder, stacks):
+    checks.check("cpu.collapsed is empty without samples", not stacks, stacks)
+    for name in ["cpu.pb.gz", "heap.pb.gz"]:
+        try:
+            pprof_top(go, os.path.join(folder, name))
+            readable = True
+        except RuntimeError as failure:
+            readable = failure
+        checks.check("pprof reads the empty %s" % name, readable is True, readable)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--go", required=True)
+    parser.add_argument("--method", help="the hottest method (default: the most self samples in cpu.txt)")
+    parser.add_argument("--type", help="the type to find in the heap profile (default: heap.txt's first)")
+    parser.add_argument("folder")
+    args = parser.parse_args()
+    folder = os.path.abspath(args.folder)
+    cpu = report_folder.CpuReport(folder)
+    checks = Checks()
+    stacks = read_collapsed(folder)
+    heap = report_folder.heap_types(folder)
+    if cpu.total_samples() == 0 and not heap:
+        check_empty(checks, args.go, folder, stacks)
+    else:
+        check_collapsed(checks, cpu, stacks)
+        check_cpu_pprof(checks, args.go, folder, cpu, stacks, args.method or cpu.top_method())
+        check_heap_pprof(checks, args.go, folder, args.type or heap[0][0])
+    print("%d passed, %d failed" % (checks.passed, checks.failed))
+    return 1 if checks.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

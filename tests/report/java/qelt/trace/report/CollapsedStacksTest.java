@@ -1,0 +1,41 @@
+package qelt.trace.report;
+
+import static org.junit.Assert.assertEquals;
+
+import java.io.IOException;
+import org.junit.Test;
+
+public class CollapsedStacksTest {
+    @Test
+    public void oneLinePerStackWithTheThreadsMerged() throws IOException {
+        SavedReports reports = Fixtures.load("small");
+        String expected = String.join("\n",
+                "app.Main.run(()V) 1",
+                "app.Main.run(()V);app.Parser.parse((Ljava/lang/String,)I) 4",
+                "app.Main.run(()V);app.Parser.parse((Ljava/lang/String,)I);app.Render.draw(()V) 1",
+                "app.Main.run(()V);app.Parser.parse((Ljava/lang/String,)I);app.Odd|name.get(()I) 1",
+                "app.Main.run(()V);app.Render.draw(()V) 2",
+                "app.Main.run(()V);<img src=x onerror=window.__pwned=1>.m(()V) 1") + "\n";
+        String collapsed = CollapsedStacks.of(reports.sampling);
+        assertEquals(expected, collapsed);
+        long sum = 0;
+        for (String line : TextLines.of(collapsed)) sum += Long.parseLong(line.substring(line.lastIndexOf(' ') + 1));
+        assertEquals(reports.sampling.treeSamples(), sum);
+    }
+
+    @Test
+    public void framesHoldNoSeparatorOrLineEnd() {
+        Object[][] cases = {
+            {"a.B.c(()V)", "a.B.c(()V)"},
+            {"a.B.c((Ljava/lang/String;[I)V)", "a.B.c((Ljava/lang/String,[I)V)"},
+            {"bad\nname\t1", "bad?name?1"},
+            {"caf\u00c3\u00a9.m(()V)", "caf\u00e9.m(()V)"}, // the agent's UTF-8 bytes, shown as text
+        };
+        for (Object[] c : cases) assertEquals(c[0].toString(), c[1], CollapsedStacks.frame((String) c[0]));
+    }
+
+    @Test
+    public void noSamplesNoLines() throws IOException {
+        assertEquals("", CollapsedStacks.of(Fixtures.load("empty").sampling));
+    }
+}

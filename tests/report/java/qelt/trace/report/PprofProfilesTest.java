@@ -1,0 +1,87 @@
+package qelt.trace.report;
+
+import static org.junit.Assert.assertArrayEquals;
+import static org.junit.Assert.assertEquals;
+import static org.junit.Assert.assertNotNull;
+
+import java.io.IOException;
+import java.util.Arrays;
+import org.junit.Test;
+
+/** The pprof exports of the small fixture, read back field by field. */
+public class PprofProfilesTest {
+    private static final String RUN = "app.Main.run(()V)";
+    private static final String PARSE = "app.Parser.parse((Ljava/lang/String;)I)";
+    private static final String DRAW = "app.Render.draw(()V)";
+
+    @Test
+    public void theCpuProfileHoldsEveryStackWithItsThread() throws IOException {
+        SavedReports reports = Fixtures.load("small");
+        DecodedProfile cpu = new DecodedProfile(CpuProfile.of(reports.sampling, reports.run));
+        assertEquals("", cpu.strings.get(0));
+        assertEquals(Arrays.asList("samples/count", "cpu/milliseconds"), cpu.sampleTypes);
+        assertEquals("samples", cpu.defaultSampleType);
+        assertEquals(reports.sampling.treeSamples(), cpu.total(0));
+        DecodedProfile.Sample nested = cpu.withStack(DRAW, PARSE, RUN);
+        assertNotNull("a stack three deep, leaf first", nested);
+        assertArrayEquals(new long[] {1, 2}, nested.values);
+        assertEquals("main", nested.labels.get("thread"));
+        DecodedProfile.Sample odd = cpu.withStack("app.Odd|name.get(()I)", PARSE, RUN);
+        assertEquals("pool|worker-1", odd.labels.get("thread"));
+        // The same stack in two threads stays two samples, one per thread.
+        assertEquals(2, countStacks(cpu, PARSE, RUN));
+    }
+
+    @Test
+    public void locationsShowTheHottestLineAndFunctionsTheLowest() throws IOException {
+        SavedReports reports = Fixtures.load("small");
+        DecodedProfile cpu = new DecodedProfile(CpuProfile.of(reports.sampling, reports.run));
+        Object[][] cases = {
+            {PARSE, 31L, 31L},
+            {DRAW, 12L, 12L},
+            {"app.Odd|name.get(()I)", 0L, 0L}, // sampled only in native code, line -3
+            {RUN, 7L, 7L},
+        };
+        for (Object[] c : cases) {
+            long[] lines = cpu.lines((String) c[0]);
+            assertEquals(c[0] + " line", c[1], lines[0]);
+            assertEquals(c[0] + " start line", c[2], lines[1]);
+        }
+    }
+
+    @Test
+    public void theHeapProfileNamesTheTypeBelowItsSites() throws IOException {
+        SavedReports reports = Fixtures.load("small");
+        DecodedProfile heap = new DecodedProfile(HeapProfile.of(reports));
+        assertEquals(Arrays.asList("inuse_objects/count", "inuse_space/bytes"), heap.sampleTypes);
+        assertEquals("inuse_space", heap.defaultSampleType);
+        DecodedProfile.Sample store = heap.withStack("app.Record", "app.Store.add((Lapp/Record;)V)", RUN);
+        assertArrayEquals(new long[] {1000, 24000}, store.values);
+        assertEquals("app.Record", store.labels.get("type"));
+        assertArrayEquals(new long[] {150, 3600}, heap.withStack("app.Record", PARSE, RUN).values);
+        DecodedProfile.Sample constructor = heap.withStack("app.Record", "app.Record.<init>(()V)", PARSE, RUN);
+        assertArrayEquals(new long[] {50, 1200}, constructor.values);
+        // Types without a recorded stack keep the histogram's counts.
+        assertArrayEquals(new long[] {100, 1600}, heap.withStack("app.Untraced").values);
+        assertArrayEquals(new long[] {3, 2048}, heap.withStack("odd type name[]").values);
+        assertEquals(1200 + 40 + 100 + 3, heap.total(0));
+    }
+
+    @Test
+    public void profilesOfAnEmptyFolderAreValidAndEmpty() throws IOException {
+        SavedReports reports = Fixtures.load("empty");
+        DecodedProfile cpu = new DecodedProfile(CpuProfile.of(reports.sampling, reports.run));
+        DecodedProfile heap = new DecodedProfile(HeapProfile.of(reports));
+        assertEquals(0, cpu.samples.size());
+        assertEquals(0, heap.samples.size());
+        assertEquals(2, cpu.sampleTypes.size());
+    }
+
+    private static int countStacks(DecodedProfile profile, String... leafFirst) {
+        int count = 0;
+        for (DecodedProfile.Sample sample : profile.samples) {
+            if (sample.stack.equals(Arrays.asList(leafFirst))) count++;
+        }
+        return count;
+    }
+}

@@ -1,0 +1,167 @@
+"""Reads a saved report folder on its own, as the oracle the page and the
+exports are checked against: cpu.txt's call trees and method lines, the heap
+histogram and the allocation-site files. Deliberately simpler than the
+renderer's parser, and written apart from it."""
+
+import os
+from collections import defaultdict
+
+
+def read_text(path):
+    with open(path, "rb") as f:
+        return f.read().decode("latin-1")
+
+
+def lines_of(text):
+    return [line for line in text.split("\n") if line != ""]
+
+
+def display(name):
+    """The agent's bytes as the page shows them: UTF-8 when they are valid UTF-8."""
+    raw = name.encode("latin-1")
+    try:
+        return raw.decode("utf-8")
+    except UnicodeDecodeError:
+        return name
+
+
+class Node:
+    def __init__(self, name, samples):
+        self.name = name
+        self.samples = samples
+        self.children = []
+
+    def self_samples(self):
+        return self.samples - sum(child.samples for child in self.children)
+
+
+class CpuReport:
+    """The call trees per thread, merged by path, and the all-methods lines."""
+
+    def __init__(self, folder):
+        path = os.path.join(folder, "cpu.txt")
+        text = read_text(path) if os.path.exists(path) else ""
+        self.threads = []  # a root Node per thread, named after it, in report order
+        self.all_methods = {}  # display name -> (samples, self samples)
+        thread = None
+        open_nodes = []
+        last = None
+        for line in lines_of(text):
+            if line == "begin children":
+                open_nodes.append(last)
+                continue
+            if line == "end children":
+                open_nodes.pop()
+                continue
+            fields = line.split("|")
+            if fields[0] == "AllMethods":
+                name = "|".join(fields[3:-5])
+                self.all_methods[display(name)] = (int(fields[-5]), int(fields[-4]))
+            elif fields[0] == "Thread":
+                thread = "|".join(fields[1:-1])
+                self.threads.append(Node(thread, 0))
+                open_nodes = []
+            elif fields[0] == "CallTree":
+                # "CallTree|level|thread|name|count|time|own": the thread is known.
+                middle = "|".join(fields[2:-3])
+                name = middle[len(thread) + 1:]
+                node = Node(display(name), int(fields[-3]))
+                parent = open_nodes[-1] if open_nodes else self.threads[-1]
+                if not open_nodes:
+                    parent.samples += node.samples
+                parent.children.append(node)
+                last = node
+
+    def merged(self):
+        root = Node("all threads", 0)
+        for thread_root in self.threads:
+            root.samples += thread_root.samples
+            for top in thread_root.children:
+                merge_into(root, top)
+        return root
+
+    def total_samples(self):
+        return sum(root.samples for root in self.threads)
+
+    def top_method(self):
+        """The method with the most self samples."""
+        return max(self.all_methods.items(), key=lambda item: item[1][1])[0]
+
+
+def merge_into(parent, node):
+    same = next((c for c in parent.children if c.name == node.name), None)
+    if same is None:
+        same = Node(node.name, 0)
+        parent.children.append(same)
+    same.samples += node.samples
+    for child in node.children:
+        merge_into(same, child)
+
+
+def samples_matching(node, needle):
+    """Samples under frames whose name holds needle, each sample counted once."""
+    if needle in node.name.lower():
+        return node.samples
+    return sum(samples_matching(child, needle) for child in node.children)
+
+
+def self_samples_by_method(root):
+    totals = defaultdict(int)
+
+    def walk(node):
+        totals[node.name] += node.self_samples()
+        for child in node.children:
+            walk(child)
+
+    for top in root.children:
+        walk(top)
+    return totals
+
+
+def heap_types(folder):
+    """(name, objects, bytes) of heap.txt, largest first."""
+    path = os.path.join(folder, "heap.txt")
+    if not os.path.exists(path):
+        return []
+    rows = []
+    for line in lines_of(read_text(path)):
+        name, objects, size = line.rsplit(" ", 2)
+        rows.append((display(name), int(objects), int(size)))
+    return rows
+
+
+def site_file_name(type_name):
+    return "".join("_" if c in "/\\" or ord(c) < 32 else c for c in type_name) + ".txt"
+
+
+class Site:
+    def __init__(self, name, objects, size):
+        self.name = name
+        self.objects = objects
+        self.bytes = size
+        self.callees = []
+
+
+def site_tree(folder, type_name):
+    """The allocation-site tree of a type, or None when it has no file."""
+    path = os.path.join(folder, "sites", site_file_name(type_name))
+    if not os.path.exists(path):
+        return None
+    text = read_text(path)
+    stack = []
+    root = None
+    last = None
+    for line in lines_of(text):
+        if line == "+":
+            stack.append(last)
+        elif line == "-":
+            stack.pop()
+        else:
+            name, objects, size, own, own_size = line.rsplit(" ", 4)
+            node = Site(display(name), int(objects), int(size))
+            if stack:
+                stack[-1].callees.append(node)
+            else:
+                root = node
+            last = node
+    return root
