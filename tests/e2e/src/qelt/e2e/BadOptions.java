@@ -23,7 +23,8 @@ final class BadOptions {
     private static final long ITEMS = 200_000;
     /** Any status the JVM gives for a failed start, short of a signal. */
     private static final int ANY_FAILURE = -1;
-    private static final long MAX_RESIDENT_KB = 1024 * 1024;
+    /** LiveSet with traces of 64 frames peaks near 0.7 GiB; a depth of 100000 unchecked took 15 GiB. */
+    private static final long MAX_RESIDENT_KB = 2 * 1024 * 1024;
     private static final long SAMPLE_INTERVAL_MS = 100;
     private static final int LONG_OPTIONS = 10_000;
 
@@ -127,6 +128,8 @@ final class BadOptions {
             memory.stop();
         }
         long peak = ResidentMemory.peak(memory.samples(), 0, Long.MAX_VALUE);
+        System.out.println("options: " + c.label + ": exit status " + run.status + ", resident peak " + peak / 1024
+                + " MB");
         boolean statusAsMeant = c.status == ANY_FAILURE ? run.status > 0 && run.status < Crashes.FIRST_SIGNAL_STATUS
                                                         : run.status == c.status;
         outcome.that(statusAsMeant && !Crashes.hasCrashLog(directory),

@@ -11,8 +11,8 @@ import java.util.concurrent.Future;
  * System.exit from a worker thread under load, with every feature on, many
  * times over and several JVMs at once: each run must end with the status the
  * program chose, with no crash report and with its reports written. The runs
- * spread the moment of the exit over the program's first 540 ms, from before
- * the other threads have started on.
+ * spread the moment of the exit over the program's first 540 ms, from while
+ * the other threads are still starting on.
  */
 final class ExitLoad {
     private ExitLoad() {}

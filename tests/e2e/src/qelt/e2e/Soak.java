@@ -42,16 +42,18 @@ final class Soak {
         }
         List<ResidentMemory.Sample> samples = memory.samples();
         if (!Scenarios.ranCleanly(run, 0, check)) return;
-        checkFetches(run, check);
+        long briefThreads = checkFetches(run, check);
         checkMemory(samples, setup.seconds * 1000L, check);
         CpuReport cpu = CpuReport.parse(Scenarios.text(run, "cpu.txt", check));
         check.addAll(cpu.problems);
+        long briefInReport = cpu.threads.stream().filter(thread -> thread.name.startsWith("brief-")).count();
+        check.equal(briefThreads, briefInReport, "brief threads, all ended, in cpu.txt");
         HeapReport heap = HeapReport.parse(Scenarios.text(run, "heap.txt", check));
         check.addAll(heap.problems);
     }
 
-    /** The program's "soak:" lines: the counts first, then any problem. */
-    private static void checkFetches(JvmRun run, Check check) {
+    /** The program's "soak:" lines, the counts first, then any problem; gives the brief threads started. */
+    private static long checkFetches(JvmRun run, Check check) {
         String counts = null;
         for (String line : run.stdout.split("\n")) {
             if (line.startsWith("soak: problem: ")) check.fail(line);
@@ -59,12 +61,13 @@ final class Soak {
         }
         if (counts == null) {
             check.fail("the soak program gave no counts: " + run.describe());
-            return;
+            return -1;
         }
         System.out.println(counts);
         long rounds = count(counts, "rounds"), fewItems = count(counts, "fewItems");
         check.that(rounds >= MIN_ROUNDS, "only " + rounds + " rounds of fetches");
         check.equal(0L, fewItems, "rounds whose histogram held fewer items than the rings");
+        return count(counts, "briefThreads");
     }
 
     /** The number after "name=" in the line. */

@@ -12,11 +12,12 @@ import java.util.concurrent.atomic.AtomicInteger;
 /**
  * The program of the soak test, run inside the profiled JVM: two threads
  * allocate while keeping a fixed number of {@link Item}s alive, one
- * computes, one waits on a monitor ten times a second, and the main thread
+ * computes, one waits on a monitor ten times a second, one starts a brief
+ * thread every second (whose record the agent keeps), and the main thread
  * fetches the three reports from the agent every 100 ms and parses each with
  * its invariants. It prints "soak: ..." lines: the counts (rounds of
  * fetches, site reports fetched, rounds whose histogram held fewer items than
- * the rings), then every distinct problem found.
+ * the rings, brief threads started), then every distinct problem found.
  *
  * <p>Usage: SoakProgram seconds
  */
@@ -28,6 +29,7 @@ public final class SoakProgram {
     static final long FETCH_PAUSE_MS = 100;
     /** Allocations between two pauses of a millisecond. */
     static final int BURST = 1000;
+    static final long SHORT_LIVED_PAUSE_MS = 1000;
     private static final int MAX_PROBLEMS = 20;
     private static final String ITEM = SoakProgram.class.getName() + "$Item";
 
@@ -44,6 +46,7 @@ public final class SoakProgram {
 
     private static volatile boolean running = true;
     private static final AtomicInteger filledRings = new AtomicInteger();
+    private static final AtomicInteger briefThreads = new AtomicInteger();
     private static volatile long sink;
 
     public static void main(String[] args) throws Exception {
@@ -53,6 +56,7 @@ public final class SoakProgram {
         for (int i = 0; i < ALLOCATORS; i++) workers.add(start("allocator-" + i, SoakProgram::allocate));
         workers.add(start("computer", SoakProgram::compute));
         workers.add(start("waiter", SoakProgram::waitOften));
+        workers.add(start("starter", SoakProgram::startShortLived));
         Fetcher fetcher = new Fetcher(natives);
         long end = System.nanoTime() + seconds * 1_000_000_000L;
         while (System.nanoTime() < end) {
@@ -111,6 +115,24 @@ public final class SoakProgram {
 
     private static long other(long x) {
         return Long.rotateLeft(x, 13) ^ x;
+    }
+
+    /** A thread that computes and allocates for a moment and ends, one a second. */
+    private static void startShortLived() {
+        for (int n = 0; running; n++) {
+            Thread brief = start("brief-" + n, () -> {
+                Item[] made = new Item[1000];
+                for (int i = 0; i < made.length; i++) made[i] = new Item(outer(i));
+                sink += made[made.length - 1].value;
+            });
+            briefThreads.incrementAndGet();
+            try {
+                brief.join();
+            } catch (InterruptedException stop) {
+                return;
+            }
+            pause(SHORT_LIVED_PAUSE_MS);
+        }
     }
 
     private static void waitOften() {
@@ -195,7 +217,8 @@ public final class SoakProgram {
         }
 
         void print() {
-            System.out.println("soak: rounds=" + rounds + " siteReports=" + siteReports + " fewItems=" + fewItems);
+            System.out.println("soak: rounds=" + rounds + " siteReports=" + siteReports + " fewItems=" + fewItems
+                    + " briefThreads=" + briefThreads.get());
             for (String problem : problems) System.out.println("soak: problem: " + problem);
         }
     }
