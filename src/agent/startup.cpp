@@ -1,6 +1,7 @@
 // Start-up: the option string, the events it enables and the sampler thread.
 #include "agent/startup.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -21,6 +22,28 @@ constexpr int kMonitorBit = 0x4;
     std::printf("Argument required after -XrunQuarnel, for example  -XrunQuarnel:1\n");
     std::fflush(stdout);
     std::exit(1);
+}
+
+// atoi's reading (optional blanks and sign, then digits; none reads as 0),
+// except that a number beyond the range of int reads as the nearest int:
+// atoi leaves that undefined, and in practice wraps 99999999999 to a
+// number that has nothing to do with it.
+int readNumber(const std::string& field) {
+    long long value = std::strtoll(field.c_str(), nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// Every recorded object keeps room for a whole trace, so the depth is what
+// each live object costs: 16 bytes a frame, and the call-frame pool grows
+// 10000 traces at a time.
+int cappedSitesLevel(int requested) {
+    if (requested <= kMaxSitesLevel) return requested;
+    std::printf("Quarnel: allocation traces are at most %d frames deep; the depth %d is cut to %d\n",
+                kMaxSitesLevel, requested, kMaxSitesLevel);
+    std::fflush(stdout);
+    return kMaxSitesLevel;
 }
 
 void enableEvents(int mask) {
@@ -52,9 +75,9 @@ std::vector<std::string> splitOptions(const std::string& options) {
 
 TAgentOptions parseOptions(const std::vector<std::string>& fields) {
     TAgentOptions parsed;
-    if (!fields.empty()) parsed.eventMask = std::atoi(fields[0].c_str());
-    if (fields.size() >= 2) parsed.sitesLevel = std::atoi(fields[1].c_str());
-    if (fields.size() >= 3) parsed.sampling = std::atoi(fields[2].c_str()) == 1;
+    if (!fields.empty()) parsed.eventMask = readNumber(fields[0]);
+    if (fields.size() >= 2) parsed.sitesLevel = readNumber(fields[1]);
+    if (fields.size() >= 3) parsed.sampling = readNumber(fields[2]) == 1;
     return parsed;
 }
 
@@ -75,7 +98,7 @@ jint startAgent(JavaVM* vm, const char* options) {
         return JNI_ERR;
     }
     TAgentOptions parsed = parseOptions(fields);
-    g_SitesLevel = parsed.sitesLevel;
+    g_SitesLevel = cappedSitesLevel(parsed.sitesLevel);
     {
         CLocker<TMutex> lock(g_CSInstances);
         g_Instances.clear();

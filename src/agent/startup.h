@@ -16,8 +16,13 @@ struct TAgentOptions {
 // The fields of an option string, split at ",".
 std::vector<std::string> splitOptions(const std::string& options);
 
-// Reads the fields as event mask, trace depth and sampling switch.
+// Reads the fields as event mask, trace depth and sampling switch, each a
+// number read like atoi, one beyond the range of int as the nearest int.
 TAgentOptions parseOptions(const std::vector<std::string>& fields);
+
+// The deepest allocation trace kept; a deeper one asked for is cut to it,
+// with a note on standard output.
+constexpr int kMaxSitesLevel = 64;
 
 // The body of JVM_OnLoad: 0 when the agent is installed. Ends the process
 // with status 1 when no option string is given.

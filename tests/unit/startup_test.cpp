@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -60,6 +61,11 @@ TEST_F(StartupTest, OptionsChooseTheEventsTheirOrderAndTheDepth) {
         {"4", {46, 42, 33, 34, 57, 58, 6, 47}, 10, false},
         {"x,y,z", {46, 42, 33, 34, 47}, 0, false},
         {"8", {46, 42, 33, 34, 47}, 10, false},
+        {"7,64,1", {46, 42, 33, 34, 35, 4, 6, 5, 57, 58, 6, 47}, 64, true},
+        {"2,100000", {46, 42, 33, 34, 4, 6, 5, 47}, kMaxSitesLevel, false},
+        {"2,99999999999999999999", {46, 42, 33, 34, 4, 6, 5, 47}, kMaxSitesLevel, false},
+        {"2,-99999999999", {46, 42, 33, 34, 4, 6, 5, 47}, INT_MIN, false},
+        {"99999999999999999999", {46, 42, 33, 34, 35, 4, 6, 5, 57, 58, 6, 47}, 10, false},
     };
     for (const EnableCase& c : cases) {
         sim::resetAgent();
@@ -69,6 +75,21 @@ TEST_F(StartupTest, OptionsChooseTheEventsTheirOrderAndTheDepth) {
         EXPECT_EQ(g_SitesLevel, c.sitesLevel) << c.options;
         EXPECT_EQ(jvm.systemThreads().size(), c.sampler ? 1u : 0u) << c.options;
     }
+}
+
+TEST_F(StartupTest, DepthAboveTheMaximumIsCutWithANote) {
+    startVm({true, false});
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(load("2,100000"), JNI_OK);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Quarnel: allocation traces are at most 64 frames deep; the depth 100000 is cut to 64\n");
+    EXPECT_EQ(g_SitesLevel, 64);
+
+    sim::resetAgent();
+    startVm({true, false});
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(load("2,64"), JNI_OK);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(StartupTest, NotifyEventIsInstalledBeforeTheFirstEnable) {
@@ -109,4 +130,12 @@ TEST(Options, FieldsReadLikeAtoi) {
     EXPECT_TRUE(parseOptions(splitOptions("1,10,01x")).sampling);
     EXPECT_FALSE(parseOptions(splitOptions("1,10,2")).sampling);
     EXPECT_EQ(parseOptions(splitOptions("1")).sitesLevel, 10);
+}
+
+TEST(Options, NumbersBeyondTheIntRangeReadAsTheNearestInt) {
+    // 2^32 + 7: wrapped to 32 bits it would read as 7.
+    EXPECT_EQ(parseOptions(splitOptions("4294967303")).eventMask, INT_MAX);
+    EXPECT_EQ(parseOptions(splitOptions("1,-4294967303")).sitesLevel, INT_MIN);
+    EXPECT_EQ(parseOptions(splitOptions("1," + std::string(10000, '9'))).sitesLevel, INT_MAX);
+    EXPECT_FALSE(parseOptions(splitOptions("1,10,4294967297")).sampling);
 }

@@ -2,7 +2,7 @@ package qelt.e2e;
 
 import java.io.File;
 
-/** Empties a run's directory, so nothing of an earlier run is taken for this one's. */
+/** Empties a run's directory, so nothing of an earlier run is taken for this one's, or removes it. */
 final class Cleanup {
     private Cleanup() {}
 
@@ -13,5 +13,10 @@ final class Cleanup {
             if (entry.isDirectory()) empty(entry);
             entry.delete();
         }
+    }
+
+    static void remove(File directory) {
+        empty(directory);
+        directory.delete();
     }
 }

@@ -5,6 +5,7 @@ package qelt.e2e;
  * with the agent and checks its output, its exit status and the reports.
  *
  * <p>Usage: Main scenario --java path --agent libQuarnel.so --examples jar --work dir [--strict]
+ * [--runs n] [--parallel n] [--seconds n]; the last three size the exit, soak and options scenarios.
  */
 public final class Main {
     private Main() {}
@@ -20,7 +21,9 @@ public final class Main {
             case "hook": Scenarios.hook(setup, check); break;
             case "monitor": Scenarios.monitor(setup, check); break;
             case "everything": Scenarios.everything(setup, check); break;
-            case "exit": Scenarios.exit(setup, check); break;
+            case "exit": ExitLoad.run(setup, check); break;
+            case "soak": Soak.run(setup, check); break;
+            case "options": BadOptions.run(setup, check); break;
             default: usage();
         }
         if (check.passed()) {
@@ -33,8 +36,8 @@ public final class Main {
     }
 
     private static void usage() {
-        System.err.println("usage: Main sampling|sampling-handshake|heap|hook|monitor|everything|exit --java path --agent lib"
-                + " --examples jar --work dir [--strict]");
+        System.err.println("usage: Main sampling|sampling-handshake|heap|hook|monitor|everything|exit|soak|options"
+                + " --java path --agent lib --examples jar --work dir [--strict] [--runs n] [--parallel n] [--seconds n]");
         System.exit(2);
     }
 }

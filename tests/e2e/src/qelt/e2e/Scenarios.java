@@ -110,14 +110,14 @@ final class Scenarios {
     }
 
     /** A report's text; a missing report is a failed check and reads as empty. */
-    private static String text(JvmRun run, String report, Check check) throws IOException {
+    static String text(JvmRun run, String report, Check check) throws IOException {
         File file = run.report(report);
         if (file.isFile()) return JvmRun.read(file);
         check.fail("no " + report + " was written");
         return "";
     }
 
-    private static SiteReport sites(JvmRun run, String type, Check check) throws IOException {
+    static SiteReport sites(JvmRun run, String type, Check check) throws IOException {
         File file = run.report("sites/" + type + ".txt");
         if (!file.isFile()) {
             check.fail("no allocation-site file for " + type);
@@ -188,20 +188,9 @@ final class Scenarios {
         System.out.println("demo: " + plain.millis + " ms without the agent, " + run.millis + " ms with it");
     }
 
-    /** 7,10,1: System.exit from a worker while others allocate ends with the program's status and no crash. */
-    static void exit(Setup setup, Check check) throws Exception {
-        String main = "qelt.examples.ExitFromWorker";
-        JvmRun run = JvmRun.run(setup, new File(setup.work, "run"), JvmRun.agent(setup, "7,10,1"), main);
-        ranCleanly(run, 7, check);
-        text(run, "cpu.txt", check);
-        text(run, "heap.txt", check);
-    }
-
     /** The expected exit status, no crash log, no Java exception on stderr. */
-    private static boolean ranCleanly(JvmRun run, int expectedStatus, Check check) {
-        File[] crashLogs = run.directory.listFiles((dir, name) -> name.startsWith("hs_err_pid"));
-        boolean clean = run.status == expectedStatus && (crashLogs == null || crashLogs.length == 0)
-                && !run.stderr.contains("Exception in thread");
+    static boolean ranCleanly(JvmRun run, int expectedStatus, Check check) {
+        boolean clean = Crashes.ranCleanly(run, expectedStatus);
         if (!clean) check.fail("the run did not end cleanly: " + run.describe());
         return clean;
     }

@@ -2,7 +2,7 @@ package qelt.e2e;
 
 import java.io.File;
 
-/** Where the JVM, the agent, the example programs and the runs' directories are. */
+/** Where the JVM, the agent, the example programs and the runs' directories are, and how much to run. */
 final class Setup {
     final String java;
     final String agent;
@@ -10,18 +10,28 @@ final class Setup {
     final File work;
     /** True on the JDK the checks are exact for; other JDKs may keep objects of their own alive. */
     final boolean strict;
+    /** How often a repeated run is made (--runs), and how many JVMs run at once (--parallel). */
+    final int runs, parallel;
+    /** How long a soak lasts (--seconds). */
+    final long seconds;
 
-    Setup(String java, String agent, String examples, File work, boolean strict) {
+    private Setup(String java, String agent, String examples, File work, boolean strict, int runs, int parallel,
+            long seconds) {
         this.java = java;
         this.agent = agent;
         this.examples = examples;
         this.work = work;
         this.strict = strict;
+        this.runs = runs;
+        this.parallel = parallel;
+        this.seconds = seconds;
     }
 
     static Setup parse(String[] args, int from) {
         String java = null, agent = null, examples = null, work = null;
         boolean strict = false;
+        int runs = 1, parallel = 1;
+        long seconds = 60;
         for (int i = from; i < args.length; i++) {
             switch (args[i]) {
                 case "--java": java = args[++i]; break;
@@ -29,11 +39,16 @@ final class Setup {
                 case "--examples": examples = args[++i]; break;
                 case "--work": work = args[++i]; break;
                 case "--strict": strict = true; break;
+                case "--runs": runs = Integer.parseInt(args[++i]); break;
+                case "--parallel": parallel = Integer.parseInt(args[++i]); break;
+                case "--seconds": seconds = Long.parseLong(args[++i]); break;
                 default: throw new IllegalArgumentException("unknown argument " + args[i]);
             }
         }
         if (java == null || agent == null || examples == null || work == null)
             throw new IllegalArgumentException("--java, --agent, --examples and --work are all needed");
-        return new Setup(java, agent, examples, new File(work), strict);
+        if (runs < 1 || parallel < 1 || seconds < 1)
+            throw new IllegalArgumentException("--runs, --parallel and --seconds must be positive");
+        return new Setup(java, agent, examples, new File(work), strict, runs, parallel, seconds);
     }
 }
