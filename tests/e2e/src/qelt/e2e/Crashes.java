@@ -16,6 +16,7 @@ final class Crashes {
 
     /** The expected exit status, no crash log, no Java exception on stderr. */
     static boolean ranCleanly(JvmRun run, int expectedStatus) {
-        return run.status == expectedStatus && !hasCrashLog(run.directory) && !run.stderr.contains("Exception in thread");
+        return run.status == expectedStatus && !hasCrashLog(run.directory)
+                && !run.stderr.contains("Exception in thread");
     }
 }

@@ -20,17 +20,17 @@ final class Soak {
      * parsing in JDK code, would be most of the sampling report, and parsing that under heap tracking
      * (every allocation recorded with its trace) takes seconds.
      */
-    private static final String[] PROPERTIES = {"-Xms64m", "-Xmx64m", "-XX:+AlwaysPreTouch",
+    private static final String[] JVM_OPTIONS = {"-Xms64m", "-Xmx64m", "-XX:+AlwaysPreTouch",
         "-Dqelt.trace.filters=__M__java.,__M__jdk.,__M__sun."};
     private static final long SAMPLE_INTERVAL_MS = 500;
     private static final long MIN_ROUNDS = 10;
-    /** Room for the JVM's own slow growth (compiled code, metadata) and for the allocator's moods. */
+    /** Room for the JVM's own slow growth (compiled code, metadata) and for malloc keeping freed memory. */
     private static final long MARGIN_KB = 48 * 1024;
     private static final double MARGIN_SHARE = 0.15;
 
     static void run(Setup setup, Check check) throws Exception {
-        JvmRun.Launch launch = new JvmRun.Launch(JvmRun.agent(setup, "7,10,1", PROPERTIES), SoakProgram.class.getName(),
-                Long.toString(setup.seconds));
+        JvmRun.Launch launch = new JvmRun.Launch(JvmRun.agent(setup, "7,10,1", JVM_OPTIONS),
+                SoakProgram.class.getName(), Long.toString(setup.seconds));
         launch.classPath = System.getProperty("java.class.path");
         JvmRun.Started started = JvmRun.start(setup, new File(setup.work, "soak"), launch);
         ResidentMemory memory = ResidentMemory.watch(started.process, SAMPLE_INTERVAL_MS);
@@ -85,7 +85,8 @@ final class Soak {
         System.out.println("soak: resident peak " + first / 1024 + " MB in the first half, " + second / 1024
                 + " MB in the second, " + samples.size() + " readings");
         StringBuilder timeline = new StringBuilder("soak: resident MB every 10 s:");
-        for (long at = 0; at < soakMillis; at += 10_000) timeline.append(' ').append(ResidentMemory.peak(samples, at, at + 10_000) / 1024);
+        for (long at = 0; at < soakMillis; at += 10_000)
+            timeline.append(' ').append(ResidentMemory.peak(samples, at, at + 10_000) / 1024);
         System.out.println(timeline);
         if (first == 0 || second == 0) {
             check.fail("too few readings of the resident memory: " + samples.size());
