@@ -4,6 +4,10 @@ void AgentTest::SetUp() {
     sim::resetAgent();
 }
 
+void AgentTest::TearDown() {
+    if (m_Sim) m_Sim->parkSampler();
+}
+
 sim::SimJvm& AgentTest::startVm(sim::SimOptions options) {
     m_Sim = &sim::SimJvm::create(options);
     m_MainEnv = m_Sim->attachCurrentThread("main");

@@ -15,6 +15,8 @@
 class AgentTest : public ::testing::Test {
 protected:
     void SetUp() override;
+    // A sampler left running freely is parked, so it cannot touch the next test's agent.
+    void TearDown() override;
 
     // Makes the sim; the agent is not loaded yet.
     sim::SimJvm& startVm(sim::SimOptions options = {});

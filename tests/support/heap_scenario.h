@@ -11,6 +11,11 @@
 
 namespace heap {
 
+// The id of the n-th object of a test, clear of the ids its classes use.
+inline jobjectID object(uintptr_t n) {
+    return sim::objectId(100 + n);
+}
+
 // A CLASS_LOAD of `name` under `classId`, with methods of signature "()V".
 inline void loadClass(sim::SimJvm& vm, jobjectID classId, const std::string& name,
                       const std::vector<std::pair<jmethodID, std::string>>& methods = {}) {

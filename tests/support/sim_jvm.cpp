@@ -730,6 +730,17 @@ void SimJvm::runFreely() {
     m_GateChanged.notify_all();
 }
 
+void SimJvm::parkSampler() {
+    std::unique_lock<std::mutex> guard(m_Lock);
+    if (!m_FreeRunning) return;
+    m_FreeRunning = false;
+    long target = m_WaitsEntered + 1;
+    if (!m_GateChanged.wait_for(guard, kGateTimeout, [&] { return m_WaitsEntered >= target; })) {
+        std::fprintf(stderr, "simulated JVM: the sampler did not come back to its wait\n");
+        std::abort();
+    }
+}
+
 void SimJvm::runCycles(int n) {
     waitUntilParked();
     std::unique_lock<std::mutex> guard(m_Lock);

@@ -172,7 +172,9 @@ public:
     void runCycles(int n);
     void waitUntilParked();  // the thread reached its first wait
     // From now on RawMonitorWait returns at once: the sampler runs flat out.
-    void runFreely();  // and stops the call log, which would grow without end
+    void runFreely();
+    // Ends a free run: returns once the sampler waits at the gate again.
+    void parkSampler();  // and stops the call log, which would grow without end
 
     // JNI objects.
     Class& defineClass(const std::string& slashedName);

@@ -7,6 +7,7 @@
 #include "heap_scenario.h"
 
 namespace {
+using heap::object;
 const jobjectID kS = sim::objectId(1);
 const jobjectID kTwin1 = sim::objectId(2);
 const jobjectID kTwin2 = sim::objectId(3);
@@ -16,10 +17,6 @@ const jmethodID kB = sim::methodId(2);
 const jmethodID kM = sim::methodId(3);
 const jmethodID kC = sim::methodId(4);
 const jmethodID kX = sim::methodId(5);
-
-jobjectID object(uintptr_t n) {
-    return sim::objectId(100 + n);
-}
 
 // A stack of the given methods, innermost first, each at line 1.
 std::vector<sim::Frame> stack(std::initializer_list<jmethodID> methods) {

@@ -11,16 +11,13 @@
 #include "registry/jvm_info.h"
 
 namespace {
+using heap::object;
 const jobjectID kA = sim::objectId(1);
 const jobjectID kD = sim::objectId(2);
 const jobjectID kUnregistered = sim::objectId(3);
 const jobjectID kB = sim::objectId(4);
 const jobjectID kC = sim::objectId(5);
 const jmethodID kRun = sim::methodId(1);
-
-jobjectID object(uintptr_t n) {
-    return sim::objectId(100 + n);
-}
 
 // Object id -> class id, for the whole table.
 std::map<jobjectID, jobjectID> classIdsOfLiveObjects() NO_THREAD_SAFETY_ANALYSIS {

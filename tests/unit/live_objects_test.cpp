@@ -14,11 +14,8 @@ using ::testing::ElementsAreArray;
 using LiveObjectsTest = AgentTest;
 
 namespace {
+using heap::object;
 const jobjectID kClass = sim::objectId(1);
-
-jobjectID object(uintptr_t n) {
-    return sim::objectId(100 + n);
-}
 
 // A stack `depth` frames deep: method i+1 at line 100+i, innermost first.
 std::vector<sim::Frame> stackOf(int depth, uintptr_t firstMethod = 1) {
