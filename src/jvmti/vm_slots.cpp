@@ -5,6 +5,7 @@
 #include "jvmti/class_announce.h"
 #include "jvmti/host_state.h"
 #include "jvmti/object_tags.h"
+#include "jvmti/pending_frees.h"
 #include "jvmti/tag_ids.h"
 
 void hostProfilerExit(jint status) {
@@ -21,8 +22,10 @@ jlong hostGetCurrentThreadCpuTime() {
 void hostDisableGC() {}
 void hostEnableGC() {}
 
+// As under JVMPI, the frees of the collection are in when it returns.
 void hostRunGC() {
     g_HostJvmti->ForceGarbageCollection();
+    flushPendingFrees();
 }
 
 jobjectID hostGetMethodClass(jmethodID method) {

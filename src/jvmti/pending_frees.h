@@ -1,0 +1,14 @@
+// The JVM reports the objects a collection found dead some time after the
+// collection (JDK 17: from 0.4 s to about 2 s later; JDK 25: about 1.3 s),
+// from its own service thread. Switching ObjectFree on, even when it is on
+// already, makes the JVM post every pending report before the call returns
+// and wait for a batch its service thread is posting (measured on JDK 17
+// and 25: every free of a full collection arrives within the call).
+#ifndef QUARNEL_JVMTI_PENDING_FREES_H
+#define QUARNEL_JVMTI_PENDING_FREES_H
+
+// Delivers the OBJECT_FREE events the JVM holds back. Called with no agent
+// lock held: the frees' handler takes the live-object table's lock.
+void flushPendingFrees();
+
+#endif
