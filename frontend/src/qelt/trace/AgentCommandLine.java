@@ -1,6 +1,12 @@
 package qelt.trace;
 
+import java.io.ByteArrayOutputStream;
+import java.io.FileInputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.nio.charset.Charset;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
 
 /**
@@ -34,13 +40,30 @@ final class AgentCommandLine {
     }
 
     private static List<String> jvmArguments() {
-        List<String> arguments = new ArrayList<>();
-        String[] commandLine = ProcessHandle.current().info().arguments().orElse(new String[0]);
-        for (String argument : commandLine) arguments.add(argument);
+        List<String> arguments = new ArrayList<>(Arrays.asList(commandLine()));
         String toolOptions = System.getenv("JAVA_TOOL_OPTIONS");
         if (toolOptions != null) {
             for (String argument : toolOptions.trim().split("\\s+")) arguments.add(argument);
         }
         return arguments;
+    }
+
+    /**
+     * The JVM's own command line. Linux's /proc gives it at the cost of one
+     * read; ProcessHandle, elsewhere, loads and initialises a good many
+     * classes at shut-down.
+     */
+    private static String[] commandLine() {
+        try (InputStream in = new FileInputStream("/proc/self/cmdline")) {
+            ByteArrayOutputStream bytes = new ByteArrayOutputStream();
+            byte[] buffer = new byte[8192];
+            for (int n; (n = in.read(buffer)) > 0; ) bytes.write(buffer, 0, n);
+            String text = new String(bytes.toByteArray(), Charset.defaultCharset());
+            String[] words = text.split("\0");
+            // The first word is the program itself, as ProcessHandle leaves it out.
+            return words.length > 1 ? Arrays.copyOfRange(words, 1, words.length) : new String[0];
+        } catch (IOException | SecurityException notLinux) {
+            return ProcessHandle.current().info().arguments().orElse(new String[0]);
+        }
     }
 }

@@ -31,6 +31,9 @@ public final class Trace {
     /** The allocation-site tree of the type of this name, or null when no live object has it. */
     static native byte[] getAllocationSites(byte[] typeName);
 
+    /** When profiling began: the front end is initialised at the JVM's start-up. */
+    static final long START_MILLIS = System.currentTimeMillis();
+
     static {
         Settings.applyFilters();
     }
