@@ -32,6 +32,7 @@ const TCapability kWanted[] = {
     QUARNEL_CAPABILITY(can_get_current_thread_cpu_time),
     QUARNEL_CAPABILITY(can_generate_monitor_events),
     QUARNEL_CAPABILITY(can_generate_native_method_bind_events),
+    QUARNEL_CAPABILITY(can_generate_garbage_collection_events),
 };
 }  // namespace
 

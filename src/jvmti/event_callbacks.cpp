@@ -7,6 +7,7 @@
 #include "jvmti/host_state.h"
 #include "jvmti/monitor_events.h"
 #include "jvmti/object_events.h"
+#include "jvmti/pending_frees.h"
 #include "jvmti/report_binding.h"
 #include "jvmti/thread_events.h"
 #include "jvmti/vm_lifecycle.h"
@@ -25,6 +26,7 @@ bool installEventCallbacks() {
     callbacks.MonitorWait = onMonitorWait;
     callbacks.MonitorWaited = onMonitorWaited;
     callbacks.NativeMethodBind = onNativeMethodBind;
+    callbacks.GarbageCollectionFinish = onGarbageCollectionFinish;
     if (g_HostJvmti->SetEventCallbacks(&callbacks, sizeof callbacks) != JVMTI_ERROR_NONE) return false;
     enableHostEvents();
     return true;

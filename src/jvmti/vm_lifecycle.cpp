@@ -6,6 +6,7 @@
 #include "jvmti/host_state.h"
 #include "jvmti/host_stats.h"
 #include "jvmti/object_events.h"
+#include "jvmti/pending_frees.h"
 #include "jvmti/system_threads.h"
 #include "jvmti/thread_events.h"
 
@@ -30,6 +31,7 @@ void JNICALL onVmInit(jvmtiEnv*, JNIEnv* env, jthread thread) {
     // drops it until JVM_INIT_DONE arrives; none after it is lost.
     g_HostInitDelivered.store(true, std::memory_order_release);
     deliverLifeEvent(JVMPI_EVENT_JVM_INIT_DONE, env);
+    startFreeFlusher();
     startQueuedSystemThreads(env);
 }
 
