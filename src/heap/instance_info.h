@@ -5,6 +5,9 @@
 #include <absl/container/btree_map.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "jvm/jvmpi.h"
 
@@ -41,7 +44,23 @@ public:
 
 // Ordered by object id, walked in ascending id order like a std::map, with
 // many records per node: walks of the whole table (reports, the pool's
-// growth) touch far fewer cache lines.
-using TInstanceTable = absl::btree_map<jobjectID, TInstanceInfo>;
+// growth) touch far fewer cache lines. Abseil's own btree_map aims at
+// 256-byte nodes, which hold only three 64-byte records: node headers and
+// child pointers then cost a third again of the records. Nodes of 2 KiB
+// hold 31, and ids arrive mostly in ascending order, so leaves fill up.
+constexpr int kInstanceNodeBytes = 2048;
+
+class TInstanceTable
+    : public absl::container_internal::btree_map_container<
+          absl::container_internal::btree<absl::container_internal::map_params<
+              jobjectID, TInstanceInfo, std::less<jobjectID>,
+              std::allocator<std::pair<const jobjectID, TInstanceInfo>>, kInstanceNodeBytes,
+              /*IsMulti=*/false>>> {
+    using Base = typename TInstanceTable::btree_map_container;
+
+public:
+    using Base::Base;
+    TInstanceTable() {}
+};
 
 #endif
