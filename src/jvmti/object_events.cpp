@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "jvmti/class_announce.h"
+#include "jvmti/class_tag_cache.h"
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_stats.h"
@@ -43,13 +44,13 @@ jobjectID elementClassId(JNIEnv* env, jclass arrayClass) {
     if (!g_ComponentTypeField) return nullptr;
     jobject element = env->GetObjectField(arrayClass, g_ComponentTypeField);
     if (!element) return nullptr;
-    jobjectID id = idOfTag(classTag(env, static_cast<jclass>(element)));
+    jobjectID id = idOfTag(cachedClassTag(env, static_cast<jclass>(element)));
     env->DeleteLocalRef(element);
     return id;
 }
 
 void deliverAllocation(JNIEnv* env, jobject object, jclass klass, jlong size) {
-    jlong ownClassTag = classTag(env, klass);
+    jlong ownClassTag = cachedClassTag(env, klass);
     if (ownClassTag == g_ClassClassTag) return;
     jint code = basicTypeOfTag(ownClassTag);
     jobjectID classId = idOfTag(ownClassTag);

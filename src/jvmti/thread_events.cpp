@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "jvmti/class_tag_cache.h"
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
 #include "jvmti/object_tags.h"
@@ -52,6 +53,7 @@ void JNICALL onThreadStart(jvmtiEnv*, JNIEnv* env, jthread thread) {
 }
 
 void JNICALL onThreadEnd(jvmtiEnv*, JNIEnv* env, jthread) {
+    forgetClassTags(env);
     if (!hasThreadEntry(env)) return;
     // First of all: from here on the thread may go at any moment.
     closeSignals(env);
