@@ -22,6 +22,7 @@
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_stats.h"
+#include "jvmti/pending_frees.h"
 #include "jvmti/tag_ids.h"
 
 namespace {
@@ -78,6 +79,7 @@ void JNICALL onSampledObjectAlloc(jvmtiEnv*, JNIEnv* env, jthread, jobject objec
 }
 
 void JNICALL onObjectFree(jvmtiEnv*, jlong tag) {
+    noteFreeArrived();
     JVMPI_Event event{};
     event.event_type = JVMPI_EVENT_OBJECT_FREE;
     event.u.obj_free.obj_id = idOfTag(tag);

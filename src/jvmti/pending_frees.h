@@ -1,25 +1,34 @@
 // The JVM reports the objects a collection found dead some time after the
 // collection (JDK 17: from 0.4 s to about 2 s later; JDK 25: about 1.3 s),
-// from its own service thread. Switching ObjectFree on, even when it is on
-// already, makes the JVM post every pending report before the call returns
-// and wait for a batch its service thread is posting (measured on JDK 17
-// and 25: every free of a full collection arrives within the call).
+// from its service thread. A heap walk first takes every report still
+// pending and posts it on the walking thread, so a walk that starts from one
+// object and follows nothing brings them in at once.
 //
-// A host thread does that after every collection, so the live-object table
-// drops the dead records at once instead of holding them for seconds; the
-// heap reports and RunGC do it too, so that what they read is settled.
+// Switching ObjectFree on again flushes too, but on JDK 17 a thread doing
+// that while the service thread posts waits for it without letting a
+// safepoint through, while the service thread waits for the safepoint:
+// the JVM hangs. A heap walk takes no part in that hand-over.
+//
+// A host thread walks after every collection, so dead records leave the
+// live-object table at once instead of seconds later; the heap reports and
+// RunGC settle the frees first, so that what they read is complete.
 #ifndef QUARNEL_JVMTI_PENDING_FREES_H
 #define QUARNEL_JVMTI_PENDING_FREES_H
 
 #include <jvmti.h>
 
-// Delivers the OBJECT_FREE events the JVM holds back. Called with no agent
-// lock held: the frees' handler takes the live-object table's lock.
-void flushPendingFrees();
+// At VMInit, when the agent wants frees: the walk's starting object and the
+// thread that walks after every collection (started with the agent's own).
+void startFreeFlusher(JNIEnv* env);
 
-// At VMInit, when the agent wants frees: the thread that flushes after
-// every collection. Started with the agent's own threads.
-void startFreeFlusher();
+// Delivers the frees the JVM holds back, then waits while another thread is
+// still posting a batch of them (until none has come for a short while).
+// Called with no agent lock held: the frees' handler takes the live-object
+// table's lock.
+void settlePendingFrees();
+
+// On every OBJECT_FREE, from whichever thread posts it.
+void noteFreeArrived();
 
 // The JVM is stopped: only raw monitors may be used here.
 void JNICALL onGarbageCollectionFinish(jvmtiEnv*);

@@ -5,12 +5,12 @@
 
 namespace {
 jbyteArray JNICALL settledHeapInfo(JNIEnv* env, jclass traceClass, jlong minAge) {
-    flushPendingFrees();
+    settlePendingFrees();
     return Java_qelt_trace_Trace_getHeapInfo(env, traceClass, minAge);
 }
 
 jbyteArray JNICALL settledAllocationSites(JNIEnv* env, jclass traceClass, jbyteArray typeName) {
-    flushPendingFrees();
+    settlePendingFrees();
     return Java_qelt_trace_Trace_getAllocationSites(env, traceClass, typeName);
 }
 }  // namespace

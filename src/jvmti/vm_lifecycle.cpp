@@ -31,7 +31,7 @@ void JNICALL onVmInit(jvmtiEnv*, JNIEnv* env, jthread thread) {
     // drops it until JVM_INIT_DONE arrives; none after it is lost.
     g_HostInitDelivered.store(true, std::memory_order_release);
     deliverLifeEvent(JVMPI_EVENT_JVM_INIT_DONE, env);
-    startFreeFlusher();
+    startFreeFlusher(env);
     startQueuedSystemThreads(env);
 }
 

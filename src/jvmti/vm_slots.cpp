@@ -25,7 +25,7 @@ void hostEnableGC() {}
 // As under JVMPI, the frees of the collection are in when it returns.
 void hostRunGC() {
     g_HostJvmti->ForceGarbageCollection();
-    flushPendingFrees();
+    settlePendingFrees();
 }
 
 jobjectID hostGetMethodClass(jmethodID method) {
