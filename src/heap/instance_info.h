@@ -50,12 +50,11 @@ public:
 // hold 31, and ids arrive mostly in ascending order, so leaves fill up.
 constexpr int kInstanceNodeBytes = 2048;
 
-class TInstanceTable
-    : public absl::container_internal::btree_map_container<
-          absl::container_internal::btree<absl::container_internal::map_params<
-              jobjectID, TInstanceInfo, std::less<jobjectID>,
-              std::allocator<std::pair<const jobjectID, TInstanceInfo>>, kInstanceNodeBytes,
-              /*IsMulti=*/false>>> {
+class TInstanceTable : public absl::container_internal::btree_map_container<
+                           absl::container_internal::btree<absl::container_internal::map_params<
+                               jobjectID, TInstanceInfo, std::less<jobjectID>,
+                               std::allocator<std::pair<const jobjectID, TInstanceInfo>>, kInstanceNodeBytes,
+                               /*IsMulti=*/false>>> {
     using Base = typename TInstanceTable::btree_map_container;
 
 public:

@@ -2,7 +2,10 @@
 // index (-3 for a native method); it is mapped to a source line here, on
 // the sampler, outside the signal handler. A frame without a method id (a
 // method whose ids were never made) makes the walk count as failed, so
-// every trace is either whole or taken the other way.
+// every trace is either whole or taken the other way. A walk that finds no
+// Java frame at all (a thread runnable inside the VM, as the JVM's
+// Notification Thread always is) is an empty trace, not a failure: taking
+// it again by handshake would only find nothing, at a safepoint's cost.
 #include "jvmti/async_call_trace.h"
 
 #include <dlfcn.h>
@@ -80,11 +83,13 @@ bool asyncCallTracesStarted() {
     return started && asyncCallTracesOn();
 }
 
-bool asyncCallTrace(JVMPI_CallTrace* trace, jint depth) {
+bool asyncCallTrace(JVMPI_CallTrace* trace, jint depth, jint* failure) {
+    *failure = kNoSignalWalk;
     if (!asyncCallTracesOn()) return false;
-    TWalk walk{trace, depth, 0};
-    if (!signalWhileAlive(trace->env_id, sendWalk, &walk) || walk.count <= 0) return false;
-    if (!allHaveMethods(trace->frames, walk.count)) return false;
+    TWalk walk{trace, depth, kNoSignalWalk};
+    if (!signalWhileAlive(trace->env_id, sendWalk, &walk)) return false;
+    *failure = walk.count;
+    if (walk.count < 0 || !allHaveMethods(trace->frames, walk.count)) return false;
     mapLines(trace->frames, walk.count);
     trace->num_frames = walk.count;
     return true;

@@ -27,8 +27,14 @@ bool asyncCallTracesOn();
 // samples has no SIGPROF handler and no ClassLoad events.
 bool asyncCallTracesStarted();
 
+// The walker's code for a thread outside Java with no walkable frame: one
+// that never runs Java code (the JVM's Notification Thread), or one caught
+// between states.
+constexpr jint kWalkNotInJava = -3;
+
 // The frames of another thread, with source lines, as GetCallTrace gives
-// them; false (and `trace` untouched) when no complete walk was had.
-bool asyncCallTrace(JVMPI_CallTrace* trace, jint depth);
+// them; false (and `trace` untouched) when no complete walk was had, with
+// the walker's code in `failure` (kNoSignalWalk when no walk was made).
+bool asyncCallTrace(JVMPI_CallTrace* trace, jint depth, jint* failure);
 
 #endif

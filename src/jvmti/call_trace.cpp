@@ -3,11 +3,13 @@
 #include <jvmti.h>
 
 #include <memory>
+#include <unordered_map>
 
 #include "jvmti/async_call_trace.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_stats.h"
 #include "jvmti/line_cache.h"
+#include "jvmti/signal_request.h"
 #include "jvmti/thread_table.h"
 
 namespace {
@@ -28,6 +30,31 @@ jint stackTrace(JNIEnv* env, jint depth, jvmtiFrameInfo* frames) {
     return error == JVMTI_ERROR_NONE ? count : 0;
 }
 
+// Threads whose signal walk says "not in Java, no walkable frame" and whose
+// handshake then found no frame either: threads that never run Java code,
+// such as the JVM's Notification Thread, which is runnable all the time.
+// Their next such walks are taken as empty without a handshake (a safepoint
+// operation each), but every kRecheckEvery-th is taken again, so a thread
+// that starts running Java code is seen within that many cycles. Kept by
+// the walking thread (the sampler) for itself.
+constexpr int kRecheckEvery = 64;
+thread_local std::unordered_map<JNIEnv*, int> t_FramelessSkips;
+
+bool knownFrameless(JNIEnv* env, jint failure) {
+    if (failure != kWalkNotInJava) return false;
+    auto found = t_FramelessSkips.find(env);
+    if (found == t_FramelessSkips.end()) return false;
+    if (++found->second % kRecheckEvery == 0) return false;
+    return true;
+}
+
+void noteHandshakeResult(JNIEnv* env, jint failure, jint frames) {
+    if (failure == kWalkNotInJava && frames == 0)
+        t_FramelessSkips.emplace(env, 0);
+    else
+        t_FramelessSkips.erase(env);
+}
+
 jint toCallFrames(const jvmtiFrameInfo* frames, jint count, JVMPI_CallFrame* out) {
     jint kept = 0;
     for (jint i = 0; i < count; ++i) {
@@ -45,7 +72,13 @@ void hostGetCallTrace(JVMPI_CallTrace* trace, jint depth) {
     trace->num_frames = 0;
     if (!trace->frames || !trace->env_id || depth <= 0) return;
     bool other = trace->env_id != hostCurrentEnv();
-    if (other && asyncCallTracesStarted() && asyncCallTrace(trace, depth)) {
+    jint failure = kNoSignalWalk;
+    bool signals = other && asyncCallTracesStarted();
+    if (signals && asyncCallTrace(trace, depth, &failure)) {
+        countSignalWalk();
+        return;
+    }
+    if (signals && knownFrameless(trace->env_id, failure)) {
         countSignalWalk();
         return;
     }
@@ -59,4 +92,5 @@ void hostGetCallTrace(JVMPI_CallTrace* trace, jint depth) {
     }
     jint count = stackTrace(trace->env_id, depth, frames);
     trace->num_frames = toCallFrames(frames, count, trace->frames);
+    if (signals) noteHandshakeResult(trace->env_id, failure, trace->num_frames);
 }

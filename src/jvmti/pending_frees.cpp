@@ -78,7 +78,8 @@ void settlePendingFrees() {
     if (!wanted()) return;
     flushPendingFrees();
     int64_t start = nowNs();
-    while (nowNs() - g_LastFreeNs.load(std::memory_order_relaxed) < kQuietNs && nowNs() - start < kSettleLimitNs) {
+    while (nowNs() - g_LastFreeNs.load(std::memory_order_relaxed) < kQuietNs &&
+           nowNs() - start < kSettleLimitNs) {
         timespec pause{0, kPollNs};
         nanosleep(&pause, nullptr);
     }

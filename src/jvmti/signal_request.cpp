@@ -146,7 +146,7 @@ bool signalWalksAvailable() {
 }
 
 jint requestSignalWalk(pthread_t target, JNIEnv* env, JVMPI_CallFrame* out, jint depth) {
-    if (!signalWalksAvailable() || depth <= 0) return 0;
+    if (!signalWalksAvailable() || depth <= 0) return kNoSignalWalk;
     depth = std::min(depth, kSignalRequestFrames);
     uint64_t posted = word(++g_Sequence, kPosted);
     g_Request.target.store(target, std::memory_order_relaxed);
@@ -156,10 +156,10 @@ jint requestSignalWalk(pthread_t target, JNIEnv* env, JVMPI_CallFrame* out, jint
     g_Request.state.store(posted, std::memory_order_release);
     if (pthread_kill(target, SIGPROF) != 0) {
         g_Request.state.store(word(g_Sequence, kIdle), std::memory_order_release);
-        return 0;
+        return kNoSignalWalk;
     }
     uint64_t seen = awaitPhaseChange(posted, kAnswerTimeoutNs);
-    if (phaseOf(seen) != kDone && !settleLateRequest(posted, seen)) return 0;
+    if (phaseOf(seen) != kDone && !settleLateRequest(posted, seen)) return kNoSignalWalk;
     jint count = std::min(g_Request.count.load(std::memory_order_relaxed), depth);
     if (count > 0) std::copy(g_Request.frames, g_Request.frames + count, out);
     return count;

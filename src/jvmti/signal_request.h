@@ -30,9 +30,13 @@ bool installSignalWalker(TSignalWalker walker);
 // True when requests can be made: installed and not given up.
 bool signalWalksAvailable();
 
+// What requestSignalWalk gives when no walk was had: the target did not
+// answer in time, the signal could not be sent, or the path is off.
+constexpr jint kNoSignalWalk = -1000;
+
 // Walks the stack of `target` (whose JNIEnv is `env`) into `out`, at most
-// `depth` frames. The frame count, or 0 or less when no walk was had: the
-// target did not answer in time, the walker failed, or the path is off.
+// `depth` frames. The walker's count: the frames, 0 when the thread has no
+// Java frame, a negative code when the walker failed; or kNoSignalWalk.
 // The caller guarantees the target thread exists for the whole call and
 // makes one request at a time.
 jint requestSignalWalk(pthread_t target, JNIEnv* env, JVMPI_CallFrame* out, jint depth);

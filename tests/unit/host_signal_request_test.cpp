@@ -1,5 +1,5 @@
 // The signal hand-off, with a walker that records which thread ran it: a
-// walk runs on the target thread, a failed walk gives no frames, and a
+// walk runs on the target thread, a failed or empty walk gives the walker's count, and a
 // request the target cannot answer is withdrawn, so the late signal walks
 // nothing into a later request.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 namespace {
 JNIEnv* const kFailingEnv = reinterpret_cast<JNIEnv*>(0x10);
 JNIEnv* const kWalkingEnv = reinterpret_cast<JNIEnv*>(0x20);
+JNIEnv* const kFramelessEnv = reinterpret_cast<JNIEnv*>(0x30);
 std::atomic<int> g_Walks{0};
 
 jint currentTid() {
@@ -24,8 +25,8 @@ jint currentTid() {
 // Three frames, each naming the env asked for and the thread that walked.
 void recordingWalker(JVMPI_CallTrace* trace, jint depth, void*) {
     g_Walks.fetch_add(1);
-    if (trace->env_id == kFailingEnv) {
-        trace->num_frames = -2;
+    if (trace->env_id == kFailingEnv || trace->env_id == kFramelessEnv) {
+        trace->num_frames = trace->env_id == kFailingEnv ? -2 : 0;
         return;
     }
     jint count = depth < 3 ? depth : 3;
@@ -94,16 +95,19 @@ TEST_F(SignalRequestTest, KeepsToTheDepthAskedFor) {
     EXPECT_EQ(requestSignalWalk(target.handle(), kWalkingEnv, frames, 2), 2);
 }
 
-TEST_F(SignalRequestTest, AFailedWalkGivesNoFrames) {
+// The walker's own answer comes back as it gave it: a failure's code, or no
+// frames for a thread without Java frames; neither is taken for no answer.
+TEST_F(SignalRequestTest, AFailedOrEmptyWalkGivesTheWalkersCount) {
     TTarget target(false);
-    EXPECT_LE(requestSignalWalk(target.handle(), kFailingEnv, frames, 8), 0);
+    EXPECT_EQ(requestSignalWalk(target.handle(), kFailingEnv, frames, 8), -2);
+    EXPECT_EQ(requestSignalWalk(target.handle(), kFramelessEnv, frames, 8), 0);
     EXPECT_EQ(requestSignalWalk(target.handle(), kWalkingEnv, frames, 8), 3);
 }
 
 TEST_F(SignalRequestTest, AnUnansweredRequestIsWithdrawn) {
     TTarget deaf(true);
     TTarget answering(false);
-    EXPECT_LE(requestSignalWalk(deaf.handle(), kWalkingEnv, frames, 8), 0);
+    EXPECT_EQ(requestSignalWalk(deaf.handle(), kWalkingEnv, frames, 8), kNoSignalWalk);
     int walksBefore = g_Walks.load();
     deaf.unblockAndWait();  // the late signal finds no request of its own
     EXPECT_EQ(g_Walks.load(), walksBefore);
