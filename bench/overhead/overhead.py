@@ -145,6 +145,8 @@ def summarise(runs, baseline):
         ratios = [r[key] / b[key] for r, b in zip(runs, baseline)]
         s[key], s[key + "_min"], s[key + "_max"] = statistics.median(ratios), min(ratios), max(ratios)
     s["extra_wall_s"] = median([r["wall"] - b["wall"] for r, b in zip(runs, baseline)])
+    s["extra_cpu_s"] = median([r["cpu"] - b["cpu"] for r, b in zip(runs, baseline)])
+    s["samples_total"] = median([sum(r.get("samples", {}).values()) or None for r in runs])
     s["rss_mb"] = max(r["rss_mb"] for r in runs)
     rates, costs, per_allocation = [], [], []
     for r, b in zip(runs, baseline):
@@ -239,6 +241,11 @@ def checks(rows):
         target("sampling: wall ratio <= 1.05", round(cpu["wall"], 3), 1.05)
         target("sampling: CPU ratio <= 1.05", round(cpu["cpu"], 3), 1.05)
         target("sampling: CPU µs per sample <= 25", round(cpu["cost_us"] or 0, 1), 25.0)
+        fixed = find(rows, "Empty", "sampling 0,10,1")
+        if fixed and cpu["samples_total"]:
+            beyond = (cpu["extra_cpu_s"] - fixed["extra_cpu_s"]) / cpu["samples_total"] * 1e6
+            out.append("| (for reference) sampling: CPU µs per sample beyond the fixed cost of start-up and "
+                       "shut-down (Empty 0,10,1, +%.3f s CPU) | %.1f | |" % (fixed["extra_cpu_s"], beyond))
     empty = find(rows, "Empty", "all 7,10,1")
     if empty:
         target("start-up and shut-down, everything on: extra wall s <= 0.15", round(empty["extra_wall_s"], 3), 0.15)

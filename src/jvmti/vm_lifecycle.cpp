@@ -7,6 +7,7 @@
 #include "jvmti/host_stats.h"
 #include "jvmti/object_events.h"
 #include "jvmti/pending_frees.h"
+#include "jvmti/run_facts.h"
 #include "jvmti/system_threads.h"
 #include "jvmti/thread_events.h"
 
@@ -37,6 +38,7 @@ void JNICALL onVmInit(jvmtiEnv*, JNIEnv* env, jthread thread) {
 
 void JNICALL onVmDeath(jvmtiEnv*, JNIEnv* env) {
     setAllocationsHidden(true);
+    publishRunFacts(env);
     deliverLifeEvent(JVMPI_EVENT_JVM_SHUT_DOWN, env);
     setAllocationsHidden(false);
     printHostStats();

@@ -39,8 +39,20 @@ final class RunRecord {
         PropertiesText.write(file, "Quarnel: the run the reports beside this file come from", run);
     }
 
-    /** Classes loaded since the JVM started; -1 where the management classes are not in the runtime. */
+    /**
+     * The classes loaded: as the agent's host counted them at shut-down, or
+     * else (a JVM with JVMPI) from the management classes; -1 where neither
+     * can tell.
+     */
     private static long classesLoaded() {
+        String counted = System.getProperty("qelt.trace.classesLoaded");
+        if (counted != null) {
+            try {
+                return Long.parseLong(counted);
+            } catch (NumberFormatException notANumber) {
+                // fall through to the management classes
+            }
+        }
         try {
             return ManagementFactory.getClassLoadingMXBean().getTotalLoadedClassCount();
         } catch (LinkageError | RuntimeException unavailable) {

@@ -2,12 +2,14 @@ package qelt.e2e;
 
 import java.io.File;
 import java.io.IOException;
+import java.io.StringReader;
 import java.util.Arrays;
 import java.util.Collections;
 import java.util.HashMap;
 import java.util.HashSet;
 import java.util.List;
 import java.util.Map;
+import java.util.Properties;
 import java.util.Set;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
@@ -185,6 +187,11 @@ final class Scenarios {
         check.equal(60_000L, heap.count(main + "$Record"), "live records in heap.txt");
         File[] sites = run.report("sites").listFiles();
         check.that(sites != null && sites.length > 0, "no allocation-site files");
+        // The host counts the classes at exit; a JVM runs the demo with some hundreds.
+        Properties meta = new Properties();
+        meta.load(new StringReader(text(run, "meta.properties", check)));
+        long classes = Long.parseLong(meta.getProperty("classes.loaded", "-1"));
+        check.that(classes > 300, "classes.loaded in meta.properties is " + classes);
         System.out.println("demo: " + plain.millis + " ms without the agent, " + run.millis + " ms with it");
     }
 

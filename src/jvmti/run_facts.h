@@ -1,0 +1,15 @@
+// What the host knows of the run that the front end records beside the
+// reports, handed over as system properties just before JVM_SHUT_DOWN. The
+// front end would otherwise load the JVM's management classes at exit to
+// count the classes, which costs a run more than anything else it does then
+// (each class it loads is also described to the agent).
+#ifndef QUARNEL_JVMTI_RUN_FACTS_H
+#define QUARNEL_JVMTI_RUN_FACTS_H
+
+#include <jni.h>
+
+// "qelt.trace.classesLoaded": the classes (not array classes) the JVM has
+// loaded at this moment. Nothing is set when JVMTI or JNI refuse.
+void publishRunFacts(JNIEnv* env);
+
+#endif
