@@ -2,35 +2,35 @@
 // collection (JDK 17: from 0.4 s to about 2 s later; JDK 25: about 1.3 s),
 // from its service thread. A heap walk first takes every report still
 // pending and posts it on the walking thread, so a walk that starts from one
-// object and follows nothing brings them in at once.
+// object and follows nothing brings them in at once. The heap reports and
+// RunGC do that first, so that what they read is settled.
 //
 // Switching ObjectFree on again flushes too, but on JDK 17 a thread doing
 // that while the service thread posts waits for it without letting a
-// safepoint through, while the service thread waits for the safepoint:
-// the JVM hangs. A heap walk takes no part in that hand-over.
-//
-// A host thread walks after every collection, so dead records leave the
-// live-object table at once instead of seconds later; the heap reports and
-// RunGC settle the frees first, so that what they read is complete.
+// safepoint through, while the service thread waits for the safepoint: the
+// JVM hangs. A heap walk takes no part in that hand-over. On JDK 17 a walk
+// from one object still ends with a pass over the whole heap (to clear the
+// marks it made), so it is made only when a collection has finished since
+// the last one, and not after every collection.
 #ifndef QUARNEL_JVMTI_PENDING_FREES_H
 #define QUARNEL_JVMTI_PENDING_FREES_H
 
 #include <jvmti.h>
 
-// At VMInit, when the agent wants frees: the walk's starting object and the
-// thread that walks after every collection (started with the agent's own).
-void startFreeFlusher(JNIEnv* env);
+// At VMInit, when the agent wants frees: the walk's starting object, and the
+// collection count switched on.
+void preparePendingFrees(JNIEnv* env);
 
-// Delivers the frees the JVM holds back, then waits while another thread is
-// still posting a batch of them (until none has come for a short while).
-// Called with no agent lock held: the frees' handler takes the live-object
-// table's lock.
+// Delivers the frees the JVM holds back, when a collection has finished
+// since the last call, then waits while another thread is still posting a
+// batch of them (until none has come for a short while). Called with no
+// agent lock held: the frees' handler takes the live-object table's lock.
 void settlePendingFrees();
 
 // On every OBJECT_FREE, from whichever thread posts it.
 void noteFreeArrived();
 
-// The JVM is stopped: only raw monitors may be used here.
+// The JVM is stopped: only raw monitors and atomics may be used here.
 void JNICALL onGarbageCollectionFinish(jvmtiEnv*);
 
 #endif

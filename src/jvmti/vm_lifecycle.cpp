@@ -23,6 +23,7 @@ void deliverLifeEvent(jint eventType, JNIEnv* env) {
 void JNICALL onVmInit(jvmtiEnv*, JNIEnv* env, jthread thread) {
     g_HostLive.store(true, std::memory_order_release);
     prepareAllocationEvents(env);
+    preparePendingFrees(env);
     announceLoadedClasses(env);
     // main runs before its own ThreadStart, which then finds it known.
     announceCurrentThread(env, thread);
@@ -32,7 +33,6 @@ void JNICALL onVmInit(jvmtiEnv*, JNIEnv* env, jthread thread) {
     // drops it until JVM_INIT_DONE arrives; none after it is lost.
     g_HostInitDelivered.store(true, std::memory_order_release);
     deliverLifeEvent(JVMPI_EVENT_JVM_INIT_DONE, env);
-    startFreeFlusher(env);
     startQueuedSystemThreads(env);
 }
 
