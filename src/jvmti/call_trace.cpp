@@ -35,8 +35,9 @@ jint stackTrace(JNIEnv* env, jint depth, jvmtiFrameInfo* frames) {
 // such as the JVM's Notification Thread, which is runnable all the time.
 // Their next such walks are taken as empty without a handshake (a safepoint
 // operation each), but every kRecheckEvery-th is taken again, so a thread
-// that starts running Java code is seen within that many cycles. Kept by
-// the walking thread (the sampler) for itself.
+// that starts running Java code is seen within that many cycles (a new
+// thread that reuses an ended one's env is no different). Kept by the
+// walking thread (the sampler) for itself.
 constexpr int kRecheckEvery = 64;
 thread_local std::unordered_map<JNIEnv*, int> t_FramelessSkips;
 

@@ -1,6 +1,7 @@
 // A JVMPI event is enabled by flag; the JVMTI events behind it are switched
 // with it, so the JVM does no work for events the agent does not want. VM
-// life and thread events are always on: the host needs them for itself.
+// life and thread events are always on: the host needs them for itself, as
+// it needs NativeMethodBind to bind the heap reports to its wrappers.
 #include "jvmti/event_control.h"
 
 #include <jvmti.h>
