@@ -92,8 +92,7 @@ void deliverIfWanted(JVMPI_Event& event) {
 }
 
 void enableHostEvents() {
-    for (jvmtiEvent event :
-         {JVMTI_EVENT_VM_INIT, JVMTI_EVENT_VM_DEATH, JVMTI_EVENT_THREAD_START, JVMTI_EVENT_THREAD_END,
-          JVMTI_EVENT_NATIVE_METHOD_BIND})
+    for (jvmtiEvent event : {JVMTI_EVENT_VM_INIT, JVMTI_EVENT_VM_DEATH, JVMTI_EVENT_THREAD_START,
+                             JVMTI_EVENT_THREAD_END, JVMTI_EVENT_NATIVE_METHOD_BIND})
         g_HostJvmti->SetEventNotificationMode(JVMTI_ENABLE, event, nullptr);
 }
