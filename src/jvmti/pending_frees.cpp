@@ -9,15 +9,22 @@
 #include "jvmti/host_state.h"
 
 namespace {
-// The service thread posts a batch without pauses (thousands a
-// millisecond); a gap this long means it is done.
-constexpr int64_t kQuietNs = 20'000'000;
+// The service thread often takes the collection's dead entries before the
+// walk sees them, and posts them after it. Until the first free since the
+// collection has come, the wait is for that thread to start (on JDK 17 it
+// may take 0.4 s; a collection that freed nothing ends the wait at the
+// limit). Its batch is posted without pauses, thousands a millisecond, so
+// a gap this long after a free means the batch is done.
+constexpr int64_t kFirstFreeLimitNs = 500'000'000;
+constexpr int64_t kQuietNs = 25'000'000;
 constexpr int64_t kSettleLimitNs = 2'000'000'000;
 constexpr int64_t kPollNs = 2'000'000;
 
 jobject g_WalkStart = nullptr;  // a global reference to java.lang.Object's class
 std::atomic<uint64_t> g_Collections{0};
 std::atomic<int64_t> g_LastFreeNs{0};
+std::atomic<uint64_t> g_Frees{0};
+std::atomic<uint64_t> g_FreesAtCollection{0};  // g_Frees when the last collection finished
 
 // The collection count the last walk was made after. Two threads settling
 // at once may both walk: harmless, each free is posted once.
@@ -40,13 +47,20 @@ void walkForFrees() {
     g_HostJvmti->FollowReferences(0, nullptr, g_WalkStart, &callbacks, nullptr);
 }
 
-void awaitQuiet() {
+void pause(int64_t nanoseconds) {
+    timespec length{0, static_cast<long>(nanoseconds)};
+    nanosleep(&length, nullptr);
+}
+
+void awaitServiceThreadBatch() {
     int64_t start = nowNs();
-    while (nowNs() - g_LastFreeNs.load(std::memory_order_relaxed) < kQuietNs &&
-           nowNs() - start < kSettleLimitNs) {
-        timespec pause{0, kPollNs};
-        nanosleep(&pause, nullptr);
+    while (g_Frees.load(std::memory_order_relaxed) == g_FreesAtCollection.load(std::memory_order_relaxed)) {
+        if (nowNs() - start >= kFirstFreeLimitNs) return;
+        pause(kPollNs);
     }
+    while (nowNs() - g_LastFreeNs.load(std::memory_order_relaxed) < kQuietNs &&
+           nowNs() - start < kSettleLimitNs)
+        pause(kPollNs);
 }
 }  // namespace
 
@@ -69,13 +83,15 @@ void settlePendingFrees() {
     if (collections == g_SettledCollections.load(std::memory_order_acquire)) return;
     walkForFrees();
     g_SettledCollections.store(collections, std::memory_order_release);
-    awaitQuiet();
+    awaitServiceThreadBatch();
 }
 
 void noteFreeArrived() {
     g_LastFreeNs.store(nowNs(), std::memory_order_relaxed);
+    g_Frees.fetch_add(1, std::memory_order_relaxed);
 }
 
 void JNICALL onGarbageCollectionFinish(jvmtiEnv*) {
+    g_FreesAtCollection.store(g_Frees.load(std::memory_order_relaxed), std::memory_order_relaxed);
     g_Collections.fetch_add(1, std::memory_order_release);
 }

@@ -22,8 +22,9 @@
 void preparePendingFrees(JNIEnv* env);
 
 // Delivers the frees the JVM holds back, when a collection has finished
-// since the last call, then waits while another thread is still posting a
-// batch of them (until none has come for a short while). Called with no
+// since the last call, then waits for the batch the service thread may have
+// taken before the walk: for its first free, then until none has come for
+// a while. Called with no
 // agent lock held: the frees' handler takes the live-object table's lock.
 void settlePendingFrees();
 
