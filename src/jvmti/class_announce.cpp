@@ -19,11 +19,6 @@ bool isPrepared(jclass klass) {
            (status & JVMTI_CLASS_STATUS_PREPARED) != 0;
 }
 
-bool isArrayClass(jclass klass) {
-    jboolean isArray = JNI_FALSE;
-    return g_HostJvmti->IsArrayClass(klass, &isArray) == JVMTI_ERROR_NONE && isArray;
-}
-
 // The basic-type code an allocation of this class has.
 jint basicTypeOfClass(jclass klass) {
     if (!isArrayClass(klass)) return JVMPI_NORMAL_OBJECT;
@@ -46,6 +41,11 @@ jlong announce(JNIEnv* env, jclass klass) {
     return tag;
 }
 }  // namespace
+
+bool isArrayClass(jclass klass) {
+    jboolean isArray = JNI_FALSE;
+    return g_HostJvmti->IsArrayClass(klass, &isArray) == JVMTI_ERROR_NONE && isArray;
+}
 
 void JNICALL onClassPrepare(jvmtiEnv*, JNIEnv* env, jthread, jclass klass) {
     // A class tagged earlier, as the element of an array, is announced now.

@@ -11,6 +11,9 @@
 
 void JNICALL onClassPrepare(jvmtiEnv* jvmti, JNIEnv* env, jthread thread, jclass klass);
 
+// False also when JVMTI cannot tell.
+bool isArrayClass(jclass klass);
+
 // Announces every prepared class that has no tag yet; on the VMInit thread.
 void announceLoadedClasses(JNIEnv* env);
 

@@ -7,6 +7,7 @@
 
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
+#include "jvmti/monotonic_clock.h"
 
 namespace {
 // The service thread often takes the collection's dead entries before the
@@ -22,19 +23,12 @@ constexpr int64_t kPollNs = 2'000'000;
 
 jobject g_WalkStart = nullptr;  // a global reference to java.lang.Object's class
 std::atomic<uint64_t> g_Collections{0};
-std::atomic<int64_t> g_LastFreeNs{0};
 std::atomic<uint64_t> g_Frees{0};
 std::atomic<uint64_t> g_FreesAtCollection{0};  // g_Frees when the last collection finished
 
 // The collection count the last walk was made after. Two threads settling
 // at once may both walk: harmless, each free is posted once.
 std::atomic<uint64_t> g_SettledCollections{0};
-
-int64_t nowNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 jint JNICALL followNothing(jvmtiHeapReferenceKind, const jvmtiHeapReferenceInfo*, jlong, jlong, jlong, jlong*,
                            jlong*, jint, void*) {
@@ -52,15 +46,25 @@ void pause(int64_t nanoseconds) {
     nanosleep(&length, nullptr);
 }
 
+// The frees are counted, not timed, as they come: the wait itself sees when
+// the count last moved.
 void awaitServiceThreadBatch() {
-    int64_t start = nowNs();
-    while (g_Frees.load(std::memory_order_relaxed) == g_FreesAtCollection.load(std::memory_order_relaxed)) {
-        if (nowNs() - start >= kFirstFreeLimitNs) return;
+    int64_t start = monotonicNs();
+    uint64_t seen = g_FreesAtCollection.load(std::memory_order_relaxed);
+    while (g_Frees.load(std::memory_order_relaxed) == seen) {
+        if (monotonicNs() - start >= kFirstFreeLimitNs) return;
         pause(kPollNs);
     }
-    while (nowNs() - g_LastFreeNs.load(std::memory_order_relaxed) < kQuietNs &&
-           nowNs() - start < kSettleLimitNs)
+    int64_t lastChange = monotonicNs();
+    for (int64_t now = lastChange; now - lastChange < kQuietNs && now - start < kSettleLimitNs;
+         now = monotonicNs()) {
         pause(kPollNs);
+        uint64_t count = g_Frees.load(std::memory_order_relaxed);
+        if (count != seen) {
+            seen = count;
+            lastChange = monotonicNs();
+        }
+    }
 }
 }  // namespace
 
@@ -87,7 +91,6 @@ void settlePendingFrees() {
 }
 
 void noteFreeArrived() {
-    g_LastFreeNs.store(nowNs(), std::memory_order_relaxed);
     g_Frees.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "jvmti/class_announce.h"
 #include "jvmti/host_state.h"
 #include "jvmti/jvmti_memory.h"
 
@@ -14,8 +15,7 @@ long loadedClassCount(JNIEnv* env) {
     if (g_HostJvmti->GetLoadedClasses(&count, classes.out()) != JVMTI_ERROR_NONE) return -1;
     long plain = 0;
     for (jint i = 0; i < count; ++i) {
-        jboolean isArray = JNI_FALSE;
-        if (g_HostJvmti->IsArrayClass(classes.get()[i], &isArray) == JVMTI_ERROR_NONE && !isArray) ++plain;
+        if (!isArrayClass(classes.get()[i])) ++plain;
         env->DeleteLocalRef(classes.get()[i]);
     }
     return plain;

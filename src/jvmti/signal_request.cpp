@@ -15,6 +15,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "jvmti/monotonic_clock.h"
+
 namespace {
 enum TPhase : uint64_t { kIdle = 0, kPosted = 1, kClaimed = 2, kDone = 3 };
 
@@ -76,12 +78,6 @@ void onWalkSignal(int, siginfo_t*, void* ucontext) {
     errno = savedErrno;
 }
 
-int64_t nowNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 // Waits until the request leaves `from`, or the deadline passes; the state
 // last seen. A short spin catches a running target's quick answer; then the
 // sampler sleeps until the handler wakes it, so a target that waits for a
@@ -92,11 +88,11 @@ int64_t nowNs() {
 // (all sequentially consistent): either the handler sees the sampler
 // asleep and wakes it, or the sampler sees the new count or state.
 uint64_t awaitPhaseChange(uint64_t from, int64_t timeoutNs) {
-    int64_t start = nowNs();
+    int64_t start = monotonicNs();
     for (unsigned spins = 1;; ++spins) {
         uint64_t state = g_Request.state.load(std::memory_order_acquire);
         if (state != from) return state;
-        if (spins % 64 == 0 && nowNs() - start > kSpinNs) break;
+        if (spins % 64 == 0 && monotonicNs() - start > kSpinNs) break;
     }
     int64_t deadline = start + timeoutNs;
     g_Request.sleeping.store(true, std::memory_order_seq_cst);
@@ -104,7 +100,7 @@ uint64_t awaitPhaseChange(uint64_t from, int64_t timeoutNs) {
     for (;;) {
         uint32_t answers = g_Request.answers.load(std::memory_order_seq_cst);
         state = g_Request.state.load(std::memory_order_seq_cst);
-        int64_t left = deadline - nowNs();
+        int64_t left = deadline - monotonicNs();
         if (state != from || left <= 0) break;
         timespec wait{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
         // Returns at once if an answer came since `answers` was read.
