@@ -31,6 +31,8 @@ final class RunRecord {
         run.put(RunInfo.START_MILLIS, Long.toString(Trace.START_MILLIS));
         run.put(RunInfo.END_MILLIS, Long.toString(endMillis));
         run.put(RunInfo.HEAP_MIN_AGE, Long.toString(Settings.heapMinAge()));
+        String heapNote = System.getProperty(HeapSettler.NOTE_PROPERTY);
+        if (heapNote != null && !heapNote.isEmpty()) run.put(RunInfo.HEAP_NOTE, heapNote);
         run.put(RunInfo.FILTERS, System.getProperty("qelt.trace.filters", ""));
         long classes = classesLoaded();
         if (classes >= 0) run.put(RunInfo.CLASSES_LOADED, Long.toString(classes));

@@ -20,6 +20,8 @@ public final class RunInfo {
     public static final String FILTERS = "filters";
     public static final String CLASSES_LOADED = "classes.loaded";
     public static final String JAVA_VERSION = "java.version";
+    /** Set when the heap histogram could not be taken after a collection: what its counts include. */
+    public static final String HEAP_NOTE = "heap.note";
 
     private final Properties properties;
 
