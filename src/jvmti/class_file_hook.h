@@ -1,6 +1,7 @@
 // CLASS_LOAD_HOOK from JVMTI ClassFileLoadHook. The JVM takes new class
 // bytes only in memory from JVMTI Allocate, so the event's malloc_f is a
-// wrapper of it.
+// wrapper of it. Only bytes the agent changed are handed to the JVM: any
+// bytes handed back count as a transformation there, with effects of its own.
 #ifndef QUARNEL_JVMTI_CLASS_FILE_HOOK_H
 #define QUARNEL_JVMTI_CLASS_FILE_HOOK_H
 
