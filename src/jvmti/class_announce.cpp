@@ -10,6 +10,7 @@
 #include "jvmti/host_state.h"
 #include "jvmti/jvmti_memory.h"
 #include "jvmti/object_tags.h"
+#include "jvmti/tag_gate.h"
 #include "jvmti/tag_ids.h"
 
 namespace {
@@ -28,9 +29,13 @@ jint basicTypeOfClass(jclass klass) {
     return basicTypeOfSignature(signature.get());
 }
 
-// Gives an untagged class a new tag, with its basic-type code in it.
+// Gives an untagged class a new tag, with its basic-type code in it. Once
+// tagging is closed (at exit) a class prepared then still gets an id, so
+// that the samples of its methods are named, but the JVM keeps no tag.
 jlong tagClass(jclass klass) {
     jlong tag = newTag(basicTypeOfClass(klass));
+    TTaggingSection section;
+    if (!section.open()) return tag;
     return g_HostJvmti->SetTag(klass, tag) == JVMTI_ERROR_NONE ? tag : 0;
 }
 

@@ -23,6 +23,7 @@
 #include "jvmti/host_state.h"
 #include "jvmti/host_stats.h"
 #include "jvmti/pending_frees.h"
+#include "jvmti/tag_gate.h"
 #include "jvmti/tag_ids.h"
 
 namespace {
@@ -57,8 +58,12 @@ void deliverAllocation(JNIEnv* env, jobject object, jclass klass, jlong size) {
     jobjectID classId = idOfTag(ownClassTag);
     if (code == JVMPI_CLASS) classId = elementClassId(env, klass);
     if (code >= JVMPI_BOOLEAN) classId = nullptr;  // primitive arrays: the code says it all
-    jlong tag = newTag();
-    if (g_HostJvmti->SetTag(object, tag) != JVMTI_ERROR_NONE) return;
+    jlong tag = newTag(kAllocationTagCode);
+    {
+        TTaggingSection section;
+        if (!section.open() || g_HostJvmti->SetTag(object, tag) != JVMTI_ERROR_NONE) return;
+        section.countAllocationTag();
+    }
     JVMPI_Event event{};
     event.event_type = JVMPI_EVENT_OBJECT_ALLOC;
     event.env_id = env;
@@ -79,7 +84,7 @@ void JNICALL onSampledObjectAlloc(jvmtiEnv*, JNIEnv* env, jthread, jobject objec
 }
 
 void JNICALL onObjectFree(jvmtiEnv*, jlong tag) {
-    noteFreeArrived();
+    TFreeDelivery delivery(tag);
     JVMPI_Event event{};
     event.event_type = JVMPI_EVENT_OBJECT_FREE;
     event.u.obj_free.obj_id = idOfTag(tag);

@@ -6,6 +6,7 @@
 
 #include "jvmti/host_state.h"
 #include "jvmti/jvmti_memory.h"
+#include "jvmti/tag_gate.h"
 #include "jvmti/tag_ids.h"
 
 jlong existingTag(jobject object) {
@@ -19,6 +20,8 @@ jlong objectTag(jobject object) {
     jlong tag = existingTag(object);
     if (tag != 0) return tag;
     tag = newTag();
+    TTaggingSection section;
+    if (!section.open()) return 0;
     return g_HostJvmti->SetTag(object, tag) == JVMTI_ERROR_NONE ? tag : 0;
 }
 

@@ -8,6 +8,8 @@
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
 #include "jvmti/monotonic_clock.h"
+#include "jvmti/tag_gate.h"
+#include "jvmti/tag_ids.h"
 
 namespace {
 // The service thread often takes the collection's dead entries before the
@@ -24,6 +26,8 @@ constexpr int64_t kPollNs = 2'000'000;
 jobject g_WalkStart = nullptr;  // a global reference to java.lang.Object's class
 std::atomic<uint64_t> g_Collections{0};
 std::atomic<uint64_t> g_Frees{0};
+std::atomic<uint64_t> g_AllocationFrees{0};
+std::atomic<int> g_FreesUnderWay{0};
 std::atomic<uint64_t> g_FreesAtCollection{0};  // g_Frees when the last collection finished
 
 // The collection count the last walk was made after. Two threads settling
@@ -81,7 +85,9 @@ void preparePendingFrees(JNIEnv* env) {
 }
 
 void settlePendingFrees() {
-    if (!g_WalkStart || !agentWants(JVMPI_EVENT_OBJECT_FREE) || g_HostDead.load(std::memory_order_acquire))
+    // Once tagging is closed at exit the JVM holds no tag: nothing is pending.
+    if (!g_WalkStart || !agentWants(JVMPI_EVENT_OBJECT_FREE) || g_HostDead.load(std::memory_order_acquire) ||
+        taggingClosed())
         return;
     uint64_t collections = g_Collections.load(std::memory_order_acquire);
     if (collections == g_SettledCollections.load(std::memory_order_acquire)) return;
@@ -90,8 +96,26 @@ void settlePendingFrees() {
     awaitServiceThreadBatch();
 }
 
-void noteFreeArrived() {
-    g_Frees.fetch_add(1, std::memory_order_relaxed);
+TFreeDelivery::TFreeDelivery(jlong tag) : m_OfAllocation(isAllocationTag(tag)) {
+    g_FreesUnderWay.fetch_add(1, std::memory_order_acq_rel);
+}
+
+TFreeDelivery::~TFreeDelivery() {
+    if (m_OfAllocation) g_AllocationFrees.fetch_add(1, std::memory_order_release);
+    g_Frees.fetch_add(1, std::memory_order_release);
+    g_FreesUnderWay.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+uint64_t freesDelivered() {
+    return g_Frees.load(std::memory_order_acquire);
+}
+
+uint64_t allocationFreesDelivered() {
+    return g_AllocationFrees.load(std::memory_order_acquire);
+}
+
+bool freesUnderWay() {
+    return g_FreesUnderWay.load(std::memory_order_acquire) != 0;
 }
 
 void JNICALL onGarbageCollectionFinish(jvmtiEnv*) {

@@ -17,6 +17,8 @@
 
 #include <jvmti.h>
 
+#include <cstdint>
+
 // At VMInit, when the agent wants frees: the walk's starting object, and the
 // collection count switched on.
 void preparePendingFrees(JNIEnv* env);
@@ -28,8 +30,25 @@ void preparePendingFrees(JNIEnv* env);
 // agent lock held: the frees' handler takes the live-object table's lock.
 void settlePendingFrees();
 
-// On every OBJECT_FREE, from whichever thread posts it.
-void noteFreeArrived();
+// Around the delivery of every OBJECT_FREE, on whichever thread posts it:
+// counts the callbacks under way and, when one ends, the frees delivered.
+class TFreeDelivery {
+public:
+    explicit TFreeDelivery(jlong tag);
+    ~TFreeDelivery();
+    TFreeDelivery(const TFreeDelivery&) = delete;
+    TFreeDelivery& operator=(const TFreeDelivery&) = delete;
+
+private:
+    bool m_OfAllocation;
+};
+
+// Frees delivered so far, in all and of allocation tags.
+uint64_t freesDelivered();
+uint64_t allocationFreesDelivered();
+
+// True while some thread is inside a free's callback.
+bool freesUnderWay();
 
 // The JVM is stopped: only raw monitors and atomics may be used here.
 void JNICALL onGarbageCollectionFinish(jvmtiEnv*);

@@ -21,6 +21,8 @@ long loadedClassCount(JNIEnv* env) {
     return plain;
 }
 
+}  // namespace
+
 void setSystemProperty(JNIEnv* env, const char* key, const std::string& value) {
     jclass system = env->FindClass("java/lang/System");
     jmethodID set = system
@@ -38,7 +40,6 @@ void setSystemProperty(JNIEnv* env, const char* key, const std::string& value) {
     if (javaKey) env->DeleteLocalRef(javaKey);
     if (system) env->DeleteLocalRef(system);
 }
-}  // namespace
 
 void publishRunFacts(JNIEnv* env) {
     if (!env) return;

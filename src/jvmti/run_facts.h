@@ -8,8 +8,13 @@
 
 #include <jni.h>
 
+#include <string>
+
 // "qelt.trace.classesLoaded": the classes (not array classes) the JVM has
 // loaded at this moment. Nothing is set when JVMTI or JNI refuse.
 void publishRunFacts(JNIEnv* env);
+
+// Sets a system property the front end reads; a failure changes nothing.
+void setSystemProperty(JNIEnv* env, const char* key, const std::string& value);
 
 #endif

@@ -5,6 +5,8 @@
 // (JVMPI_CLASS for arrays of objects, JVMPI_INT and the other primitive
 // codes for primitive arrays, 0 for every other class), which the
 // allocation path reads back without asking JVMTI what the class is.
+// Objects tagged as they are allocated carry code 1, which no class has, so
+// that their frees can be told from those of classes and monitors.
 #ifndef QUARNEL_JVMTI_TAG_IDS_H
 #define QUARNEL_JVMTI_TAG_IDS_H
 
@@ -16,6 +18,12 @@
 
 // A tag never handed out before, carrying the basic-type code (0 to 15).
 jlong newTag(jint basicTypeCode = JVMPI_NORMAL_OBJECT);
+
+constexpr jint kAllocationTagCode = 1;
+
+inline bool isAllocationTag(jlong tag) {
+    return (tag & 0xF) == kAllocationTagCode;
+}
 
 // The basic-type code carried by a class's tag.
 inline jint basicTypeOfTag(jlong tag) {

@@ -10,9 +10,11 @@
 void JNICALL onVmInit(jvmtiEnv* jvmti, JNIEnv* env, jthread thread);
 
 // On DestroyJavaVM after a normal end, or on the thread that called
-// System.exit (after its ThreadEnd). The front end writes its reports
-// inside JVM_SHUT_DOWN; what it allocates meanwhile is its own and is not
-// reported, or the heap it is describing would never settle.
+// System.exit (after its ThreadEnd). JVM_SHUT_DOWN has mostly been
+// delivered already, by the exit hook (exit_hook.h); if not, it is now. The
+// front end writes its reports inside JVM_SHUT_DOWN; what it allocates
+// meanwhile is its own and is not reported, or the heap it is describing
+// would never settle.
 void JNICALL onVmDeath(jvmtiEnv* jvmti, JNIEnv* env);
 
 #endif
