@@ -7,22 +7,23 @@ import os
 from collections import defaultdict
 
 
+def agent_text(raw):
+    """The agent's bytes as text: the JVM's modified UTF-8, which writes NUL as C0 80 and a
+    character beyond U+FFFF as its two surrogates, three bytes each."""
+    try:
+        halves = raw.replace(b"\xc0\x80", b"\x00").decode("utf-8", errors="surrogatepass")
+        return halves.encode("utf-16-le", errors="surrogatepass").decode("utf-16-le")
+    except UnicodeError:
+        return raw.decode("utf-8", errors="replace")
+
+
 def read_text(path):
     with open(path, "rb") as f:
-        return f.read().decode("latin-1")
+        return agent_text(f.read())
 
 
 def lines_of(text):
     return [line for line in text.split("\n") if line != ""]
-
-
-def display(name):
-    """The agent's bytes as the page shows them: UTF-8 when they are valid UTF-8."""
-    raw = name.encode("latin-1")
-    try:
-        return raw.decode("utf-8")
-    except UnicodeDecodeError:
-        return name
 
 
 class Node:
@@ -42,7 +43,7 @@ class CpuReport:
         path = os.path.join(folder, "cpu.txt")
         text = read_text(path) if os.path.exists(path) else ""
         self.threads = []  # a root Node per thread, named after it, in report order
-        self.all_methods = {}  # display name -> (samples, self samples)
+        self.all_methods = {}  # name -> (samples, self samples)
         thread = None
         open_nodes = []
         last = None
@@ -56,7 +57,7 @@ class CpuReport:
             fields = line.split("|")
             if fields[0] == "AllMethods":
                 name = "|".join(fields[3:-5])
-                self.all_methods[display(name)] = (int(fields[-5]), int(fields[-4]))
+                self.all_methods[name] = (int(fields[-5]), int(fields[-4]))
             elif fields[0] == "Thread":
                 thread = "|".join(fields[1:-1])
                 self.threads.append(Node(thread, 0))
@@ -65,7 +66,7 @@ class CpuReport:
                 # "CallTree|level|thread|name|count|time|own": the thread is known.
                 middle = "|".join(fields[2:-3])
                 name = middle[len(thread) + 1:]
-                node = Node(display(name), int(fields[-3]))
+                node = Node(name, int(fields[-3]))
                 parent = open_nodes[-1] if open_nodes else self.threads[-1]
                 if not open_nodes:
                     parent.samples += node.samples
@@ -126,11 +127,12 @@ def heap_types(folder):
     rows = []
     for line in lines_of(read_text(path)):
         name, objects, size = line.rsplit(" ", 2)
-        rows.append((display(name), int(objects), int(size)))
+        rows.append((name, int(objects), int(size)))
     return rows
 
 
 def site_file_name(type_name):
+    """As the front end names it where file names are UTF-8."""
     return "".join("_" if c in "/\\" or ord(c) < 32 else c for c in type_name) + ".txt"
 
 
@@ -158,7 +160,7 @@ def site_tree(folder, type_name):
             stack.pop()
         else:
             name, objects, size, own, own_size = line.rsplit(" ", 4)
-            node = Site(display(name), int(objects), int(size))
+            node = Site(name, int(objects), int(size))
             if stack:
                 stack[-1].callees.append(node)
             else:

@@ -1,17 +1,17 @@
 package qelt.trace;
 
-import java.nio.charset.StandardCharsets;
+import qelt.trace.report.AgentText;
 
-/** The agent's texts are 8-bit byte strings; they map one to one onto ISO-8859-1. */
+/** The agent's texts in the one encoding of AgentText, both ways. */
 final class Bytes {
     private Bytes() {}
 
     static byte[] of(String text) {
-        return text.getBytes(StandardCharsets.ISO_8859_1);
+        return AgentText.encode(text);
     }
 
     static String text(byte[] bytes) {
-        return new String(bytes, StandardCharsets.ISO_8859_1);
+        return AgentText.decode(bytes);
     }
 
     static byte[] orEmpty(byte[] bytes) {

@@ -36,10 +36,9 @@ final class CollapsedStacks {
      * them) is written as "," and control characters as "?".
      */
     static String frame(String name) {
-        String display = DisplayText.of(name);
-        StringBuilder frame = new StringBuilder(display.length());
-        for (int i = 0; i < display.length(); i++) {
-            char c = display.charAt(i);
+        StringBuilder frame = new StringBuilder(name.length());
+        for (int i = 0; i < name.length(); i++) {
+            char c = name.charAt(i);
             frame.append(c == ';' ? ',' : c < ' ' || c == 0x7f ? '?' : c);
         }
         return frame.toString();

@@ -26,8 +26,7 @@ final class CpuProfile {
         Map<String, MethodTotals> methods = new HashMap<>();
         for (MethodTotals method : report.allMethods) methods.put(method.name, method);
         for (ThreadProfile thread : report.threads) {
-            String threadName = DisplayText.of(thread.name);
-            for (CallNode root : thread.roots) addSamples(profile, methods, threadName, root, new CallerStack());
+            for (CallNode root : thread.roots) addSamples(profile, methods, thread.name, root, new CallerStack());
         }
         return profile.gzipped();
     }
@@ -58,6 +57,6 @@ final class CpuProfile {
                 if (lowest == 0 || line.line < lowest) lowest = line.line;
             }
         }
-        return profile.location(DisplayText.of(name), hottest, lowest);
+        return profile.location(name, hottest, lowest);
     }
 }

@@ -28,7 +28,7 @@ final class FlameData {
     private static void writeView(JsonWriter json, String label, CallNode root, int maxNodes, NameTable names) {
         NodeBudget<CallNode> budget = new NodeBudget<>(NodeBudget.CALLS);
         Set<CallNode> kept = budget.keep(root, maxNodes);
-        json.beginObject().member("label", DisplayText.of(label)).member("samples", root.samples);
+        json.beginObject().member("label", label).member("samples", root.samples);
         json.member("leftOut", budget.leftOut(root, kept));
         json.name("tree");
         writeNode(json, root, kept, names);

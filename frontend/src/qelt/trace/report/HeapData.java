@@ -23,7 +23,7 @@ final class HeapData {
         List<String> siteTypes = new ArrayList<>(sites.keySet());
         json.beginObject().member("count", types.size()).name("rows").beginArray();
         for (HeapType type : types.subList(0, Math.min(types.size(), MAX_TYPES))) {
-            json.beginArray().value(DisplayText.of(type.name)).value(type.objects).value(type.bytes);
+            json.beginArray().value(type.name).value(type.objects).value(type.bytes);
             json.value(siteTypes.indexOf(type.name)).endArray();
         }
         json.endArray().endObject();
@@ -35,7 +35,7 @@ final class HeapData {
             SiteNode root = entry.getValue();
             NodeBudget<SiteNode> budget = new NodeBudget<>(NodeBudget.SITES);
             Set<SiteNode> kept = budget.keep(root, NODES_PER_TREE);
-            json.beginObject().member("type", DisplayText.of(entry.getKey()));
+            json.beginObject().member("type", entry.getKey());
             json.member("leftOut", budget.leftOut(root, kept)).name("tree");
             writeNode(json, root, kept, names);
             json.endObject();

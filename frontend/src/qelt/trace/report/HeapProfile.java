@@ -24,7 +24,7 @@ final class HeapProfile {
         profile.times(reports.run.number(RunInfo.START_MILLIS), reports.run.number(RunInfo.END_MILLIS));
         Map<String, SiteNode> sites = reports.sites;
         for (Map.Entry<String, SiteNode> site : sites.entrySet()) {
-            String type = DisplayText.of(site.getKey());
+            String type = site.getKey();
             long typeLocation = profile.location(type, 0, 0);
             for (SiteNode outermost : site.getValue().children) {
                 addSamples(profile, type, typeLocation, outermost, new CallerStack());
@@ -37,7 +37,7 @@ final class HeapProfile {
     /** The samples of a site have the type as their leaf, inside the allocating method. */
     private static void addSamples(PprofBuilder profile, String type, long typeLocation, SiteNode node,
             CallerStack stack) {
-        stack.push(profile.location(DisplayText.of(node.name), 0, 0));
+        stack.push(profile.location(node.name, 0, 0));
         if (node.ownObjects > 0 || node.ownBytes > 0) {
             profile.sample(stack.leafFirst(typeLocation), new long[] {node.ownObjects, node.ownBytes}, "type", type);
         }
@@ -49,9 +49,8 @@ final class HeapProfile {
         for (HeapType type : histogram) {
             SiteNode root = sites.get(type.name);
             if (root != null && !root.children.isEmpty()) continue;
-            String name = DisplayText.of(type.name);
-            long[] stack = {profile.location(name, 0, 0)};
-            profile.sample(stack, new long[] {type.objects, type.bytes}, "type", name);
+            long[] stack = {profile.location(type.name, 0, 0)};
+            profile.sample(stack, new long[] {type.objects, type.bytes}, "type", type.name);
         }
     }
 }

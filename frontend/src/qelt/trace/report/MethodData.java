@@ -33,7 +33,7 @@ final class MethodData {
     static void writeThreads(JsonWriter json, SamplingReport report, NameTable names) {
         json.beginArray();
         for (ThreadProfile thread : report.threads) {
-            json.beginObject().member("name", DisplayText.of(thread.name));
+            json.beginObject().member("name", thread.name);
             json.member("samples", thread.countedSamples()).member("treeSamples", thread.treeSamples());
             json.member("lastSampleTime", thread.lastSampleTime).name("top").beginArray();
             List<MethodTotals> top = bySelfSamples(thread.methods);

@@ -10,13 +10,13 @@ final class NameTable {
     private final Map<String, Integer> indexes = new HashMap<>();
     private final List<String> names = new ArrayList<>();
 
-    /** The index of a report name; the page shows it as DisplayText gives it. */
+    /** The index of a report name. */
     int index(String name) {
         Integer index = indexes.get(name);
         if (index == null) {
             index = Integer.valueOf(names.size());
             indexes.put(name, index);
-            names.add(DisplayText.of(name));
+            names.add(name);
         }
         return index.intValue();
     }

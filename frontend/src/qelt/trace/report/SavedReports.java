@@ -4,7 +4,6 @@ import java.io.File;
 import java.io.FileInputStream;
 import java.io.IOException;
 import java.io.InputStream;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.util.ArrayList;
 import java.util.Arrays;
@@ -103,9 +102,9 @@ final class SavedReports {
         return new RunInfo(properties);
     }
 
-    /** The file's bytes one character each, or null when there is no such file. */
+    /** The file's text, decoded as the agent's, or null when there is no such file. */
     static String readIfThere(File file) throws IOException {
         if (!file.isFile()) return null;
-        return new String(Files.readAllBytes(file.toPath()), StandardCharsets.ISO_8859_1);
+        return AgentText.decode(Files.readAllBytes(file.toPath()));
     }
 }

@@ -29,7 +29,7 @@ public class CollapsedStacksTest {
             {"a.B.c(()V)", "a.B.c(()V)"},
             {"a.B.c((Ljava/lang/String;[I)V)", "a.B.c((Ljava/lang/String,[I)V)"},
             {"bad\nname\t1", "bad?name?1"},
-            {"caf\u00c3\u00a9.m(()V)", "caf\u00e9.m(()V)"}, // the agent's UTF-8 bytes, shown as text
+            {"caf\u00e9.\uD835\uDD38(()V)", "caf\u00e9.\uD835\uDD38(()V)"}, // letters outside ASCII as they are
         };
         for (Object[] c : cases) assertEquals(c[0].toString(), c[1], CollapsedStacks.frame((String) c[0]));
     }

@@ -6,7 +6,6 @@ import static org.junit.Assert.assertTrue;
 import java.io.File;
 import java.io.FileOutputStream;
 import java.io.IOException;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.util.ArrayList;
 import java.util.Arrays;
@@ -16,7 +15,7 @@ public class SavedReportsTest {
     private static void write(File file, String text) throws IOException {
         file.getParentFile().mkdirs();
         try (FileOutputStream out = new FileOutputStream(file)) {
-            out.write(text.getBytes(StandardCharsets.ISO_8859_1));
+            out.write(AgentText.encode(text));
         }
     }
 
@@ -46,13 +45,5 @@ public class SavedReportsTest {
         assertEquals(3, reports.run.agentOptions().mask);
         assertEquals(412, reports.run.number(RunInfo.CLASSES_LOADED));
         assertEquals(4, reports.sampling.threads.size());
-    }
-
-    @Test
-    public void namesAreShownAsUtf8WhenTheyAreUtf8() {
-        assertEquals("caf\u00e9", DisplayText.of("caf\u00c3\u00a9"));
-        assertEquals("caf\u00e9", DisplayText.of("caf\u00e9")); // a lone 0xE9 byte is no UTF-8: kept
-        assertEquals("\u65e5\u672c", DisplayText.of(new String("\u65e5\u672c".getBytes(StandardCharsets.UTF_8),
-                StandardCharsets.ISO_8859_1)));
     }
 }
