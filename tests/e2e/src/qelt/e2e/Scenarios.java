@@ -86,7 +86,10 @@ final class Scenarios {
                 String.format("%s has %.1f%% of the work samples, not %d%% +- 5", method, percent, expectedPercent));
     }
 
-    /** 2,10,0: exactly the objects kept alive are in heap.txt, and their sites name who made them. */
+    /**
+     * 2,10,0: exactly the objects kept alive are in heap.txt, and their sites name who made them; a type
+     * named with letters outside ASCII keeps them from heap.txt to the page.
+     */
     static void heap(Setup setup, Check check) throws Exception {
         String liveSet = "qelt.examples.LiveSet";
         JvmRun run = JvmRun.run(setup, new File(setup.work, "run"), JvmRun.agent(setup, "2,10,0"), liveSet);
@@ -109,6 +112,7 @@ final class Scenarios {
         }
         // Other JDKs keep a long[] or two of their own alive.
         if (setup.strict) check.equal(1_000L, heap.count("long[]"), "live long[] in heap.txt");
+        NonAsciiNames.check(setup, check);
     }
 
     /** A report's text; a missing report is a failed check and reads as empty. */
