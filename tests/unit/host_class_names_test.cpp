@@ -30,6 +30,11 @@ const TNameCase kCases[] = {
     // Arrays of arrays are arrays of objects, whatever their element.
     {"[[I", "int[][]", JVMPI_CLASS},
     {"[[[Lpkg/A;", "pkg.A[][][]", JVMPI_CLASS},
+    // Letters outside ASCII keep their modified UTF-8 bytes: U+00DC, U+00EF, U+65E5, and U+1D538
+    // as its two surrogates.
+    {"Lpkg/Rp\xc3\x9cn\xc3\xaf\xe6\x97\xa5\xed\xa0\xb5\xed\xb4\xb8;",
+     "pkg.Rp\xc3\x9cn\xc3\xaf\xe6\x97\xa5\xed\xa0\xb5\xed\xb4\xb8", JVMPI_NORMAL_OBJECT},
+    {"[L\xc3\x9c/\xc3\xaf;", "\xc3\x9c.\xc3\xaf[]", JVMPI_CLASS},
     // Not signatures: nothing is lost, nothing is read past the end.
     {"", "", JVMPI_NORMAL_OBJECT},
     {"[", "[", JVMPI_NORMAL_OBJECT},
