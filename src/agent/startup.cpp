@@ -40,9 +40,10 @@ int readNumber(const std::string& field) {
 // 10000 traces at a time.
 int cappedSitesLevel(int requested) {
     if (requested <= kMaxSitesLevel) return requested;
-    std::printf("Quarnel: allocation traces are at most %d frames deep; the depth %d is cut to %d\n",
-                kMaxSitesLevel, requested, kMaxSitesLevel);
-    std::fflush(stdout);
+    // Standard error: standard output carries the program's own lines and the monitor-wait lines.
+    std::fprintf(stderr, "Quarnel: allocation traces are at most %d frames deep; the depth %d is cut to %d\n",
+                 kMaxSitesLevel, requested, kMaxSitesLevel);
+    std::fflush(stderr);
     return kMaxSitesLevel;
 }
 

@@ -21,7 +21,7 @@ std::vector<std::string> splitOptions(const std::string& options);
 TAgentOptions parseOptions(const std::vector<std::string>& fields);
 
 // The deepest allocation trace kept; a deeper one asked for is cut to it,
-// with a note on standard output.
+// with a note on standard error.
 constexpr int kMaxSitesLevel = 64;
 
 // The body of JVM_OnLoad: 0 when the agent is installed. Ends the process

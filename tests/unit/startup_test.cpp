@@ -80,16 +80,18 @@ TEST_F(StartupTest, OptionsChooseTheEventsTheirOrderAndTheDepth) {
 TEST_F(StartupTest, DepthAboveTheMaximumIsCutWithANote) {
     startVm({true, false});
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     ASSERT_EQ(load("2,100000"), JNI_OK);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Quarnel: allocation traces are at most 64 frames deep; the depth 100000 is cut to 64\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");  // the program's and the monitor waits' stream
     EXPECT_EQ(g_SitesLevel, 64);
 
     sim::resetAgent();
     startVm({true, false});
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     ASSERT_EQ(load("2,64"), JNI_OK);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(StartupTest, NotifyEventIsInstalledBeforeTheFirstEnable) {

@@ -11,16 +11,29 @@ final class Settings {
         return new File(System.getProperty("qelt.trace.out", "quarnel-out"));
     }
 
-    /** Minimum age in milliseconds of the objects in heap.txt. */
-    static long heapMinAge() {
+    /** Read once: the value goes into heap.txt and into the run record, and a bad one is told once. */
+    private static long heapMinAge = -1;
+
+    /** Minimum age in milliseconds of the objects in heap.txt: 0 for a value that is none. */
+    static synchronized long heapMinAge() {
+        if (heapMinAge < 0) heapMinAge = readHeapMinAge();
+        return heapMinAge;
+    }
+
+    private static long readHeapMinAge() {
         String value = System.getProperty("qelt.trace.heapMinAge", "0").trim();
+        long age;
         try {
-            return Math.max(0L, Long.parseLong(value));
+            age = Long.parseLong(value);
         } catch (NumberFormatException notANumber) {
-            System.err.println(new StringBuilder("Quarnel: qelt.trace.heapMinAge=").append(value)
-                    .append(" is not a number of milliseconds; 0 is used"));
-            return 0L;
+            return heapMinAgeReplaced(value, " is not a number of milliseconds; 0 is used");
         }
+        return age < 0 ? heapMinAgeReplaced(value, " is negative; 0 is used") : age;
+    }
+
+    private static long heapMinAgeReplaced(String value, String why) {
+        System.err.println(new StringBuilder("Quarnel: qelt.trace.heapMinAge=").append(value).append(why));
+        return 0L;
     }
 
     /** True when the classes seen by instrumentClass are to be listed in classes.txt. */

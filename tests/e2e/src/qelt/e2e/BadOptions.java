@@ -11,9 +11,12 @@ import java.util.concurrent.Future;
 
 /**
  * Odd and wrong option strings on a real JVM, by -XrunQuarnel (found on the
- * library path) and by -agentpath. Each either runs as its fields say or
- * stops with a clear message; none crashes, ends by a signal or takes memory
- * out of proportion. The program is LiveSet, whose live objects are known.
+ * library path) and by -agentpath, and settings or company that the agent
+ * must say something about. Each either runs as its fields say or stops with
+ * a clear message; none crashes, ends by a signal or takes memory out of
+ * proportion. A run that goes on says what it says once, on standard error,
+ * and leaves standard output to the program. The program is LiveSet, whose
+ * live objects are known.
  */
 final class BadOptions {
     private BadOptions() {}
@@ -33,31 +36,37 @@ final class BadOptions {
 
     private static final class Case {
         final String label;
-        final String option;
+        /** The JVM's options: the agent's among them. */
+        final List<String> options;
         final int status;
         /** A line the output must hold, or null. */
         final String line;
         /** Null when the JVM is to stop at start. */
         final Heap heap;
 
-        Case(String label, String option, int status, String line, Heap heap) {
+        Case(String label, List<String> options, int status, String line, Heap heap) {
             this.label = label;
-            this.option = option;
+            this.options = options;
             this.status = status;
             this.line = line;
             this.heap = heap;
         }
 
         boolean viaLibraryPath() {
-            return option.startsWith("-Xrun");
+            for (String option : options) if (option.startsWith("-Xrun")) return true;
+            return false;
         }
 
         static Case stops(String label, String option, int status, String line) {
-            return new Case(label, option, status, line, null);
+            return new Case(label, Collections.singletonList(option), status, line, null);
         }
 
         static Case runs(String label, String option, String line, Heap heap) {
-            return new Case(label, option, 0, line, heap);
+            return runs(label, Collections.singletonList(option), line, heap);
+        }
+
+        static Case runs(String label, List<String> options, String line, Heap heap) {
+            return new Case(label, options, 0, line, heap);
         }
     }
 
@@ -71,6 +80,10 @@ final class BadOptions {
         String agent = "-agentpath:" + setup.agent;
         String longIgnored = padded("7,10,1,", 'x');
         String longDepth = padded("7,", '9');
+        String minAge = "Quarnel: qelt.trace.heapMinAge=%s; 0 is used";
+        String debugger = "-agentlib:jdwp=transport=dt_socket,server=y,suspend=n,address=127.0.0.1:0,quiet=y";
+        String noSuspend = "Quarnel: this JVM cannot give can_suspend: the CPU sampler walks other threads' stacks "
+                + "without suspending them, which loses nothing: each walk is consistent by itself";
         return Arrays.asList(
                 Case.stops("-Xrun without options", "-XrunQuarnel", 1, missing),
                 Case.stops("-Xrun with an empty option string", "-XrunQuarnel:", 1, missing),
@@ -83,7 +96,15 @@ final class BadOptions {
                 Case.runs("10,000 characters, the fourth field long", agent + "=" + longIgnored, null,
                         Heap.WITH_TRACES),
                 Case.runs("10,000 characters, all but two the depth's", agent + "=" + longDepth,
-                        String.format(cut, Integer.MAX_VALUE), Heap.WITH_TRACES));
+                        String.format(cut, Integer.MAX_VALUE), Heap.WITH_TRACES),
+                Case.runs("a minimum age that is no number",
+                        Arrays.asList("-Dqelt.trace.heapMinAge=soon", agent + "=2"),
+                        String.format(minAge, "soon is not a number of milliseconds"), Heap.WITH_TRACES),
+                Case.runs("a negative minimum age", Arrays.asList("-Dqelt.trace.heapMinAge=-5", agent + "=2"),
+                        String.format(minAge, "-5 is negative"), Heap.WITH_TRACES),
+                // The debugger's agent loads first and takes what the JVM gives one agent only.
+                Case.runs("beside a debugger", Arrays.asList(debugger, agent + "=7,10,1"), noSuspend,
+                        Heap.WITH_TRACES));
     }
 
     /** The prefix filled up with the character to 10,000 characters. */
@@ -109,8 +130,7 @@ final class BadOptions {
     }
 
     private static List<String> check(Setup setup, Case c, File directory, String plainOutput) throws Exception {
-        List<String> options = new ArrayList<>();
-        options.add(c.option);
+        List<String> options = new ArrayList<>(c.options);
         options.add("-Dqelt.trace.out=reports");
         JvmRun.Launch launch = new JvmRun.Launch(options, MAIN);
         if (c.viaLibraryPath()) launch.environment.put("LD_LIBRARY_PATH", new File(setup.agent).getParent());
@@ -134,10 +154,14 @@ final class BadOptions {
                                                         : run.status == c.status;
         outcome.that(statusAsMeant && !Crashes.hasCrashLog(directory),
                 which + "did not end as meant: " + run.describe());
-        if (c.line != null) {
+        if (c.line != null && c.heap == null) {
             List<String> lines = new ArrayList<>(Arrays.asList(run.stdout.split("\n")));
             lines.addAll(Arrays.asList(run.stderr.split("\n")));
             outcome.that(lines.contains(c.line), which + "no line \"" + c.line + "\": " + run.describe());
+        } else if (c.line != null) {
+            long told = Arrays.stream(run.stderr.split("\n")).filter(c.line::equals).count();
+            outcome.that(told == 1, which + "the line \"" + c.line + "\" is on standard error " + told
+                    + " times, not once: " + run.describe());
         }
         outcome.that(peak <= MAX_RESIDENT_KB, which + "took " + peak / 1024 + " MB of resident memory");
         if (c.heap != null && outcome.passed()) checkRun(run, c.heap, plainOutput, which, outcome);
@@ -146,8 +170,7 @@ final class BadOptions {
 
     private static void checkRun(JvmRun run, Heap expected, String plainOutput, String which, Check outcome)
             throws Exception {
-        outcome.equal(plainOutput, Diagnostics.withoutMonitorLines(run.stdout).replaceAll("(?m)^Quarnel: .*\n", ""),
-                which + "program output");
+        outcome.equal(plainOutput, Diagnostics.withoutMonitorLines(run.stdout), which + "program output");
         Check reports = new Check();
         CpuReport cpu = CpuReport.parse(Scenarios.text(run, "cpu.txt", reports));
         reports.addAll(cpu.problems);
