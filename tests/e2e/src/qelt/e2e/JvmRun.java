@@ -84,11 +84,16 @@ final class JvmRun {
             this.start = start;
         }
 
-        /** Waits for the end; a JVM still running after the timeout is killed, and that is an error. */
+        /**
+         * Waits for the end; a JVM still running after the timeout is killed, and that is an error,
+         * with the JVM's native stacks kept beside its output first.
+         */
         JvmRun finish(long timeoutSeconds) throws IOException, InterruptedException {
             if (!process.waitFor(timeoutSeconds, TimeUnit.SECONDS)) {
+                String stacks = NativeStacks.save(process.pid(), new File(directory, "native-stacks.txt"));
                 process.destroyForcibly().waitFor();
-                throw new TimedOut("timed out after " + timeoutSeconds + " s: " + String.join(" ", command));
+                throw new TimedOut("timed out after " + timeoutSeconds + " s (" + stacks + "): "
+                        + String.join(" ", command));
             }
             long millis = (System.nanoTime() - start) / 1_000_000L;
             return new JvmRun(process.exitValue(), read(out), read(err), directory, millis);

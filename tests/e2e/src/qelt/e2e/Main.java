@@ -23,6 +23,8 @@ public final class Main {
             case "everything": Scenarios.everything(setup, check); break;
             case "startup-recorder": StartupWithRecorder.run(setup, check); break;
             case "exit": ExitLoad.run(setup, check); break;
+            case "exit-cases": ExitCases.run(setup, check); break;
+            case "exit-heap": ExitCases.repeated(setup, check); break;
             case "soak": Soak.run(setup, check); break;
             case "options": BadOptions.run(setup, check); break;
             default: usage();
@@ -38,7 +40,7 @@ public final class Main {
 
     private static void usage() {
         System.err.println("usage: Main sampling|sampling-handshake|heap|hook|monitor|everything|startup-recorder"
-                + "|exit|soak|options"
+                + "|exit|exit-cases|exit-heap|soak|options"
                 + " --java path --agent lib --examples jar --work dir [--strict] [--runs n] [--parallel n] [--seconds n]");
         System.exit(2);
     }
