@@ -3,7 +3,8 @@
 WebDriver and uses it as a reader would: the page loads without a script
 error, the flame graph's frames are as wide as their samples, a click zooms,
 the search finds a method and its share, the hot-methods table sorts, an
-allocation-site node opens, and a screenshot shows something.
+allocation-site node opens, the heap table names its types and says what it
+leaves out, and a screenshot shows something.
 
 usage: browser_test.py [--search TEXT] [--hostile] [--expect-empty]
                        [--screenshot PNG] FOLDER
@@ -206,6 +207,28 @@ def check_hostile_names(checks, driver):
                  and "</script><script>window.__pwned=2</script>" in cells, cells)
 
 
+def check_heap_section(checks, driver, folder):
+    """The heap table names the types as heap.txt holds them, and says which it leaves out; the
+    host's note on the histogram, when the run has one, stands in the summary and the heap section."""
+    types = report_folder.heap_types(folder)
+    shown = driver.execute_script("""
+        return Array.from(document.querySelectorAll('#heap-table td.name')).map(cell => cell.firstChild.textContent);""")
+    checks.check("the heap table names each type as heap.txt holds it",
+                 shown == [name for name, _, _ in types[:1000]], (shown[:5], types[:5]))
+    if types:
+        hint = " ".join(p.text for p in driver.find_elements(By.CSS_SELECTOR, "#heap .hint"))
+        checks.check("the heap section says that types under 1,024 bytes are not listed",
+                     "Types holding less than 1,024 bytes in all are not listed." in hint, hint)
+    note = report_folder.run_info(folder).get("heap.note")
+    shown_notes = {section: [n.text for n in driver.find_elements(By.CSS_SELECTOR, "#%s .heap-note" % section)]
+                   for section in ["summary", "heap"]}
+    if note:
+        checks.check("the host's note on the heap stands in the summary and the heap section",
+                     all(len(texts) == 1 and note in texts[0] for texts in shown_notes.values()), (note, shown_notes))
+    else:
+        checks.check("no note on the heap is shown for a run without one", not any(shown_notes.values()), shown_notes)
+
+
 def check_empty_views(checks, driver):
     notes = {section: " ".join(n.text for n in driver.find_elements(By.CSS_SELECTOR, "#%s .note" % section))
              for section in ["cpu", "methods", "heap", "sites"]}
@@ -250,6 +273,7 @@ def main():
             check_thread_view(checks, driver, cpu)
             check_sorting(checks, driver)
             check_site_expands(checks, driver, folder)
+        check_heap_section(checks, driver, folder)
         if args.hostile:
             check_hostile_names(checks, driver)
         check_screenshot(checks, driver, args.screenshot or os.path.join(folder, "report.png"))

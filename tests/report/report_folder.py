@@ -4,6 +4,7 @@ histogram and the allocation-site files. Deliberately simpler than the
 renderer's parser, and written apart from it."""
 
 import os
+import re
 from collections import defaultdict
 
 
@@ -129,6 +130,22 @@ def heap_types(folder):
         name, objects, size = line.rsplit(" ", 2)
         rows.append((name, int(objects), int(size)))
     return rows
+
+
+def run_info(folder):
+    """meta.properties as the front end writes it (one key=value a line, escapes in the value)."""
+    path = os.path.join(folder, "meta.properties")
+    if not os.path.exists(path):
+        return {}
+    info = {}
+    for line in lines_of(read_text(path)):
+        if line.startswith("#") or "=" not in line:
+            continue
+        key, value = line.split("=", 1)
+        value = re.sub(r"\\u([0-9a-fA-F]{4})", lambda hex_digits: chr(int(hex_digits.group(1), 16)), value)
+        info[key] = re.sub(r"\\(.)", lambda escaped: {"t": "\t", "n": "\n"}.get(escaped.group(1), escaped.group(1)),
+                           value)
+    return info
 
 
 def site_file_name(type_name):

@@ -33,7 +33,8 @@ final class PageData {
         writeFilters(json, reports.run.text(RunInfo.FILTERS));
         json.name("notes").beginObject();
         json.member("cpu", ViewNotes.cpu(reports)).member("heap", ViewNotes.heap(reports));
-        json.member("sites", ViewNotes.sites(reports)).endObject();
+        json.member("sites", ViewNotes.sites(reports));
+        json.member("heapListed", ViewNotes.SMALL_TYPES_LEFT_OUT).endObject();
         json.name("exports").beginArray();
         for (String export : exports) json.value(export);
         json.endArray();
@@ -66,6 +67,7 @@ final class PageData {
         json.member("liveObjects", objects).member("liveBytes", bytes);
         json.member("heapTypes", reports.heap.size());
         json.member("heapMinAge", run.number(RunInfo.HEAP_MIN_AGE));
+        json.member("heapNote", run.text(RunInfo.HEAP_NOTE));
         json.endObject();
     }
 

@@ -12,6 +12,8 @@ final class ViewNotes {
             + "(for example -agentpath:libQuarnel.so=3,10,1).";
     static final String HEAP_OFF = "Heap tracking was off: add 2 to the first option to track live objects "
             + "(for example -agentpath:libQuarnel.so=3,10,1).";
+    /** The agent's histogram stops at its first type under 1,024 bytes. */
+    static final String SMALL_TYPES_LEFT_OUT = "Types holding less than 1,024 bytes in all are not listed.";
     static final String TRACES_OFF = "Allocation traces were off: the second option, the trace depth, was 0 or "
             + "less; give it a depth such as 10.";
 
@@ -37,7 +39,7 @@ final class ViewNotes {
         if (!reports.hasHeapFile) return "This folder holds no heap histogram (" + SavedReports.HEAP_FILE + ").";
         long minAge = reports.run.number(RunInfo.HEAP_MIN_AGE);
         String age = minAge > 0 ? " at least " + minAge + " ms old" : "";
-        return "No type held 1024 bytes or more in live objects" + age + " at shut-down.";
+        return "No type held 1,024 bytes or more in live objects" + age + " at shut-down.";
     }
 
     /** Why no allocation site is shown, or null when some are. */

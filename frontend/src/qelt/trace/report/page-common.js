@@ -28,6 +28,11 @@ function note(text) {
   return el('p', { className: 'note', text: text });
 }
 
+// What the host said of the heap histogram when it could not count live objects alone.
+function heapNote() {
+  return el('p', { className: 'note warning heap-note', text: 'Heap histogram: ' + data.summary.heapNote });
+}
+
 function count(n) {
   return Number(n).toLocaleString('en-US');
 }

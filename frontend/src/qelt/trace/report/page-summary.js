@@ -20,6 +20,7 @@ function renderSummary() {
     ['Heap minimum age', s.heapMinAge >= 0 ? s.heapMinAge + ' ms' : null],
     ['Report folder', s.folder],
   ];
+  if (s.heapNote) sectionBody('summary').append(heapNote());
   const grid = el('dl', { className: 'summary-grid' });
   for (const [label, value] of rows) {
     if (value === null || value === undefined) continue;

@@ -64,7 +64,9 @@ public class PprofProfilesTest {
         // Types without a recorded stack keep the histogram's counts.
         assertArrayEquals(new long[] {100, 1600}, heap.withStack("app.Untraced").values);
         assertArrayEquals(new long[] {3, 2048}, heap.withStack("odd type name[]").values);
-        assertEquals(1200 + 40 + 100 + 3, heap.total(0));
+        // heap.txt holds this name in the JVM's modified UTF-8; the profile in UTF-8, as pprof reads it.
+        assertArrayEquals(new long[] {64, 1536}, heap.withStack("app.Rp\u00dcn\u00ef\uD835\uDD38").values);
+        assertEquals(1200 + 40 + 100 + 3 + 64, heap.total(0));
     }
 
     @Test
