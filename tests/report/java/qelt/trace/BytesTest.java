@@ -14,7 +14,8 @@ public class BytesTest {
     private static final byte[][] NAMES = {
         "java.lang.String".getBytes(StandardCharsets.US_ASCII),
         {'R', 'p', (byte) 0xC3, (byte) 0x9C, 'n', (byte) 0xC3, (byte) 0xAF}, // RpÜnï
-        {'a', '.', (byte) 0xED, (byte) 0xA0, (byte) 0xB5, (byte) 0xED, (byte) 0xB4, (byte) 0xB8}, // a.𝔸, two surrogates
+        // a.𝔸: U+1D538 as its two surrogates
+        {'a', '.', (byte) 0xED, (byte) 0xA0, (byte) 0xB5, (byte) 0xED, (byte) 0xB4, (byte) 0xB8},
         "odd name with blanks[]".getBytes(StandardCharsets.US_ASCII),
     };
 

@@ -28,7 +28,8 @@ public class AgentTextTest {
 
     @Test
     public void theJvmsBytesReadAsTheirTextAndBackExactly() throws IOException {
-        for (String text : new String[] {"", "java.lang.String", TYPE, MAKER, "nul\u0000inside", "\u00ff\u0800\uffff"}) {
+        String[] texts = {"", "java.lang.String", TYPE, MAKER, "nul\u0000inside", "\u00ff\u0800\uffff"};
+        for (String text : texts) {
             byte[] bytes = jvmBytes(text);
             assertEquals(text, AgentText.decode(bytes));
             assertArrayEquals(text, bytes, AgentText.encode(text));
@@ -73,7 +74,8 @@ public class AgentTextTest {
         File folder = Files.createTempDirectory("quarnel-names").toFile();
         write(new File(folder, "heap.txt"), jvmBytes(TYPE + " 3 2048\n"));
         File sites = new File(folder, SiteFiles.FOLDER);
-        write(new File(sites, SiteFiles.fileName(TYPE)), jvmBytes("??? 3 2048 0 0\n+\n" + MAKER + " 3 2048 3 2048\n+\n-\n-\n"));
+        String tree = "??? 3 2048 0 0\n+\n" + MAKER + " 3 2048 3 2048\n+\n-\n-\n";
+        write(new File(sites, SiteFiles.fileName(TYPE)), jvmBytes(tree));
         SavedReports reports = SavedReports.load(folder);
         assertEquals(TYPE, reports.heap.get(0).name);
         SiteNode root = reports.sites.get(TYPE);
