@@ -15,7 +15,7 @@ namespace {
 // A concurrent collector's heap iteration visits only reachable objects:
 // one that died after the collection keeps its tag until another one. So
 // a round that leaves frees unaccounted for is followed by another.
-constexpr int kRounds = 3;
+constexpr int kRounds = 2;
 // After the iteration only batches the service thread had already taken
 // can still be posted, thousands a millisecond: a pause this long means
 // there is none.
@@ -88,13 +88,12 @@ std::string settleHeapForExit(bool collect) {
     }
     if (missing <= 0) return std::string();
     std::fprintf(stderr,
-                 "Quarnel: %lld objects the JVM found dead were not reported freed in time; "
-                 "heap.txt counts them as live\n",
+                 "Quarnel: the JVM never reported %lld objects freed that are no longer in its heap; "
+                 "heap.txt may count them as live\n",
                  static_cast<long long>(missing));
     std::fflush(stderr);
-    return std::to_string(missing) +
-           " objects found dead at exit were not reported freed in time: "
-           "the counts include them";
+    return "the JVM never reported " + std::to_string(missing) +
+           " objects freed that are no longer in its heap: the counts may include them";
 }
 
 void awaitQuietFrees() {
