@@ -4,7 +4,9 @@ package qelt.trace;
  * The front end of the Quarnel agent, loaded from the boot class path into the
  * profiled JVM. The agent calls {@link #instrumentClass} for every class
  * loaded after start-up and {@link #forceWriteStatistictToFrontEnd} once at
- * shut-down; the natives are the agent's, exported by libQuarnel.so.
+ * shut-down; the agent's host on a current JDK calls {@link #heapExhausted}
+ * when the heap runs out. The natives are the agent's, exported by
+ * libQuarnel.so.
  *
  * <p>The class is initialised by the agent's host before the first sample, so
  * the method filters are in place from the start.
@@ -34,6 +36,12 @@ public final class Trace {
     /** When profiling began: the front end is initialised at the JVM's start-up. */
     static final long START_MILLIS = System.currentTimeMillis();
 
+    /** Heap for the end of a program that dies with its heap full. */
+    private static final ReportReserve RESERVE = new ReportReserve(Runtime.getRuntime().maxMemory());
+
+    /** Made now: with no heap left at shut-down, it is all that can still be said. */
+    private static final byte[] NO_HEAP_LINE = Bytes.of("Quarnel: could not write the reports: no heap left\n");
+
     static {
         Settings.applyFilters();
     }
@@ -44,8 +52,40 @@ public final class Trace {
         return classFile;
     }
 
-    /** Writes the reports; called once by the agent at JVM shut-down. */
+    /**
+     * Called by the agent's host when an allocation has failed for want of
+     * heap, before the OutOfMemoryError is thrown: a program that dies of it
+     * needs heap on its way out (its uncaught-exception handler, the thread
+     * that runs the shutdown hooks) before the writer is ever called, so the
+     * reserve goes now. Allocates nothing and loads no class.
+     */
+    public static void heapExhausted() {
+        Runtime runtime = Runtime.getRuntime();
+        long max = runtime.maxMemory();
+        RESERVE.heapExhausted(max, max - runtime.totalMemory() + runtime.freeMemory());
+    }
+
+    /**
+     * Writes the reports; called once by the agent at JVM shut-down. Nothing
+     * is thrown out of it: a report that fails is told on standard error.
+     */
     public static void forceWriteStatistictToFrontEnd() {
-        ReportWriter.writeAll();
+        // First of all: with the heap full, even loading the writer needs room.
+        RESERVE.release();
+        try {
+            ReportWriter.writeAll();
+        } catch (RuntimeException | LinkageError | VirtualMachineError failure) {
+            // Only a failure before the first report (the writer not loaded, no folder named) gets here.
+            sayNoReports(failure);
+        }
+    }
+
+    private static void sayNoReports(Throwable failure) {
+        try {
+            System.err.println(new StringBuilder("Quarnel: could not write the reports: ").append(failure));
+        } catch (RuntimeException | VirtualMachineError noRoom) {
+            // Writing bytes that exist allocates nothing.
+            System.err.write(NO_HEAP_LINE, 0, NO_HEAP_LINE.length);
+        }
     }
 }

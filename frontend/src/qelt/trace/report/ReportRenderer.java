@@ -21,10 +21,11 @@ public final class ReportRenderer {
 
     /** Renders the folder and returns the page written. */
     public static File render(File folder) throws IOException {
-        SavedReports reports = SavedReports.load(folder);
-        // A page left from an earlier run must not stand beside this run's reports if writing fails.
+        // What an earlier run left must not stand beside this run's reports if reading or writing fails.
         File page = new File(folder, ReportPage.FILE);
-        if (page.exists() && !page.delete()) throw new IOException("cannot replace " + page);
+        removeEarlier(page);
+        for (String export : EXPORTS) removeEarlier(new File(folder, export));
+        SavedReports reports = SavedReports.load(folder);
         byte[] collapsed = CollapsedStacks.of(reports.sampling).getBytes(StandardCharsets.UTF_8);
         write(new File(folder, CollapsedStacks.FILE), collapsed);
         write(new File(folder, CpuProfile.FILE), CpuProfile.of(reports.sampling, reports.run));
@@ -34,6 +35,10 @@ public final class ReportRenderer {
             ReportPage.write(out, data);
         }
         return page;
+    }
+
+    private static void removeEarlier(File file) throws IOException {
+        if (file.exists() && !file.delete()) throw new IOException("cannot replace " + file);
     }
 
     private static void write(File file, byte[] bytes) throws IOException {
