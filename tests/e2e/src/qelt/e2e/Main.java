@@ -21,6 +21,7 @@ public final class Main {
             case "hook": Scenarios.hook(setup, check); break;
             case "monitor": Scenarios.monitor(setup, check); break;
             case "everything": Scenarios.everything(setup, check); break;
+            case "out-of-memory": OutOfMemoryExit.run(setup, check); break;
             case "startup-recorder": StartupWithRecorder.run(setup, check); break;
             case "exit": ExitLoad.run(setup, check); break;
             case "exit-cases": ExitCases.run(setup, check); break;
@@ -40,7 +41,7 @@ public final class Main {
 
     private static void usage() {
         System.err.println("usage: Main sampling|sampling-handshake|heap|hook|monitor|everything|startup-recorder"
-                + "|exit|exit-cases|exit-heap|soak|options"
+                + "|out-of-memory|exit|exit-cases|exit-heap|soak|options"
                 + " --java path --agent lib --examples jar --work dir [--strict] [--runs n] [--parallel n] [--seconds n]");
         System.exit(2);
     }
