@@ -25,4 +25,9 @@ void addFrontEndToBootClassPath();
 // VMInit thread. A missing front end is passed over silently here.
 void initialiseFrontEnd(JNIEnv* env);
 
+// ThreadEnd, on the ending thread: when it is the thread VMInit ran on (the
+// program's main), the front end is told, so that it can free what it holds
+// back for the reports if the heap is nearly full.
+void noteMainMayHaveEnded(JNIEnv* env);
+
 #endif

@@ -8,6 +8,7 @@
 
 #include "jvmti/class_tag_cache.h"
 #include "jvmti/event_control.h"
+#include "jvmti/frontend_loading.h"
 #include "jvmti/host_state.h"
 #include "jvmti/object_tags.h"
 #include "jvmti/system_threads.h"
@@ -54,6 +55,7 @@ void JNICALL onThreadStart(jvmtiEnv*, JNIEnv* env, jthread thread) {
 
 void JNICALL onThreadEnd(jvmtiEnv*, JNIEnv* env, jthread) {
     forgetClassTags(env);
+    noteMainMayHaveEnded(env);
     if (!hasThreadEntry(env)) return;
     // First of all: from here on the thread may go at any moment.
     closeSignals(env);
