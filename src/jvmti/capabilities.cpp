@@ -48,6 +48,9 @@ const TCapability kWanted[] = {
         can_generate_native_method_bind_events,
         "the heap reports do not first take in the frees the JVM holds back, so they may count "
         "objects that died in the last seconds"),
+    QUARNEL_CAPABILITY(can_generate_vm_object_alloc_events,
+                       "on JDK 20 and later, objects made by Object.clone in interpreted or C1 code keep no "
+                       "id, so they are not tracked"),
     QUARNEL_CAPABILITY(can_generate_garbage_collection_events,
                        "the heap reports cannot tell that a collection ended, so they may count objects that "
                        "died in the last seconds"),

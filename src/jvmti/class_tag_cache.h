@@ -8,8 +8,13 @@
 
 #include <jni.h>
 
-// The class's tag (as classTag), from the calling thread's cache when it can.
-jlong cachedClassTag(JNIEnv* env, jclass klass);
+// The class's tag (as classTag), from the calling thread's cache when it can;
+// with cloneable given, also whether the class's objects can be cloned
+// (arrays and Cloneable classes).
+jlong cachedClassTag(JNIEnv* env, jclass klass, bool* cloneable = nullptr);
+
+// At VMInit: java.lang.Cloneable, which the cloneable test needs.
+void prepareCloneableTest(JNIEnv* env);
 
 // Drops the calling thread's cache; in its ThreadEnd, so no reference is left behind.
 void forgetClassTags(JNIEnv* env);

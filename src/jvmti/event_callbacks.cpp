@@ -22,6 +22,7 @@ bool installEventCallbacks() {
     callbacks.ClassPrepare = onClassPrepare;
     callbacks.ClassFileLoadHook = onClassFileLoadHook;
     callbacks.SampledObjectAlloc = onSampledObjectAlloc;
+    callbacks.VMObjectAlloc = onVmObjectAlloc;
     callbacks.ObjectFree = onObjectFree;
     callbacks.MonitorWait = onMonitorWait;
     callbacks.MonitorWaited = onMonitorWaited;

@@ -72,6 +72,7 @@ int64_t awaitAccountedFrees(uint64_t untaggedLive) {
 
 void stopTagging() {
     g_HostJvmti->SetEventNotificationMode(JVMTI_DISABLE, JVMTI_EVENT_SAMPLED_OBJECT_ALLOC, nullptr);
+    g_HostJvmti->SetEventNotificationMode(JVMTI_DISABLE, JVMTI_EVENT_VM_OBJECT_ALLOC, nullptr);
     closeTagging();
 }
 }  // namespace

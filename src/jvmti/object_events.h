@@ -9,6 +9,11 @@
 void JNICALL onSampledObjectAlloc(jvmtiEnv* jvmti, JNIEnv* env, jthread thread, jobject object, jclass klass,
                                   jlong size);
 
+// A VM-made object (VMObjectAlloc, switched on where clones lose their
+// tags): a clone, reported now that it is whole.
+void JNICALL onVmObjectAlloc(jvmtiEnv* jvmti, JNIEnv* env, jthread thread, jobject object, jclass klass,
+                             jlong size);
+
 // Posted on the JVM's service thread, where no JNI call may be made.
 void JNICALL onObjectFree(jvmtiEnv* jvmti, jlong tag);
 

@@ -159,9 +159,8 @@ final class ExitCases {
             if (program.equals("drop") && heap.count(DROPPED) != 0)
                 problems.add(name + ": " + heap.count(DROPPED) + " dead " + DROPPED + " counted as live");
             String meta = JvmRun.read(run.report("meta.properties"));
-            // A JDK other than the one the checks are exact for may lose a few frees of its own objects,
-            // which the run record then says; no JDK may be left without a collection at exit.
-            if (meta.contains("heap.note") && (setup.strict || meta.contains("no collection possible")))
+            // The note says the books did not balance: a free never reported, or no collection at exit.
+            if (meta.contains("heap.note"))
                 problems.add(name + ": the histogram carries a note: " + meta);
         }
     }
