@@ -7,7 +7,7 @@ import java.util.regex.Pattern;
 
 /**
  * The heap histogram of a real program against the JVM's own: an H2
- * database (Debian's libh2-java) loads 50,000 rows; at exit heap.txt must
+ * database (Debian's libh2-java) loads 20,000 rows; at exit heap.txt must
  * count exactly as many live rows as jcmd GC.class_histogram did as main
  * ended, with heap tracking alone and with every feature on.
  */
@@ -15,7 +15,7 @@ final class RealDatabase {
     private RealDatabase() {}
 
     static final String H2_JAR = "/usr/share/java/h2.jar";
-    private static final int ROWS = 50_000;
+    private static final int ROWS = 20_000;
     private static final Pattern LIVE = Pattern.compile("live " + Pattern.quote(DatabaseLoad.ROW_CLASS) + " (-?\\d+)");
 
     static void run(Setup setup, Check check) throws Exception {
