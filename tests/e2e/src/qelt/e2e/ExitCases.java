@@ -5,9 +5,7 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Collections;
 import java.util.List;
-import java.util.concurrent.ExecutorService;
-import java.util.concurrent.Executors;
-import java.util.concurrent.Future;
+import java.util.concurrent.Callable;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
@@ -15,7 +13,10 @@ import java.util.regex.Pattern;
  * The JVM's exit with heap tracking, under every collector and the explicit
  * collection flags production runs use: {@link ExitProgram} keeps 200,000
  * objects beside 2.4 million that die young, or drops 2 million just before
- * it ends, so that their frees are all pending at exit. Each run must end
+ * it ends, so that their frees are all pending at exit, or keeps the 200,000
+ * and halts, which runs no shutdown hook (the reports are written at VM
+ * death then, where ZGC and Shenandoah can no longer collect: the run
+ * record must say so). Each run must end
  * with the program's own status, with no crash report, with its reports
  * written, and with exact live counts in heap.txt.
  */
@@ -31,10 +32,12 @@ final class ExitCases {
     static final class Case {
         final String name;
         final List<String> flags;
+        final boolean concurrent;
 
         Case(String name, String... flags) {
             this.name = name;
             this.flags = Arrays.asList(flags);
+            this.concurrent = name.equals("ZGC") || name.equals("Shenandoah");
         }
     }
 
@@ -53,7 +56,7 @@ final class ExitCases {
                 continue;
             }
             for (String options : OPTIONS)
-                for (String program : new String[] {"churn", "drop"})
+                for (String program : new String[] {"churn", "drop", "halt"})
                     for (int i = 0; i < setup.runs; i++) runs.add(new Run(exitCase, options, program, i));
         }
         runAll(setup, check, runs);
@@ -67,16 +70,9 @@ final class ExitCases {
     }
 
     private static void runAll(Setup setup, Check check, List<Run> runs) throws Exception {
-        ExecutorService pool = Executors.newFixedThreadPool(setup.parallel);
-        List<Future<List<String>>> outcomes = new ArrayList<>();
-        for (Run run : runs) outcomes.add(pool.submit(() -> run.check(setup)));
-        pool.shutdown();
-        int failed = 0;
-        for (Future<List<String>> outcome : outcomes) {
-            List<String> problems = outcome.get();
-            if (!problems.isEmpty()) failed++;
-            check.addAll(problems);
-        }
+        List<Callable<List<String>>> checks = new ArrayList<>();
+        for (Run run : runs) checks.add(() -> run.check(setup));
+        int failed = RunPool.runAll(setup, check, checks);
         printExitTimes(runs);
         System.out.println("exit cases: " + runs.size() + " runs, " + failed + " failed");
     }
@@ -154,14 +150,16 @@ final class ExitCases {
             if (!run.report("heap.txt").isFile()) return;
             HeapReport heap = HeapReport.parse(JvmRun.read(run.report("heap.txt")));
             problems.addAll(heap.problems);
-            if (program.equals("churn") && heap.count(KEPT) != ExitProgram.KEPT)
+            if (!program.equals("drop") && heap.count(KEPT) != ExitProgram.KEPT)
                 problems.add(name + ": " + heap.count(KEPT) + " live " + KEPT + ", not " + ExitProgram.KEPT);
             if (program.equals("drop") && heap.count(DROPPED) != 0)
                 problems.add(name + ": " + heap.count(DROPPED) + " dead " + DROPPED + " counted as live");
             String meta = JvmRun.read(run.report("meta.properties"));
-            // The note says the books did not balance: a free never reported, or no collection at exit.
-            if (meta.contains("heap.note"))
-                problems.add(name + ": the histogram carries a note: " + meta);
+            // The note says the books did not balance: a free never reported, or no collection at exit,
+            // which only a halt under a concurrent collector may give, and must.
+            boolean uncollectable = program.equals("halt") && exitCase.concurrent;
+            if (meta.contains("heap.note") != uncollectable)
+                problems.add(name + ": the histogram's note is " + (uncollectable ? "missing" : "wrong") + ": " + meta);
         }
     }
 }

@@ -3,9 +3,7 @@ package qelt.e2e;
 import java.io.File;
 import java.util.ArrayList;
 import java.util.List;
-import java.util.concurrent.ExecutorService;
-import java.util.concurrent.Executors;
-import java.util.concurrent.Future;
+import java.util.concurrent.Callable;
 
 /**
  * System.exit from a worker thread under load, with every feature on, many
@@ -20,19 +18,12 @@ final class ExitLoad {
     private static final String MAIN = "qelt.examples.ExitFromWorker";
 
     static void run(Setup setup, Check check) throws Exception {
-        ExecutorService pool = Executors.newFixedThreadPool(setup.parallel);
-        List<Future<List<String>>> outcomes = new ArrayList<>();
+        List<Callable<List<String>>> runs = new ArrayList<>();
         for (int i = 0; i < setup.runs; i++) {
             int index = i;
-            outcomes.add(pool.submit(() -> once(setup, index)));
+            runs.add(() -> once(setup, index));
         }
-        pool.shutdown();
-        int failed = 0;
-        for (Future<List<String>> outcome : outcomes) {
-            List<String> problems = outcome.get();
-            if (!problems.isEmpty()) failed++;
-            check.addAll(problems);
-        }
+        int failed = RunPool.runAll(setup, check, runs);
         System.out.println("exit: " + setup.runs + " runs, " + setup.parallel + " at a time, " + failed + " failed");
     }
 

@@ -7,7 +7,9 @@ import java.util.List;
  * What the exit cases run: "churn" keeps 200,000 {@link Kept} while four
  * threads make 2,400,000 {@link Churned} that die young; "drop" keeps
  * 2,000,000 {@link Dropped} in a static array and drops it as main's last
- * statement, so that they are all dead, and not yet reported freed, at exit.
+ * statement, so that they are all dead, and not yet reported freed, at exit;
+ * "halt" keeps the 200,000 and ends with Runtime.halt, which runs no
+ * shutdown hook.
  */
 public final class ExitProgram {
     private ExitProgram() {}
@@ -46,12 +48,21 @@ public final class ExitProgram {
             drop();
             return;
         }
+        if (args.length == 1 && args[0].equals("halt")) {
+            keep();
+            System.out.println("kept " + kept.length);
+            Runtime.getRuntime().halt(0);
+        }
         churn();
     }
 
-    static void churn() throws InterruptedException {
+    static void keep() {
         kept = new Kept[KEPT];
         for (int i = 0; i < KEPT; i++) kept[i] = new Kept(i);
+    }
+
+    static void churn() throws InterruptedException {
+        keep();
         List<Thread> threads = new ArrayList<>();
         for (int t = 0; t < 4; t++) {
             Thread thread = new Thread(ExitProgram::makeGarbage, "churn-" + t);
