@@ -5,8 +5,9 @@ package qelt.trace;
  * its heap full. Without it the JVM cannot even reach its shut-down (the
  * thread that runs the shutdown hooks is a java.lang.Thread made then), and
  * each report comes from the agent as one Java array. The front end takes it
- * when it is initialised; it is let go when the agent's host reports the heap
- * exhausted, and in any case first thing at shut-down, before any class of
+ * when it is initialised; it is let go when the program's main thread ends
+ * with the heap nearly full (the agent's host tells it), and in any case
+ * first thing at shut-down, before any class of
  * the writer is loaded (loading one needs heap too).
  *
  * <p>Its size: 4 MiB, no more than a sixteenth of a small heap, but at least
@@ -61,10 +62,10 @@ final class ReportReserve {
     }
 
     /**
-     * An allocation failed for want of heap, with room bytes still free by
-     * the JVM's count. The reserve goes unless a quarter of the heap is free:
-     * then one oversized request failed, and the program, which may well
-     * carry on, keeps it for its end. The room the JVM counts includes space
+     * The program's main thread has ended, with room bytes still free by the
+     * JVM's count. The reserve goes unless a quarter of the heap is free: then
+     * the heap is not what stops the program, whose other threads may well
+     * carry on, and it is kept for the end. The room the JVM counts includes space
      * it cannot allocate from (the ends of G1's regions, a survivor space),
      * hence no finer test.
      */

@@ -5,7 +5,7 @@ package qelt.trace;
  * profiled JVM. The agent calls {@link #instrumentClass} for every class
  * loaded after start-up and {@link #forceWriteStatistictToFrontEnd} once at
  * shut-down; the agent's host on a current JDK calls {@link #heapExhausted}
- * when the heap runs out. The natives are the agent's, exported by
+ * when the program's main thread ends. The natives are the agent's, exported by
  * libQuarnel.so.
  *
  * <p>The class is initialised by the agent's host before the first sample, so
@@ -53,11 +53,11 @@ public final class Trace {
     }
 
     /**
-     * Called by the agent's host when an allocation has failed for want of
-     * heap, before the OutOfMemoryError is thrown: a program that dies of it
-     * needs heap on its way out (its uncaught-exception handler, the thread
-     * that runs the shutdown hooks) before the writer is ever called, so the
-     * reserve goes now. Allocates nothing and loads no class.
+     * Called by the agent's host when the program's main thread ends: if it
+     * died of OutOfMemoryError with the heap full, the JVM needs heap on its
+     * way out (the thread it makes to run the shutdown hooks) before the
+     * writer is ever called, so the reserve goes now, unless a quarter of the
+     * heap is free. Allocates nothing and loads no class.
      */
     public static void heapExhausted() {
         Runtime runtime = Runtime.getRuntime();
