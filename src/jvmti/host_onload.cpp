@@ -10,6 +10,7 @@
 #include "jvmti/host_state.h"
 #include "jvmti/host_stats.h"
 #include "jvmti/jvmpi_table.h"
+#include "jvmti/run_facts.h"
 #include "jvmti/wrapped_vm.h"
 
 namespace {
@@ -44,6 +45,7 @@ jint hostOnLoad(JavaVM* vm, char* options) {
     if (vm->GetEnv(&jvmti, kJvmtiVersion) != JNI_OK || !jvmti)
         return refuse("this JVM offers no JVMTI 11 or later");
     readHostStatsSetting();
+    keepAgentOptions(options);
     g_RealVm = vm;
     g_HostJvmti = static_cast<jvmtiEnv*>(jvmti);
     if (!addHostCapabilities()) return refuse("JVMTI refused the capabilities");

@@ -9,6 +9,8 @@
 #include "jvmti/jvmti_memory.h"
 
 namespace {
+std::string g_AgentOptions;
+
 long loadedClassCount(JNIEnv* env) {
     jint count = 0;
     TJvmtiMemory<jclass> classes;
@@ -45,4 +47,9 @@ void publishRunFacts(JNIEnv* env) {
     if (!env) return;
     long classes = loadedClassCount(env);
     if (classes >= 0) setSystemProperty(env, "qelt.trace.classesLoaded", std::to_string(classes));
+    setSystemProperty(env, "qelt.trace.agentOptions", g_AgentOptions);
+}
+
+void keepAgentOptions(const char* options) {
+    g_AgentOptions = options ? options : "";
 }

@@ -11,8 +11,14 @@
 #include <string>
 
 // "qelt.trace.classesLoaded": the classes (not array classes) the JVM has
-// loaded at this moment. Nothing is set when JVMTI or JNI refuse.
+// loaded at this moment; "qelt.trace.agentOptions": the option string the
+// agent was loaded with (the front end cannot always find it on the
+// command line: javac's -J-agentpath, an attach). Nothing is set when JVMTI
+// or JNI refuse.
 void publishRunFacts(JNIEnv* env);
+
+// At Agent_OnLoad: the option string, kept for the run record.
+void keepAgentOptions(const char* options);
 
 // Sets a system property the front end reads; a failure changes nothing.
 void setSystemProperty(JNIEnv* env, const char* key, const std::string& value);

@@ -26,7 +26,9 @@ final class RunRecord {
             run.put(RunInfo.PROGRAM, blank < 0 ? command : command.substring(0, blank));
             run.put(RunInfo.ARGUMENTS, blank < 0 ? "" : command.substring(blank + 1));
         }
-        String options = AgentCommandLine.options();
+        // The agent's host says what it was given; a JVM offering JVMPI has it on the command line.
+        String options = System.getProperty("qelt.trace.agentOptions");
+        if (options == null) options = AgentCommandLine.options();
         if (options != null) run.put(RunInfo.AGENT_OPTIONS, options);
         run.put(RunInfo.START_MILLIS, Long.toString(Trace.START_MILLIS));
         run.put(RunInfo.END_MILLIS, Long.toString(endMillis));

@@ -111,10 +111,16 @@ final class JvmRun {
         command.add(launch.classPath != null ? launch.classPath : setup.examples);
         command.add(launch.mainClass);
         command.addAll(launch.args);
+        return startCommand(directory, command, launch.environment);
+    }
+
+    /** Starts this command (a JVM, or a JDK tool that is one) in directory, as it is. */
+    static Started startCommand(File directory, List<String> command, Map<String, String> environment)
+            throws IOException {
         File out = new File(directory, "stdout.log"), err = new File(directory, "stderr.log");
         ProcessBuilder builder = new ProcessBuilder(command).directory(directory)
                 .redirectOutput(out).redirectError(err);
-        builder.environment().putAll(launch.environment);
+        builder.environment().putAll(environment);
         long start = System.nanoTime();
         return new Started(builder.start(), command, directory, out, err, start);
     }
