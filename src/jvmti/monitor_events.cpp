@@ -5,6 +5,7 @@
 #include "jvmti/object_dump.h"
 #include "jvmti/object_tags.h"
 #include "jvmti/tag_ids.h"
+#include "jvmti/thread_events.h"
 
 namespace {
 void deliverMonitorEvent(jint eventType, JNIEnv* env, jobject object, jlong timeout) {
@@ -26,11 +27,13 @@ void deliverMonitorEvent(jint eventType, JNIEnv* env, jobject object, jlong time
 }
 }  // namespace
 
-void JNICALL onMonitorWait(jvmtiEnv*, JNIEnv* env, jthread, jobject object, jlong timeout) {
+void JNICALL onMonitorWait(jvmtiEnv*, JNIEnv* env, jthread thread, jobject object, jlong timeout) {
+    adoptRunningThread(env, thread);
     deliverMonitorEvent(JVMPI_EVENT_MONITOR_WAIT, env, object, timeout);
 }
 
-void JNICALL onMonitorWaited(jvmtiEnv*, JNIEnv* env, jthread, jobject object, jboolean) {
+void JNICALL onMonitorWaited(jvmtiEnv*, JNIEnv* env, jthread thread, jobject object, jboolean) {
+    adoptRunningThread(env, thread);
     // JVMPI's waited event carried no time-out of its own.
     deliverMonitorEvent(JVMPI_EVENT_MONITOR_WAITED, env, object, 0);
 }

@@ -48,6 +48,11 @@ void announceCurrentThread(JNIEnv* env, jthread thread) {
     deliverThreadStart(env, thread);
 }
 
+void adoptRunningThread(JNIEnv* env, jthread thread) {
+    if (hasThreadEntry(env) || isSystemThread(env, thread)) return;
+    announceCurrentThread(env, thread);
+}
+
 void JNICALL onThreadStart(jvmtiEnv*, JNIEnv* env, jthread thread) {
     if (isSystemThread(env, thread)) return;
     announceCurrentThread(env, thread);

@@ -9,6 +9,11 @@
 // used at VMInit for main, which is running before its ThreadStart comes.
 void announceCurrentThread(JNIEnv* env, jthread thread);
 
+// A thread that was running before VMInit (Reference Handler, Finalizer,
+// Signal Dispatcher) had no callback of its own, so its JNIEnv* was not
+// known; its first event gives it, and it is announced then, once.
+void adoptRunningThread(JNIEnv* env, jthread thread);
+
 void JNICALL onThreadStart(jvmtiEnv* jvmti, JNIEnv* env, jthread thread);
 void JNICALL onThreadEnd(jvmtiEnv* jvmti, JNIEnv* env, jthread thread);
 

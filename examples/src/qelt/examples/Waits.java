@@ -1,6 +1,11 @@
 package qelt.examples;
 
-/** A consumer that waits on a monitor for each of five items a producer hands over. */
+/**
+ * A consumer that waits on a monitor for each of five items a producer hands
+ * over; then an object with a finaliser is dropped and the heap collected, so
+ * that the JVM's Finalizer thread, which was waiting since before the
+ * program began, wakes from its wait.
+ */
 public final class Waits {
     private Waits() {}
 
@@ -41,5 +46,24 @@ public final class Waits {
         }
         consumer.join();
         System.out.println("handed over " + ITEMS + " items, sum " + sum[0]);
+        wakeFinalizer();
+    }
+
+    static volatile boolean finalized;
+
+    static final class Finalizable {
+        @Override
+        @SuppressWarnings({"deprecation", "removal"})
+        protected void finalize() {
+            finalized = true;
+        }
+    }
+
+    static void wakeFinalizer() throws InterruptedException {
+        new Finalizable();
+        for (int i = 0; i < 50 && !finalized; i++) {
+            System.gc();
+            Thread.sleep(20);
+        }
     }
 }

@@ -174,6 +174,12 @@ final class Scenarios {
                 "no \"wait thread: consumer\" line followed by the dump of a " + mailbox);
         check.that(Diagnostics.waitBlocks(lines, "waited thread: consumer", mailbox) >= 1,
                 "no \"waited thread: consumer\" line followed by the dump of a " + mailbox);
+        // The Finalizer runs from before VMInit; its first event makes it known. JDK 17 has it wait on
+        // the monitor of a ReferenceQueue$Lock (later JDKs park instead).
+        String queueLock = "java.lang.ref.ReferenceQueue$Lock";
+        if (setup.strict)
+            check.that(Diagnostics.waitBlocks(lines, "waited thread: Finalizer", queueLock) >= 1,
+                    "no \"waited thread: Finalizer\" line followed by the dump of a " + queueLock);
     }
 
     /** 7,10,1 on the demo: output and exit status unchanged, every report written. */
