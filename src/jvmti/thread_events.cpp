@@ -60,14 +60,18 @@ void JNICALL onThreadStart(jvmtiEnv*, JNIEnv* env, jthread thread) {
 
 void JNICALL onThreadEnd(jvmtiEnv*, JNIEnv* env, jthread) {
     forgetClassTags(env);
+    if (hasThreadEntry(env)) {
+        // First of all: from here on the thread may go at any moment.
+        closeSignals(env);
+        JVMPI_Event event{};
+        event.event_type = JVMPI_EVENT_THREAD_END;
+        event.env_id = env;
+        // The agent finishes with the thread before its reference may go.
+        deliverIfWanted(event);
+        removeThreadEntry(env);
+    }
+    // Once the thread is no longer sampled: a sample of the front end's
+    // call, with none of the thread's own frames under it, would start the
+    // thread's call tree over.
     noteMainMayHaveEnded(env);
-    if (!hasThreadEntry(env)) return;
-    // First of all: from here on the thread may go at any moment.
-    closeSignals(env);
-    JVMPI_Event event{};
-    event.event_type = JVMPI_EVENT_THREAD_END;
-    event.env_id = env;
-    // The agent finishes with the thread before its reference may go.
-    deliverIfWanted(event);
-    removeThreadEntry(env);
 }
