@@ -1,11 +1,16 @@
 package qelt.trace.report;
 
+import java.util.ArrayList;
+import java.util.IdentityHashMap;
+import java.util.List;
+import java.util.Map;
 import java.util.Set;
 
 /**
  * The flame graph's views: all threads merged, then each thread that has a
  * call tree. A node is [name, samples, self samples, time, own time,
- * children]; a view too big to draw whole keeps its heaviest nodes.
+ * children]; a view too big to draw whole keeps its heaviest nodes, and
+ * the thread views share one budget.
  */
 final class FlameData {
     private FlameData() {}
@@ -13,16 +18,39 @@ final class FlameData {
     static final String ALL_THREADS = "all threads";
     static final int MERGED_NODES = 20000;
     static final int NODES_PER_THREAD = 5000;
+    /** What all thread views share, so that a program of many threads still gives a page it can draw. */
+    static final int THREAD_NODES = 40000;
 
     static void write(JsonWriter json, SamplingReport report, NameTable names) {
         json.beginArray();
         writeView(json, ALL_THREADS, CallTrees.merged(ALL_THREADS, report.threads), MERGED_NODES, names);
+        Map<ThreadProfile, Integer> budgets = threadBudgets(report.threads);
         for (ThreadProfile thread : report.threads) {
-            if (thread.treeSamples() > 0) {
-                writeView(json, thread.name, CallTrees.ofThread(thread), NODES_PER_THREAD, names);
-            }
+            Integer budget = budgets.get(thread);
+            if (budget != null) writeView(json, thread.name, CallTrees.ofThread(thread), budget, names);
         }
         json.endArray();
+    }
+
+    /**
+     * The nodes each thread with a call tree may carry: the busiest threads
+     * first, each up to NODES_PER_THREAD, until THREAD_NODES are given out;
+     * a thread after that keeps its root alone.
+     */
+    static Map<ThreadProfile, Integer> threadBudgets(List<ThreadProfile> threads) {
+        List<ThreadProfile> busiest = new ArrayList<>();
+        for (ThreadProfile thread : threads) {
+            if (thread.treeSamples() > 0) busiest.add(thread);
+        }
+        busiest.sort((a, b) -> Long.compare(b.treeSamples(), a.treeSamples()));
+        Map<ThreadProfile, Integer> budgets = new IdentityHashMap<>();
+        int left = THREAD_NODES;
+        for (ThreadProfile thread : busiest) {
+            int budget = Math.max(1, Math.min(NODES_PER_THREAD, left));
+            budgets.put(thread, budget);
+            left -= budget;
+        }
+        return budgets;
     }
 
     private static void writeView(JsonWriter json, String label, CallNode root, int maxNodes, NameTable names) {
