@@ -175,7 +175,7 @@ def check_method_samples(checks, driver, cpu):
     expected = report_folder.samples_by_method(cpu.merged())
     wrong = [row for row in rows if row[1] != expected.get(row[0], 0)]
     checks.check("each method's samples count every sample once", rows and not wrong, wrong[:5])
-    total = cpu.total_samples()
+    total = min(cpu.total_samples(), sum(own for _, own in cpu.all_methods.values()))  # trees, counted
     over = [row for row in rows if row[1] > total or any(share > 100 for share in row[2])]
     checks.check("no method holds more than all samples, nor a share above 100%", not over, over[:5])
 
@@ -292,7 +292,8 @@ def main():
             check_thread_view(checks, driver, cpu)
             check_method_samples(checks, driver, cpu)
             check_sorting(checks, driver)
-            check_site_expands(checks, driver, folder)
+            if report_folder.heap_types(folder):  # a run without heap tracking has no sites
+                check_site_expands(checks, driver, folder)
         check_heap_section(checks, driver, folder)
         if args.hostile:
             check_hostile_names(checks, driver)

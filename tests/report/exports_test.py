@@ -162,7 +162,8 @@ def main():
         frames = report_folder.export_names(report_folder.all_names(cpu.merged()))
         check_collapsed(checks, cpu, stacks, frames)
         check_cpu_pprof(checks, args.go, folder, cpu, stacks, args.method or cpu.top_method(), frames)
-        check_heap_pprof(checks, args.go, folder, args.type or heap[0][0])
+        if heap or args.type:
+            check_heap_pprof(checks, args.go, folder, args.type or heap[0][0])
     print("%d passed, %d failed" % (checks.passed, checks.failed))
     return 1 if checks.failed else 0
 
