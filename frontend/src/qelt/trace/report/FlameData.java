@@ -32,24 +32,17 @@ final class FlameData {
         json.endArray();
     }
 
-    /**
-     * The nodes each thread with a call tree may carry: the busiest threads
-     * first, each up to NODES_PER_THREAD, until THREAD_NODES are given out;
-     * a thread after that keeps its root alone.
-     */
+    /** The nodes each thread with a call tree may carry, the busiest threads first (NodeBudget.shares). */
     static Map<ThreadProfile, Integer> threadBudgets(List<ThreadProfile> threads) {
-        List<ThreadProfile> busiest = new ArrayList<>();
+        List<ThreadProfile> sampled = new ArrayList<>();
         for (ThreadProfile thread : threads) {
-            if (thread.treeSamples() > 0) busiest.add(thread);
+            if (thread.treeSamples() > 0) sampled.add(thread);
         }
-        busiest.sort((a, b) -> Long.compare(b.treeSamples(), a.treeSamples()));
+        long[] weights = new long[sampled.size()];
+        for (int i = 0; i < weights.length; i++) weights[i] = sampled.get(i).treeSamples();
+        int[] shares = NodeBudget.shares(weights, NODES_PER_THREAD, THREAD_NODES);
         Map<ThreadProfile, Integer> budgets = new IdentityHashMap<>();
-        int left = THREAD_NODES;
-        for (ThreadProfile thread : busiest) {
-            int budget = Math.max(1, Math.min(NODES_PER_THREAD, left));
-            budgets.put(thread, budget);
-            left -= budget;
-        }
+        for (int i = 0; i < shares.length; i++) budgets.put(sampled.get(i), shares[i]);
         return budgets;
     }
 
