@@ -28,7 +28,7 @@ final class CollapsedStacks {
 
     /** Writes the lines; each line's prefix is built once per node, not once per line from the root. */
     static void write(SamplingReport report, Writer out) throws IOException {
-        CallNode merged = CallTrees.merged("", report.threads);
+        CallNode merged = report.merged();
         FrameNames names = FrameNames.ofTrees(merged.children);
         StringBuilder path = new StringBuilder();
         for (CallNode top : merged.children) append(out, top, path, names);

@@ -23,7 +23,7 @@ final class FlameData {
 
     static void write(JsonWriter json, SamplingReport report, NameTable names) {
         json.beginArray();
-        writeView(json, ALL_THREADS, CallTrees.merged(ALL_THREADS, report.threads), MERGED_NODES, names);
+        writeView(json, ALL_THREADS, report.merged(), MERGED_NODES, names);
         Map<ThreadProfile, Integer> budgets = threadBudgets(report.threads);
         for (ThreadProfile thread : report.threads) {
             Integer budget = budgets.get(thread);
