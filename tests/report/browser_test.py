@@ -167,7 +167,7 @@ def check_method_samples(checks, driver, cpu):
         return Array.from(document.querySelectorAll('#methods-table th')).map(th => th.textContent);""")
     checks.check("the hot-methods table labels the agent's per-frame bill as such",
                  "Frames (per frame, as the agent bills it)" in labels
-                 and "CPU ms (per frame, as the agent bills it)" in labels and "Samples" in labels, labels)
+                 and "Sampler CPU ms (per frame, as the agent bills it)" in labels and "Samples" in labels, labels)
     rows = driver.execute_script("""
         return Array.from(document.querySelectorAll('#methods-table tbody tr')).map(row =>
           [row.children[0].textContent, Number(row.children[1].dataset.value),
@@ -181,7 +181,7 @@ def check_method_samples(checks, driver, cpu):
 
 
 def check_sorting(checks, driver):
-    for column, label in [(1, "Samples"), (4, "Self CPU ms")]:
+    for column, label in [(1, "Samples"), (4, "Self sampler CPU ms")]:
         button = driver.find_element(By.CSS_SELECTOR, '#methods-table th[data-column="%d"] button' % column)
         button.click()
         down = column_values(driver, column)
