@@ -161,8 +161,27 @@ def column_values(driver, column):
           .map(row => Number(row.children[arguments[0]].dataset.value));""", column)
 
 
+def check_method_samples(checks, driver, cpu):
+    """Each shown method's samples count a sample once, however deep the method recurs in it."""
+    labels = driver.execute_script("""
+        return Array.from(document.querySelectorAll('#methods-table th')).map(th => th.textContent);""")
+    checks.check("the hot-methods table labels the agent's per-frame bill as such",
+                 "Frames (per frame, as the agent bills it)" in labels
+                 and "Sampler CPU ms (per frame, as the agent bills it)" in labels and "Samples" in labels, labels)
+    rows = driver.execute_script("""
+        return Array.from(document.querySelectorAll('#methods-table tbody tr')).map(row =>
+          [row.children[0].textContent, Number(row.children[1].dataset.value),
+           Array.from(row.querySelectorAll('.share')).map(span => parseFloat(span.textContent))]);""")
+    expected = report_folder.samples_by_method(cpu.merged())
+    wrong = [row for row in rows if row[1] != expected.get(row[0], 0)]
+    checks.check("each method's samples count every sample once", rows and not wrong, wrong[:5])
+    total = min(cpu.total_samples(), sum(own for _, own in cpu.all_methods.values()))  # trees, counted
+    over = [row for row in rows if row[1] > total or any(share > 100 for share in row[2])]
+    checks.check("no method holds more than all samples, nor a share above 100%", not over, over[:5])
+
+
 def check_sorting(checks, driver):
-    for column, label in [(1, "Samples"), (4, "Self time (ms)")]:
+    for column, label in [(1, "Samples"), (4, "Self sampler CPU ms")]:
         button = driver.find_element(By.CSS_SELECTOR, '#methods-table th[data-column="%d"] button' % column)
         button.click()
         down = column_values(driver, column)
@@ -271,8 +290,10 @@ def main():
             check_zoom(checks, driver)
             check_search(checks, driver, cpu, args.search or cpu.top_method())
             check_thread_view(checks, driver, cpu)
+            check_method_samples(checks, driver, cpu)
             check_sorting(checks, driver)
-            check_site_expands(checks, driver, folder)
+            if report_folder.heap_types(folder):  # a run without heap tracking has no sites
+                check_site_expands(checks, driver, folder)
         check_heap_section(checks, driver, folder)
         if args.hostile:
             check_hostile_names(checks, driver)

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Checks the exports of a rendered report folder against its text reports:
-cpu.collapsed adds up to the samples of the call trees, stack by stack;
+cpu.collapsed adds up to the samples of the call trees, stack by stack, with
+frames named by class and method (the signature only where overloads would
+merge); no method holds more samples than the profile in either export;
 go tool pprof reads cpu.pb.gz and heap.pb.gz and lists the hottest method and
 the largest type; collapsed stacks and pprof agree on the hottest method's
 share of the samples.
@@ -69,28 +71,52 @@ def row_of(rows, name):
     return None
 
 
-def check_collapsed(checks, cpu, stacks):
+def check_collapsed(checks, cpu, stacks, frames):
     total = cpu.total_samples()
     checks.check("cpu.collapsed adds up to the samples of the call trees", sum(stacks.values()) == total,
                  (sum(stacks.values()), total))
     leaf = defaultdict(int)
     for stack, samples in stacks.items():
         leaf[stack[-1]] += samples
-    expected = {collapsed_frame(name): samples
+    expected = {collapsed_frame(frames[name]): samples
                 for name, samples in report_folder.self_samples_by_method(cpu.merged()).items() if samples > 0}
     checks.check("cpu.collapsed holds each method's own samples", dict(leaf) == expected,
                  sorted(set(leaf.items()) ^ set(expected.items()))[:6])
+    on_stack = defaultdict(int)
+    for stack, samples in stacks.items():
+        for frame in set(stack):
+            on_stack[frame] += samples
+    expected = {collapsed_frame(frames[name]): samples
+                for name, samples in report_folder.samples_by_method(cpu.merged()).items()}
+    checks.check("cpu.collapsed gives each method every sample once, at most all of them",
+                 dict(on_stack) == expected and max(on_stack.values(), default=0) <= total,
+                 sorted(set(on_stack.items()) ^ set(expected.items()))[:6])
 
 
-def check_cpu_pprof(checks, go, folder, cpu, stacks, method):
+def cumulative_rows(output):
+    """{name: cumulative samples} from pprof's -top listing."""
+    rows = {}
+    for line in output.splitlines():
+        found = re.match(r"\s*[\d.]+\S*\s+[\d.]+%\s+[\d.]+%\s+([\d.]+)\S*\s+[\d.]+%\s+(.+)$", line)
+        if found:
+            rows[found.group(2)] = float(found.group(1))
+    return rows
+
+
+def check_cpu_pprof(checks, go, folder, cpu, stacks, method, frames):
     output = pprof_top(go, os.path.join(folder, "cpu.pb.gz"), "-sample_index=samples")
     total = cpu.total_samples()
     checks.check("pprof reads cpu.pb.gz with all samples", ("of %d total" % total) in output, output[:300])
-    row = row_of(top_rows(output), method)
+    cumulative = cumulative_rows(output)
+    checks.check("pprof names functions by class and method", set(cumulative) <= set(frames.values()),
+                 sorted(set(cumulative) - set(frames.values()))[:5])
+    over = {name: samples for name, samples in cumulative.items() if samples > total}
+    checks.check("no function of cpu.pb.gz holds more than all samples", cumulative and not over, over)
+    row = row_of(top_rows(output), frames.get(method, method))
     checks.check("pprof lists the hottest method %s" % method, row is not None, output[:600])
     if row is None:
         return
-    own = sum(samples for stack, samples in stacks.items() if stack[-1] == collapsed_frame(method))
+    own = sum(samples for stack, samples in stacks.items() if stack[-1] == collapsed_frame(frames.get(method, method)))
     collapsed_share = 100.0 * own / total
     checks.check("pprof and cpu.collapsed agree on the hottest method's share",
                  row[0] == own and abs(row[1] - collapsed_share) < 0.01, (row, own, collapsed_share))
@@ -133,9 +159,11 @@ def main():
     if cpu.total_samples() == 0 and not heap:
         check_empty(checks, args.go, folder, stacks)
     else:
-        check_collapsed(checks, cpu, stacks)
-        check_cpu_pprof(checks, args.go, folder, cpu, stacks, args.method or cpu.top_method())
-        check_heap_pprof(checks, args.go, folder, args.type or heap[0][0])
+        frames = report_folder.export_names(report_folder.all_names(cpu.merged()))
+        check_collapsed(checks, cpu, stacks, frames)
+        check_cpu_pprof(checks, args.go, folder, cpu, stacks, args.method or cpu.top_method(), frames)
+        if heap or args.type:
+            check_heap_pprof(checks, args.go, folder, args.type or heap[0][0])
     print("%d passed, %d failed" % (checks.passed, checks.failed))
     return 1 if checks.failed else 0
 

@@ -120,6 +120,52 @@ def self_samples_by_method(root):
     return totals
 
 
+def samples_by_method(root):
+    """{name: samples} with each sample counted once for each method on its stack, however
+    often the method recurs in it: a method holds the samples of its outermost nodes."""
+    totals = defaultdict(int)
+
+    def walk(node, on_path):
+        outermost = node.name not in on_path
+        if outermost:
+            totals[node.name] += node.samples
+            on_path.add(node.name)
+        for child in node.children:
+            walk(child, on_path)
+        if outermost:
+            on_path.discard(node.name)
+
+    for top in root.children:
+        walk(top, set())
+    return totals
+
+
+def export_names(names):
+    """{name: its frame in the exports}: class and method, the signature kept only where
+    two names would otherwise read the same."""
+    def short(name):
+        cut = name.find("(")
+        return name[:cut] if cut > 0 else name
+
+    owners = defaultdict(set)
+    for name in names:
+        owners[short(name)].add(name)
+    return {name: short(name) if len(owners[short(name)]) == 1 else name for name in names}
+
+
+def all_names(root):
+    names = set()
+
+    def walk(node):
+        names.add(node.name)
+        for child in node.children:
+            walk(child)
+
+    for top in root.children:
+        walk(top)
+    return names
+
+
 def heap_types(folder):
     """(name, objects, bytes) of heap.txt, largest first."""
     path = os.path.join(folder, "heap.txt")

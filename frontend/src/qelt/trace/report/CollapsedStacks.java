@@ -1,13 +1,15 @@
 package qelt.trace.report;
 
-import java.util.ArrayList;
-import java.util.List;
+import java.io.IOException;
+import java.io.StringWriter;
+import java.io.UncheckedIOException;
+import java.io.Writer;
 
 /**
  * cpu.collapsed: the call trees of all threads merged, one line per
  * distinct stack that samples ended in, frames outermost first separated by
- * ";", then a blank and the samples. Lines add up to the samples in the call
- * trees.
+ * ";", then a blank and the samples. Frames are named as FrameNames gives
+ * them. Lines add up to the samples in the call trees.
  */
 final class CollapsedStacks {
     private CollapsedStacks() {}
@@ -15,19 +17,34 @@ final class CollapsedStacks {
     static final String FILE = "cpu.collapsed";
 
     static String of(SamplingReport report) {
-        StringBuilder out = new StringBuilder();
-        CallNode merged = CallTrees.merged("", report.threads);
-        List<String> path = new ArrayList<>();
-        for (CallNode top : merged.children) append(out, top, path);
+        StringWriter out = new StringWriter();
+        try {
+            write(report, out);
+        } catch (IOException e) {
+            throw new UncheckedIOException(e); // a StringWriter does not fail
+        }
         return out.toString();
     }
 
-    private static void append(StringBuilder out, CallNode node, List<String> path) {
-        path.add(frame(node.name));
+    /** Writes the lines; each line's prefix is built once per node, not once per line from the root. */
+    static void write(SamplingReport report, Writer out) throws IOException {
+        CallNode merged = report.merged();
+        FrameNames names = FrameNames.ofTrees(merged.children);
+        StringBuilder path = new StringBuilder();
+        for (CallNode top : merged.children) append(out, top, path, names);
+    }
+
+    private static void append(Writer out, CallNode node, StringBuilder path, FrameNames names)
+            throws IOException {
+        int parentLength = path.length();
+        if (parentLength > 0) path.append(';');
+        path.append(frame(names.of(node.name)));
         long self = node.selfSamples();
-        if (self > 0) out.append(String.join(";", path)).append(' ').append(self).append('\n');
-        for (CallNode child : node.children) append(out, child, path);
-        path.remove(path.size() - 1);
+        if (self > 0) {
+            out.append(path).append(' ').append(Long.toString(self)).append('\n');
+        }
+        for (CallNode child : node.children) append(out, child, path, names);
+        path.setLength(parentLength);
     }
 
     /**

@@ -1,7 +1,9 @@
 package qelt.trace.report;
 
 import java.io.IOException;
+import java.util.ArrayList;
 import java.util.HashMap;
+import java.util.List;
 import java.util.Map;
 
 /**
@@ -9,7 +11,8 @@ import java.util.Map;
  * ended in is one sample of its stack, with the samples and the own CPU
  * milliseconds, labelled with its thread. The trees carry no lines, so a
  * method's location shows the line it was most often sampled at, and its
- * start line is the lowest line it was sampled at.
+ * start line is the lowest line it was sampled at. Functions are named as
+ * FrameNames gives them, with the full name as their system name.
  */
 final class CpuProfile {
     private CpuProfile() {}
@@ -25,38 +28,63 @@ final class CpuProfile {
         if (program != null) profile.comment("CPU samples of " + program);
         Map<String, MethodTotals> methods = new HashMap<>();
         for (MethodTotals method : report.allMethods) methods.put(method.name, method);
+        List<CallNode> roots = new ArrayList<>();
+        for (ThreadProfile thread : report.threads) roots.addAll(thread.roots);
+        Frames frames = new Frames(profile, methods, FrameNames.ofTrees(roots));
         for (ThreadProfile thread : report.threads) {
-            for (CallNode root : thread.roots) addSamples(profile, methods, thread.name, root, new CallerStack());
+            for (CallNode root : thread.roots) addSamples(frames, thread.name, root, new CallerStack());
         }
         return profile.gzipped();
     }
 
-    private static void addSamples(PprofBuilder profile, Map<String, MethodTotals> methods, String thread,
-            CallNode node, CallerStack stack) {
-        stack.push(location(profile, methods, node.name));
+    private static void addSamples(Frames frames, String thread, CallNode node, CallerStack stack) {
+        stack.push(frames.location(node.name));
         long self = node.selfSamples();
         if (self > 0 || node.ownTime > 0) {
-            profile.sample(stack.leafFirst(), new long[] {self, node.ownTime}, "thread", thread);
+            frames.profile.sample(stack.leafFirst(), new long[] {self, node.ownTime}, "thread", thread);
         }
-        for (CallNode child : node.children) addSamples(profile, methods, thread, child, stack);
+        for (CallNode child : node.children) addSamples(frames, thread, child, stack);
         stack.pop();
     }
 
-    private static long location(PprofBuilder profile, Map<String, MethodTotals> methods, String name) {
-        MethodTotals totals = methods.get(name);
-        long hottest = 0;
-        long lowest = 0;
-        long most = 0;
-        if (totals != null) {
-            for (LineCount line : totals.lines) {
-                if (line.line <= 0) continue; // native and unknown frames have no source line
-                if (line.samples > most) {
-                    most = line.samples;
-                    hottest = line.line;
-                }
-                if (lowest == 0 || line.line < lowest) lowest = line.line;
-            }
+    /** What a method's location is made from: its bill's lines and its name in the exports. */
+    private static final class Frames {
+        final PprofBuilder profile;
+        final Map<String, MethodTotals> methods;
+        final FrameNames names;
+        private final Map<String, Long> made = new HashMap<>();
+
+        Frames(PprofBuilder profile, Map<String, MethodTotals> methods, FrameNames names) {
+            this.profile = profile;
+            this.methods = methods;
+            this.names = names;
         }
-        return profile.location(name, hottest, lowest);
+
+        long location(String name) {
+            Long id = made.get(name);
+            if (id == null) {
+                id = Long.valueOf(make(name));
+                made.put(name, id);
+            }
+            return id.longValue();
+        }
+
+        private long make(String name) {
+            MethodTotals totals = methods.get(name);
+            long hottest = 0;
+            long lowest = 0;
+            long most = 0;
+            if (totals != null) {
+                for (LineCount line : totals.lines) {
+                    if (line.line <= 0) continue; // native and unknown frames have no source line
+                    if (line.samples > most) {
+                        most = line.samples;
+                        hottest = line.line;
+                    }
+                    if (lowest == 0 || line.line < lowest) lowest = line.line;
+                }
+            }
+            return profile.location(name, names.of(name), hottest, lowest);
+        }
     }
 }

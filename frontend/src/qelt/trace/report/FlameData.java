@@ -1,11 +1,16 @@
 package qelt.trace.report;
 
+import java.util.ArrayList;
+import java.util.IdentityHashMap;
+import java.util.List;
+import java.util.Map;
 import java.util.Set;
 
 /**
  * The flame graph's views: all threads merged, then each thread that has a
  * call tree. A node is [name, samples, self samples, time, own time,
- * children]; a view too big to draw whole keeps its heaviest nodes.
+ * children]; a view too big to draw whole keeps its heaviest nodes, and
+ * the thread views share one budget.
  */
 final class FlameData {
     private FlameData() {}
@@ -13,16 +18,32 @@ final class FlameData {
     static final String ALL_THREADS = "all threads";
     static final int MERGED_NODES = 20000;
     static final int NODES_PER_THREAD = 5000;
+    /** What all thread views share, so that a program of many threads still gives a page it can draw. */
+    static final int THREAD_NODES = 40000;
 
     static void write(JsonWriter json, SamplingReport report, NameTable names) {
         json.beginArray();
-        writeView(json, ALL_THREADS, CallTrees.merged(ALL_THREADS, report.threads), MERGED_NODES, names);
+        writeView(json, ALL_THREADS, report.merged(), MERGED_NODES, names);
+        Map<ThreadProfile, Integer> budgets = threadBudgets(report.threads);
         for (ThreadProfile thread : report.threads) {
-            if (thread.treeSamples() > 0) {
-                writeView(json, thread.name, CallTrees.ofThread(thread), NODES_PER_THREAD, names);
-            }
+            Integer budget = budgets.get(thread);
+            if (budget != null) writeView(json, thread.name, CallTrees.ofThread(thread), budget, names);
         }
         json.endArray();
+    }
+
+    /** The nodes each thread with a call tree may carry, the busiest threads first (NodeBudget.shares). */
+    static Map<ThreadProfile, Integer> threadBudgets(List<ThreadProfile> threads) {
+        List<ThreadProfile> sampled = new ArrayList<>();
+        for (ThreadProfile thread : threads) {
+            if (thread.treeSamples() > 0) sampled.add(thread);
+        }
+        long[] weights = new long[sampled.size()];
+        for (int i = 0; i < weights.length; i++) weights[i] = sampled.get(i).treeSamples();
+        int[] shares = NodeBudget.shares(weights, NODES_PER_THREAD, THREAD_NODES);
+        Map<ThreadProfile, Integer> budgets = new IdentityHashMap<>();
+        for (int i = 0; i < shares.length; i++) budgets.put(sampled.get(i), shares[i]);
+        return budgets;
     }
 
     private static void writeView(JsonWriter json, String label, CallNode root, int maxNodes, NameTable names) {

@@ -3,6 +3,7 @@ package qelt.trace.report;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.Comparator;
+import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.Set;
@@ -11,30 +12,38 @@ import java.util.Set;
  * The heap histogram and the allocation-site trees. A histogram row is
  * [type, objects, bytes, index of its site tree or -1]; a site node is
  * [name, objects, bytes, own objects, own bytes, callees], callees with the
- * most bytes first.
+ * most bytes first. The trees share one node budget, the largest first.
  */
 final class HeapData {
     private HeapData() {}
 
     static final int MAX_TYPES = 1000;
     static final int NODES_PER_TREE = 3000;
+    /** What all site trees share, so that a run with sites for many types still gives a page it can draw. */
+    static final int SITE_NODES = 30000;
 
     static void writeHistogram(JsonWriter json, List<HeapType> types, Map<String, SiteNode> sites) {
-        List<String> siteTypes = new ArrayList<>(sites.keySet());
+        Map<String, Integer> siteIndex = new HashMap<>();
+        for (String type : sites.keySet()) siteIndex.put(type, siteIndex.size());
         json.beginObject().member("count", types.size()).name("rows").beginArray();
         for (HeapType type : types.subList(0, Math.min(types.size(), MAX_TYPES))) {
             json.beginArray().value(type.name).value(type.objects).value(type.bytes);
-            json.value(siteTypes.indexOf(type.name)).endArray();
+            json.value(siteIndex.getOrDefault(type.name, -1)).endArray();
         }
         json.endArray().endObject();
     }
 
     static void writeSites(JsonWriter json, Map<String, SiteNode> sites, NameTable names) {
+        long[] weights = new long[sites.size()];
+        int i = 0;
+        for (SiteNode root : sites.values()) weights[i++] = root.bytes;
+        int[] shares = NodeBudget.shares(weights, NODES_PER_TREE, SITE_NODES);
         json.beginArray();
+        i = 0;
         for (Map.Entry<String, SiteNode> entry : sites.entrySet()) {
             SiteNode root = entry.getValue();
             NodeBudget<SiteNode> budget = new NodeBudget<>(NodeBudget.SITES);
-            Set<SiteNode> kept = budget.keep(root, NODES_PER_TREE);
+            Set<SiteNode> kept = budget.keep(root, shares[i++]);
             json.beginObject().member("type", entry.getKey());
             json.member("leftOut", budget.leftOut(root, kept)).name("tree");
             writeNode(json, root, kept, names);

@@ -10,7 +10,8 @@ import java.util.Map;
  * the type as the leaf frame, so that the profile names what was allocated
  * as well as where. A type of the histogram with no recorded stack is one
  * sample of the type alone, with the histogram's counts: its objects are
- * live too. The sites carry no lines.
+ * live too. The sites carry no lines; methods are named as FrameNames
+ * gives them.
  */
 final class HeapProfile {
     private HeapProfile() {}
@@ -23,11 +24,16 @@ final class HeapProfile {
         profile.defaultSampleType("inuse_space").period("space", "bytes", 1);
         profile.times(reports.run.number(RunInfo.START_MILLIS), reports.run.number(RunInfo.END_MILLIS));
         Map<String, SiteNode> sites = reports.sites;
+        FrameNames names = new FrameNames();
+        for (Map.Entry<String, SiteNode> site : sites.entrySet()) {
+            names.add(site.getKey());
+            addNames(names, site.getValue());
+        }
         for (Map.Entry<String, SiteNode> site : sites.entrySet()) {
             String type = site.getKey();
             long typeLocation = profile.location(type, 0, 0);
             for (SiteNode outermost : site.getValue().children) {
-                addSamples(profile, type, typeLocation, outermost, new CallerStack());
+                addSamples(profile, names, type, typeLocation, outermost, new CallerStack());
             }
         }
         addUntraced(profile, reports.heap, sites);
@@ -35,13 +41,20 @@ final class HeapProfile {
     }
 
     /** The samples of a site have the type as their leaf, inside the allocating method. */
-    private static void addSamples(PprofBuilder profile, String type, long typeLocation, SiteNode node,
-            CallerStack stack) {
-        stack.push(profile.location(node.name, 0, 0));
+    private static void addNames(FrameNames names, SiteNode root) {
+        for (SiteNode callee : root.children) {
+            names.add(callee.name);
+            addNames(names, callee);
+        }
+    }
+
+    private static void addSamples(PprofBuilder profile, FrameNames names, String type, long typeLocation,
+            SiteNode node, CallerStack stack) {
+        stack.push(profile.location(node.name, names.of(node.name), 0, 0));
         if (node.ownObjects > 0 || node.ownBytes > 0) {
             profile.sample(stack.leafFirst(typeLocation), new long[] {node.ownObjects, node.ownBytes}, "type", type);
         }
-        for (SiteNode callee : node.children) addSamples(profile, type, typeLocation, callee, stack);
+        for (SiteNode callee : node.children) addSamples(profile, names, type, typeLocation, callee, stack);
         stack.pop();
     }
 

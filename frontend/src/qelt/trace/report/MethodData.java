@@ -3,12 +3,17 @@ package qelt.trace.report;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.Comparator;
+import java.util.HashMap;
 import java.util.List;
+import java.util.Map;
 
 /**
  * The hot-methods table and the thread summaries. A method row is [name,
- * samples, self samples, time, self time, hottest lines], the lines as
- * [line, samples] pairs, most sampled first.
+ * samples, self samples, CPU ms, self CPU ms, hottest lines, billed frames,
+ * billed CPU ms]: the first four count each sample once, from the call
+ * trees; the lines are the innermost frame's, as [line, samples] pairs, most
+ * sampled first; the last two are the agent's bill, per frame, so a
+ * recursive method is billed once for every level it stood at.
  */
 final class MethodData {
     private MethodData() {}
@@ -19,15 +24,44 @@ final class MethodData {
     static final int MAX_ROWS = 5000;
 
     static void writeMethods(JsonWriter json, SamplingReport report, NameTable names) {
-        List<MethodTotals> rows = bySelfSamples(report.allMethods);
+        List<Row> rows = rows(report);
         json.beginObject().member("count", rows.size()).name("rows").beginArray();
-        for (MethodTotals method : rows.subList(0, Math.min(rows.size(), MAX_ROWS))) {
-            json.beginArray().value(names.index(method.name)).value(method.samples).value(method.selfSamples);
-            json.value(method.time).value(method.selfTime);
-            writeLines(json, method.lines);
+        for (Row row : rows.subList(0, Math.min(rows.size(), MAX_ROWS))) {
+            SampledMethods.Totals sampled = row.sampled;
+            json.beginArray().value(names.index(sampled.name)).value(sampled.samples).value(sampled.selfSamples);
+            json.value(sampled.time).value(sampled.selfTime);
+            writeLines(json, row.billed != null ? row.billed.lines : Collections.<LineCount>emptyList());
+            json.value(row.billed != null ? row.billed.samples : 0).value(row.billed != null ? row.billed.time : 0);
             json.endArray();
         }
         json.endArray().endObject();
+    }
+
+    /** A method's once-per-sample totals with its bill, when the agent billed it. */
+    static final class Row {
+        final SampledMethods.Totals sampled;
+        final MethodTotals billed;
+
+        Row(SampledMethods.Totals sampled, MethodTotals billed) {
+            this.sampled = sampled;
+            this.billed = billed;
+        }
+    }
+
+    /** Every method of the trees and of the bills, most self samples first, then most samples. */
+    static List<Row> rows(SamplingReport report) {
+        Map<String, SampledMethods.Totals> sampled = SampledMethods.of(report.threads);
+        Map<String, MethodTotals> billed = new HashMap<>();
+        for (MethodTotals method : report.allMethods) {
+            billed.put(method.name, method);
+            sampled.computeIfAbsent(method.name, SampledMethods.Totals::new);
+        }
+        List<Row> rows = new ArrayList<>(sampled.size());
+        for (SampledMethods.Totals method : sampled.values()) rows.add(new Row(method, billed.get(method.name)));
+        rows.sort((a, b) -> a.sampled.selfSamples != b.sampled.selfSamples
+                ? Long.compare(b.sampled.selfSamples, a.sampled.selfSamples)
+                : Long.compare(b.sampled.samples, a.sampled.samples));
+        return rows;
     }
 
     static void writeThreads(JsonWriter json, SamplingReport report, NameTable names) {

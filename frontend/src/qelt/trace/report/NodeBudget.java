@@ -1,5 +1,6 @@
 package qelt.trace.report;
 
+import java.util.Arrays;
 import java.util.Collections;
 import java.util.IdentityHashMap;
 import java.util.List;
@@ -40,6 +41,24 @@ final class NodeBudget<N> {
             }
         }
         return kept;
+    }
+
+    /**
+     * How many nodes each of several trees may keep when they share one
+     * budget: the heaviest trees first, each up to each, until total is
+     * given out; a tree after that keeps its root alone. In the order given.
+     */
+    static int[] shares(long[] weights, int each, int total) {
+        Integer[] heaviestFirst = new Integer[weights.length];
+        for (int i = 0; i < weights.length; i++) heaviestFirst[i] = i;
+        Arrays.sort(heaviestFirst, (a, b) -> Long.compare(weights[b], weights[a]));
+        int[] shares = new int[weights.length];
+        int left = total;
+        for (int i : heaviestFirst) {
+            shares[i] = Math.max(1, Math.min(each, left));
+            left -= shares[i];
+        }
+        return shares;
     }
 
     /** Counts the nodes of the tree that are not kept. */

@@ -108,13 +108,21 @@ final class PprofBuilder {
      * first known line; 0 for either means not known.
      */
     long location(String function, long line, long startLine) {
+        return location(function, function, line, startLine);
+    }
+
+    /**
+     * The location of a function shown as name, with its full name (the
+     * one that tells it apart, and the one it is looked up by) as the
+     * function's system name.
+     */
+    long location(String function, String name, long line, long startLine) {
         Long id = locationIds.get(function);
         if (id != null) return id.longValue();
         long newId = locationIds.size() + 1;
         locationIds.put(function, Long.valueOf(newId));
-        long name = string(function);
-        ProtoWriter record = new ProtoWriter().int64(FUNCTION_ID, newId).int64(FUNCTION_NAME, name);
-        record.int64(FUNCTION_SYSTEM_NAME, name).int64(FUNCTION_START_LINE, startLine);
+        ProtoWriter record = new ProtoWriter().int64(FUNCTION_ID, newId).int64(FUNCTION_NAME, string(name));
+        record.int64(FUNCTION_SYSTEM_NAME, string(function)).int64(FUNCTION_START_LINE, startLine);
         fields.message(PROFILE_FUNCTION, record);
         ProtoWriter lineRecord = new ProtoWriter().int64(LINE_FUNCTION_ID, newId).int64(LINE_LINE, line);
         ProtoWriter location = new ProtoWriter().int64(LOCATION_ID, newId).int64(LOCATION_MAPPING_ID, MAPPING);

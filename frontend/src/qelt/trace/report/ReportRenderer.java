@@ -1,5 +1,6 @@
 package qelt.trace.report;
 
+import java.io.BufferedWriter;
 import java.io.File;
 import java.io.FileOutputStream;
 import java.io.IOException;
@@ -26,8 +27,12 @@ public final class ReportRenderer {
         removeEarlier(page);
         for (String export : EXPORTS) removeEarlier(new File(folder, export));
         SavedReports reports = SavedReports.load(folder);
-        byte[] collapsed = CollapsedStacks.of(reports.sampling).getBytes(StandardCharsets.UTF_8);
-        write(new File(folder, CollapsedStacks.FILE), collapsed);
+        try (Writer out = new BufferedWriter(
+                     new OutputStreamWriter(new FileOutputStream(new File(folder, CollapsedStacks.FILE)),
+                             StandardCharsets.UTF_8),
+                     1 << 16)) {
+            CollapsedStacks.write(reports.sampling, out);
+        }
         write(new File(folder, CpuProfile.FILE), CpuProfile.of(reports.sampling, reports.run));
         write(new File(folder, HeapProfile.FILE), HeapProfile.of(reports));
         String data = PageData.of(reports, EXPORTS);

@@ -7,6 +7,13 @@ import java.util.List;
 final class SamplingReport {
     final List<MethodTotals> allMethods = new ArrayList<>();
     final List<ThreadProfile> threads = new ArrayList<>();
+    private CallNode merged;
+
+    /** The trees of all threads merged path by path, made once: the flame graph and cpu.collapsed both read it. */
+    CallNode merged() {
+        if (merged == null) merged = CallTrees.merged(FlameData.ALL_THREADS, threads);
+        return merged;
+    }
 
     /** Counted samples over all threads. */
     long countedSamples() {

@@ -125,7 +125,7 @@ function renderFlame() {
     tip.textContent = '';
     tip.append(el('b', { text: node.name }),
       el('div', { text: count(node.samples) + ' samples (' + share(node.samples, total) + '), ' + count(node.self) + ' in the method itself' }),
-      el('div', { text: 'time ' + count(node.time) + ' ms, own time ' + count(node.own) + ' ms' }));
+      el('div', { text: 'sampler CPU ' + count(node.time) + ' ms, ' + count(node.own) + ' ms in the method itself' }));
     tip.style.display = 'block';
     const x = Math.min(event.clientX + 14, window.innerWidth - tip.offsetWidth - 8);
     tip.style.left = Math.max(4, x) + 'px';

@@ -14,9 +14,11 @@ const METHOD_COLUMNS = [
   { label: 'Method', value: (r) => names[r[0]], text: true },
   { label: 'Samples', value: (r) => r[1], shareOfTotal: true },
   { label: 'Self samples', value: (r) => r[2], shareOfTotal: true },
-  { label: 'Time (ms)', value: (r) => r[3] },
-  { label: 'Self time (ms)', value: (r) => r[4] },
+  { label: 'Sampler CPU ms', value: (r) => r[3] },
+  { label: 'Self sampler CPU ms', value: (r) => r[4] },
   { label: 'Hottest lines', value: (r) => (r[5].length ? r[5][0][1] : 0), show: (r) => linesText(r[5]) },
+  { label: 'Frames (per frame, as the agent bills it)', value: (r) => r[6] },
+  { label: 'Sampler CPU ms (per frame, as the agent bills it)', value: (r) => r[7] },
 ];
 
 function renderMethods() {
@@ -26,7 +28,8 @@ function renderMethods() {
     body.append(note(data.notes.cpu || 'No method was sampled.'));
     return;
   }
-  const total = data.summary.countedSamples;
+  // Rows count each sample once, from the call trees, so their shares are of the trees' samples.
+  const total = data.summary.treeSamples;
   const state = { column: 2, descending: true, all: false };
   const head = el('tr');
   METHOD_COLUMNS.forEach((column, i) => {
@@ -37,7 +40,7 @@ function renderMethods() {
   const table = el('table', { id: 'methods-table' }, [el('thead', {}, [head]), tbody]);
   const more = el('button', { type: 'button', className: 'more', onclick: () => { state.all = true; fill(); } });
   const omitted = data.methods.count - rows.length;
-  body.append(el('p', { className: 'hint', text: 'Per method over all threads: samples on the stack, samples as the innermost frame (self), their CPU milliseconds, and the lines the method stood at when innermost. Click a heading to sort.' + (omitted > 0 ? ' The ' + count(omitted) + ' least sampled methods are left out.' : '') }),
+  body.append(el('p', { className: 'hint', text: 'Per method over all threads, from the call trees: the samples it was on the stack in (each sample once, however often the method recurs in it), the samples it was the innermost frame of (self), the sampler\'s CPU-time readings those samples stand for (from one sample of the thread to the next), and the lines the method stood at when innermost. The last two columns are the agent\'s bill, which counts a method once per frame: a recursive method is billed for every level of it on the stack. Click a heading to sort.' + (omitted > 0 ? ' The ' + count(omitted) + ' least sampled methods are left out.' : '') }),
     table, more);
 
   function sortBy(i) {

@@ -85,7 +85,7 @@ public class AgentTextTest {
         String page = PageData.of(reports, ReportRenderer.EXPORTS);
         assertTrue(page, page.contains("[\"" + TYPE + "\",3,2048,0]") && page.contains("\"" + MAKER + "\""));
         DecodedProfile heap = new DecodedProfile(HeapProfile.of(reports));
-        assertArrayEquals(new long[] {3, 2048}, heap.withStack(TYPE, MAKER).values);
+        assertArrayEquals(new long[] {3, 2048}, heap.withStack(TYPE, FrameNames.shortName(MAKER)).values);
     }
 
     private static void write(File file, byte[] bytes) throws IOException {

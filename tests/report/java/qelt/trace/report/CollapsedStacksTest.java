@@ -10,12 +10,12 @@ public class CollapsedStacksTest {
     public void oneLinePerStackWithTheThreadsMerged() throws IOException {
         SavedReports reports = Fixtures.load("small");
         String expected = String.join("\n",
-                "app.Main.run(()V) 1",
-                "app.Main.run(()V);app.Parser.parse((Ljava/lang/String,)I) 4",
-                "app.Main.run(()V);app.Parser.parse((Ljava/lang/String,)I);app.Render.draw(()V) 1",
-                "app.Main.run(()V);app.Parser.parse((Ljava/lang/String,)I);app.Odd|name.get(()I) 1",
-                "app.Main.run(()V);app.Render.draw(()V) 2",
-                "app.Main.run(()V);<img src=x onerror=window.__pwned=1>.m(()V) 1") + "\n";
+                "app.Main.run 1",
+                "app.Main.run;app.Parser.parse 4",
+                "app.Main.run;app.Parser.parse;app.Render.draw 1",
+                "app.Main.run;app.Parser.parse;app.Odd|name.get 1",
+                "app.Main.run;app.Render.draw 2",
+                "app.Main.run;<img src=x onerror=window.__pwned=1>.m 1") + "\n";
         String collapsed = CollapsedStacks.of(reports.sampling);
         assertEquals(expected, collapsed);
         long sum = 0;

@@ -18,6 +18,8 @@ final class DecodedProfile {
     final String defaultSampleType;
     final List<Sample> samples = new ArrayList<>();
     final Map<Long, String> functionNames = new HashMap<>();
+    /** Function names to their system names, the full names the reports give. */
+    final Map<String, String> systemNames = new HashMap<>();
     final Map<Long, Long> startLines = new HashMap<>();
     /** Location id to its function id and line. */
     final Map<Long, long[]> locations = new HashMap<>();
@@ -40,7 +42,9 @@ final class DecodedProfile {
         for (ProtoReader.Field field : ProtoReader.all(profile, 5)) {
             List<ProtoReader.Field> function = field.message();
             long id = ProtoReader.scalar(function, 1);
-            functionNames.put(id, strings.get((int) ProtoReader.scalar(function, 2)));
+            String name = strings.get((int) ProtoReader.scalar(function, 2));
+            functionNames.put(id, name);
+            systemNames.put(name, strings.get((int) ProtoReader.scalar(function, 3)));
             startLines.put(id, ProtoReader.scalar(function, 5));
         }
         for (ProtoReader.Field field : ProtoReader.all(profile, 4)) {

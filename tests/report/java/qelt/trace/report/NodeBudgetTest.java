@@ -3,6 +3,9 @@ package qelt.trace.report;
 import static org.junit.Assert.assertEquals;
 import static org.junit.Assert.assertTrue;
 
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Map;
 import java.util.Set;
 import org.junit.Test;
 
@@ -39,5 +42,23 @@ public class NodeBudgetTest {
             if (child.samples == 7) assertTrue("the heaviest children come first", kept.contains(child));
         }
         assertEquals(100001 - FlameData.MERGED_NODES, budget.leftOut(root, kept));
+    }
+
+    @Test
+    public void threadViewsShareOneBudgetTheBusiestFirst() {
+        List<ThreadProfile> threads = new ArrayList<>();
+        for (int i = 0; i < 2000; i++) {
+            ThreadProfile thread = new ThreadProfile("t" + i, 0);
+            thread.roots.add(node("run", 1 + i));
+            threads.add(thread);
+        }
+        threads.add(new ThreadProfile("never sampled", 0));
+        Map<ThreadProfile, Integer> budgets = FlameData.threadBudgets(threads);
+        long total = 0;
+        for (int budget : budgets.values()) total += budget;
+        assertEquals("one view per thread with a call tree", 2000, budgets.size());
+        assertTrue("the views stay within the shared budget", total <= FlameData.THREAD_NODES + 2000);
+        assertEquals(FlameData.NODES_PER_THREAD, budgets.get(threads.get(1999)).intValue());
+        assertEquals("a thread past the budget keeps its root", 1, budgets.get(threads.get(0)).intValue());
     }
 }

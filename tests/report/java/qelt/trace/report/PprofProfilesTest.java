@@ -10,9 +10,10 @@ import org.junit.Test;
 
 /** The pprof exports of the small fixture, read back field by field. */
 public class PprofProfilesTest {
-    private static final String RUN = "app.Main.run(()V)";
-    private static final String PARSE = "app.Parser.parse((Ljava/lang/String;)I)";
-    private static final String DRAW = "app.Render.draw(()V)";
+    // Functions are named by class and method; no two methods of the fixture share those.
+    private static final String RUN = "app.Main.run";
+    private static final String PARSE = "app.Parser.parse";
+    private static final String DRAW = "app.Render.draw";
 
     @Test
     public void theCpuProfileHoldsEveryStackWithItsThread() throws IOException {
@@ -26,7 +27,9 @@ public class PprofProfilesTest {
         assertNotNull("a stack three deep, leaf first", nested);
         assertArrayEquals(new long[] {1, 2}, nested.values);
         assertEquals("main", nested.labels.get("thread"));
-        DecodedProfile.Sample odd = cpu.withStack("app.Odd|name.get(()I)", PARSE, RUN);
+        assertEquals("the full name stays the system name", "app.Parser.parse((Ljava/lang/String;)I)",
+                cpu.systemNames.get(PARSE));
+        DecodedProfile.Sample odd = cpu.withStack("app.Odd|name.get", PARSE, RUN);
         assertEquals("pool|worker-1", odd.labels.get("thread"));
         // The same stack in two threads stays two samples, one per thread.
         assertEquals(2, countStacks(cpu, PARSE, RUN));
@@ -39,7 +42,7 @@ public class PprofProfilesTest {
         Object[][] cases = {
             {PARSE, 31L, 31L},
             {DRAW, 12L, 12L},
-            {"app.Odd|name.get(()I)", 0L, 0L}, // sampled only in native code, line -3
+            {"app.Odd|name.get", 0L, 0L}, // sampled only in native code, line -3
             {RUN, 7L, 7L},
         };
         for (Object[] c : cases) {
@@ -55,11 +58,11 @@ public class PprofProfilesTest {
         DecodedProfile heap = new DecodedProfile(HeapProfile.of(reports));
         assertEquals(Arrays.asList("inuse_objects/count", "inuse_space/bytes"), heap.sampleTypes);
         assertEquals("inuse_space", heap.defaultSampleType);
-        DecodedProfile.Sample store = heap.withStack("app.Record", "app.Store.add((Lapp/Record;)V)", RUN);
+        DecodedProfile.Sample store = heap.withStack("app.Record", "app.Store.add", RUN);
         assertArrayEquals(new long[] {1000, 24000}, store.values);
         assertEquals("app.Record", store.labels.get("type"));
         assertArrayEquals(new long[] {150, 3600}, heap.withStack("app.Record", PARSE, RUN).values);
-        DecodedProfile.Sample constructor = heap.withStack("app.Record", "app.Record.<init>(()V)", PARSE, RUN);
+        DecodedProfile.Sample constructor = heap.withStack("app.Record", "app.Record.<init>", PARSE, RUN);
         assertArrayEquals(new long[] {50, 1200}, constructor.values);
         // Types without a recorded stack keep the histogram's counts.
         assertArrayEquals(new long[] {100, 1600}, heap.withStack("app.Untraced").values);

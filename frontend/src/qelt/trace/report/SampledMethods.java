@@ -1,0 +1,60 @@
+package qelt.trace.report;
+
+import java.util.HashMap;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
+
+/**
+ * Per-method totals that count each sample once, from the call trees. The
+ * agent's method bills count a method once per frame, so a recursive method
+ * is billed for every level it stood at; here a method gets the samples of
+ * the tree paths it appears on at least once (read at its outermost
+ * occurrence on each path, whose subtree holds the inner ones), and the self
+ * samples of the nodes it is the leaf of. No method can then hold more
+ * samples than the trees do.
+ */
+final class SampledMethods {
+    private SampledMethods() {}
+
+    /** One method's totals; time is the CPU milliseconds the tree nodes charge to those samples. */
+    static final class Totals {
+        final String name;
+        long samples;
+        long selfSamples;
+        long time;
+        long selfTime;
+
+        Totals(String name) {
+            this.name = name;
+        }
+    }
+
+    /** The totals of every method in the trees of the threads, in the order first met. */
+    static Map<String, Totals> of(List<ThreadProfile> threads) {
+        Map<String, Totals> totals = new LinkedHashMap<>();
+        Map<String, Integer> onPath = new HashMap<>();
+        for (ThreadProfile thread : threads) {
+            for (CallNode root : thread.roots) add(root, totals, onPath);
+        }
+        return totals;
+    }
+
+    private static void add(CallNode node, Map<String, Totals> totals, Map<String, Integer> onPath) {
+        Totals method = totals.computeIfAbsent(node.name, Totals::new);
+        Integer outer = onPath.get(node.name);
+        if (outer == null) {
+            method.samples += node.samples;
+            method.time += node.time;
+        }
+        method.selfSamples += node.selfSamples();
+        method.selfTime += node.ownTime;
+        onPath.put(node.name, outer == null ? 1 : outer + 1);
+        for (CallNode child : node.children) add(child, totals, onPath);
+        if (outer == null) {
+            onPath.remove(node.name);
+        } else {
+            onPath.put(node.name, outer);
+        }
+    }
+}
