@@ -10,11 +10,19 @@
 #include "jvmti/thread_status.h"
 #include "jvmti/thread_table.h"
 
+// JVMTI calls a thread blocked in a native wait (accept, epoll_wait, a
+// read) runnable; JVMPI's runnable meant using a CPU, which the sampler
+// charges. So a thread that JVMTI calls runnable is runnable here only if
+// its CPU time has moved since the last look (about 0.7 us, one
+// clock_gettime) and, in native code, the kernel has it running (about
+// 8 us, asked only then); otherwise it is waiting.
 jint hostGetThreadStatus(JNIEnv* env) {
     TBorrowedThread thread = borrowThread(env);
     jint state = 0;
     if (!thread || g_HostJvmti->GetThreadState(thread.get(), &state) != JVMTI_ERROR_NONE)
         return kNoThreadStatus;
+    if ((state & JVMTI_THREAD_STATE_RUNNABLE) && !usingCpu(env, (state & JVMTI_THREAD_STATE_IN_NATIVE) != 0))
+        state = idleState(state);
     return jvmpiThreadStatus(state);
 }
 

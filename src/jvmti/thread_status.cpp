@@ -22,3 +22,7 @@ jint jvmpiThreadStatus(jint state) {
     if (state & JVMTI_THREAD_STATE_INTERRUPTED) status |= JVMPI_THREAD_INTERRUPTED;
     return status;
 }
+
+jint idleState(jint state) {
+    return (state & ~JVMTI_THREAD_STATE_RUNNABLE) | JVMTI_THREAD_STATE_WAITING;
+}

@@ -13,4 +13,8 @@ constexpr jint kNoThreadStatus = 0;
 
 jint jvmpiThreadStatus(jint jvmtiState);
 
+// The state of a thread that JVMTI calls runnable but that uses no CPU
+// (blocked in a native wait): waiting, its other flags kept.
+jint idleState(jint jvmtiState);
+
 #endif

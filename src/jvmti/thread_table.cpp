@@ -3,14 +3,38 @@
 // entry's destructor (a JNI call) never runs under the lock.
 #include "jvmti/thread_table.h"
 
+#include <time.h>
+
 #include <map>
 
 #include "agent/tmutex.h"
 #include "jvmti/host_state.h"
+#include "jvmti/os_thread_state.h"
+
+namespace {
+// The CPU time a thread has used, from its own clock; -1 when the clock
+// cannot be read.
+jlong cpuNanos(clockid_t clock) {
+    timespec now{};
+    if (clock_gettime(clock, &now) != 0) return -1;
+    return static_cast<jlong>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+clockid_t ownCpuClock() {
+    clockid_t clock{};
+    return pthread_getcpuclockid(pthread_self(), &clock) == 0 ? clock : CLOCK_THREAD_CPUTIME_ID;
+}
+}  // namespace
 
 class TThreadEntry {
 public:
-    TThreadEntry(jthread reference, pthread_t native) : m_Reference(reference), m_Native(native) {}
+    TThreadEntry(jthread reference, pthread_t native)
+        : m_Reference(reference),
+          m_Native(native),
+          m_CpuClock(ownCpuClock()),
+          m_OsThread(currentOsThreadId()) {
+        m_LastCpuNanos = cpuNanos(m_CpuClock);
+    }
     ~TThreadEntry() {
         // Past VMDeath a JNI call may never return; the reference is left.
         if (g_HostDead.load(std::memory_order_acquire)) return;
@@ -22,12 +46,19 @@ public:
     jthread reference() const { return m_Reference; }
     pthread_t native() const { return m_Native; }
 
+    clockid_t cpuClock() const { return m_CpuClock; }
+    pid_t osThread() const { return m_OsThread; }
+
     // Cleared, under the table's signal lock, when the thread begins to end.
     bool m_Signalable = true;
+    // The CPU time seen at the last look, under the signal lock.
+    jlong m_LastCpuNanos = -1;
 
 private:
     const jthread m_Reference;
     const pthread_t m_Native;
+    const clockid_t m_CpuClock;
+    const pid_t m_OsThread;
 };
 
 namespace {
@@ -107,4 +138,17 @@ void closeSignals(JNIEnv* env) {
     TBorrowedThread thread = borrowThread(env);
     CLocker<TMutex> signalLock(table().signalLock);
     if (thread) thread.m_Entry->m_Signalable = false;
+}
+
+// Under the signal lock while the thread has not begun to end, so the clock
+// and the OS thread id name this thread and no other.
+bool usingCpu(JNIEnv* env, bool inNative) {
+    TBorrowedThread thread = borrowThread(env);
+    CLocker<TMutex> signalLock(table().signalLock);
+    if (!thread || !thread.m_Entry->m_Signalable) return false;
+    TThreadEntry& entry = *thread.m_Entry;
+    jlong now = cpuNanos(entry.cpuClock());
+    bool moved = now < 0 || now != entry.m_LastCpuNanos;
+    entry.m_LastCpuNanos = now;
+    return moved && (!inNative || osThreadRunning(entry.osThread()));
 }

@@ -53,3 +53,11 @@ TEST(HostThreadStatus, StatesMapAndOnlyARunningThreadIsRunnable) {
         EXPECT_EQ(running, runnable) << c.what;
     }
 }
+
+TEST(HostThreadStatus, ARunnableThreadThatUsesNoCpuIsWaitingWithItsFlags) {
+    jint inAccept = kAlive | JVMTI_THREAD_STATE_RUNNABLE | JVMTI_THREAD_STATE_IN_NATIVE;
+    EXPECT_EQ(JVMPI_THREAD_CONDVAR_WAIT, jvmpiThreadStatus(idleState(inAccept)));
+    EXPECT_EQ(JVMPI_THREAD_CONDVAR_WAIT | JVMPI_THREAD_SUSPENDED | JVMPI_THREAD_INTERRUPTED,
+              jvmpiThreadStatus(
+                  idleState(inAccept | JVMTI_THREAD_STATE_SUSPENDED | JVMTI_THREAD_STATE_INTERRUPTED)));
+}
