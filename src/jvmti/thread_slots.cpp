@@ -11,11 +11,11 @@
 #include "jvmti/thread_table.h"
 
 // JVMTI calls a thread blocked in a native wait (accept, epoll_wait, a
-// read) runnable; JVMPI's runnable meant using a CPU, which the sampler
-// charges. So a thread that JVMTI calls runnable is runnable here only if
-// its CPU time has moved since the last look (about 0.7 us, one
-// clock_gettime) and, in native code, the kernel has it running (about
-// 8 us, asked only then); otherwise it is waiting.
+// read) or in the VM runnable; JVMPI's runnable meant using a CPU, which the
+// sampler charges. So a thread that JVMTI calls runnable is runnable here
+// only if it is using one (usingCpu: a read of its CPU clock, about 0.7 us,
+// and, when that cannot tell, of its kernel state, about 8 us); otherwise it
+// is waiting.
 jint hostGetThreadStatus(JNIEnv* env) {
     TBorrowedThread thread = borrowThread(env);
     jint state = 0;

@@ -9,7 +9,9 @@
 
 #include "agent/tmutex.h"
 #include "jvmti/host_state.h"
+#include "jvmti/monotonic_clock.h"
 #include "jvmti/os_thread_state.h"
+#include "jvmti/thread_status.h"
 
 namespace {
 // The CPU time a thread has used, from its own clock; -1 when the clock
@@ -34,6 +36,7 @@ public:
           m_CpuClock(ownCpuClock()),
           m_OsThread(currentOsThreadId()) {
         m_LastCpuNanos = cpuNanos(m_CpuClock);
+        m_LastLookNanos = monotonicNs();
     }
     ~TThreadEntry() {
         // Past VMDeath a JNI call may never return; the reference is left.
@@ -53,6 +56,7 @@ public:
     bool m_Signalable = true;
     // The CPU time seen at the last look, under the signal lock.
     jlong m_LastCpuNanos = -1;
+    int64_t m_LastLookNanos = 0;
 
 private:
     const jthread m_Reference;
@@ -148,7 +152,19 @@ bool usingCpu(JNIEnv* env, bool inNative) {
     if (!thread || !thread.m_Entry->m_Signalable) return false;
     TThreadEntry& entry = *thread.m_Entry;
     jlong now = cpuNanos(entry.cpuClock());
-    bool moved = now < 0 || now != entry.m_LastCpuNanos;
+    int64_t wallNow = monotonicNs();
+    // A clock that cannot be read counts as moved: the kernel decides.
+    int64_t used = now < 0 || entry.m_LastCpuNanos < 0 ? 1 : now - entry.m_LastCpuNanos;
+    int64_t elapsed = wallNow - entry.m_LastLookNanos;
     entry.m_LastCpuNanos = now;
-    return moved && (!inNative || osThreadRunning(entry.osThread()));
+    entry.m_LastLookNanos = wallNow;
+    switch (cpuUseSince(used, elapsed, inNative)) {
+        case ECpuUse::Idle:
+            return false;
+        case ECpuUse::Busy:
+            return true;
+        case ECpuUse::Ask:
+            break;
+    }
+    return osThreadRunning(entry.osThread());
 }

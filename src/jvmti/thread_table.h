@@ -54,11 +54,11 @@ bool signalWhileAlive(JNIEnv* env, void (*send)(pthread_t, void*), void* context
 void closeSignals(JNIEnv* env);
 
 // Whether the thread is using a CPU: its CPU time has moved since the last
-// call for it (since it was registered, the first time), and, for a thread
-// in native code, which may be blocked in a system call that JVMTI calls
-// runnable, the kernel has it running now. True when the clock or the
-// kernel's state cannot be read, so such a thread is sampled as before;
-// false for an unknown or ending thread. Meant for one caller: each call
+// call for it (since it was registered, the first time), and either it ran
+// Java code for at least half of that time or the kernel has it running
+// now (a thread in native code may be blocked in a system call that JVMTI
+// calls runnable; one that ran a little may have gone back to a wait).
+// False for an unknown or ending thread. Meant for one caller: each call
 // moves the mark.
 bool usingCpu(JNIEnv* env, bool inNative);
 
