@@ -166,8 +166,9 @@ final class ServletContainer {
     }
 
     /**
-     * The idle acceptor and poller were once charged every cycle: accept and epoll_wait took over 70% of
-     * the samples. Under this load they use some CPU of their own; idle, none.
+     * The idle acceptor and poller were once charged every cycle: accept, epoll_wait and park took a
+     * third of the samples here, and over 70% under 0,10,1. Under this load they use a little CPU of
+     * their own (about 2% of the samples); idle, none.
      */
     private static void checkSamples(Check check, String text) {
         CpuReport cpu = CpuReport.parse(text);
@@ -182,7 +183,7 @@ final class ServletContainer {
         String shares = String.format("of %d samples: accept %d, epoll_wait %d, park %d", all, accept, epoll, park);
         System.out.println(shares);
         check.that(all > 0, "no sample at all");
-        check.that(accept * 100 <= all * 15 && epoll * 100 <= all * 15 && (accept + epoll + park) * 100 <= all * 25,
+        check.that(accept * 100 <= all * 5 && epoll * 100 <= all * 5 && (accept + epoll + park) * 100 <= all * 10,
                 "idle threads charged as CPU, " + shares);
     }
 
