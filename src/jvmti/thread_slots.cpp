@@ -10,11 +10,19 @@
 #include "jvmti/thread_status.h"
 #include "jvmti/thread_table.h"
 
+// JVMTI calls a thread blocked in a native wait (accept, epoll_wait, a
+// read) or in the VM runnable; JVMPI's runnable meant using a CPU, which the
+// sampler charges. So a thread that JVMTI calls runnable is runnable here
+// only if it is using one (usingCpu: a read of its CPU clock, about 0.7 us,
+// and, when that cannot tell, of its kernel state, about 8 us); otherwise it
+// is waiting.
 jint hostGetThreadStatus(JNIEnv* env) {
     TBorrowedThread thread = borrowThread(env);
     jint state = 0;
     if (!thread || g_HostJvmti->GetThreadState(thread.get(), &state) != JVMTI_ERROR_NONE)
         return kNoThreadStatus;
+    if ((state & JVMTI_THREAD_STATE_RUNNABLE) && !usingCpu(env, (state & JVMTI_THREAD_STATE_IN_NATIVE) != 0))
+        state = idleState(state);
     return jvmpiThreadStatus(state);
 }
 

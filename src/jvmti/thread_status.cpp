@@ -22,3 +22,13 @@ jint jvmpiThreadStatus(jint state) {
     if (state & JVMTI_THREAD_STATE_INTERRUPTED) status |= JVMPI_THREAD_INTERRUPTED;
     return status;
 }
+
+jint idleState(jint state) {
+    return (state & ~JVMTI_THREAD_STATE_RUNNABLE) | JVMTI_THREAD_STATE_WAITING;
+}
+
+ECpuUse cpuUseSince(int64_t cpuNanos, int64_t wallNanos, bool inNative) {
+    if (cpuNanos == 0) return ECpuUse::Idle;
+    if (!inNative && cpuNanos >= wallNanos / 2) return ECpuUse::Busy;
+    return ECpuUse::Ask;
+}

@@ -3,14 +3,41 @@
 // entry's destructor (a JNI call) never runs under the lock.
 #include "jvmti/thread_table.h"
 
+#include <time.h>
+
 #include <map>
 
 #include "agent/tmutex.h"
 #include "jvmti/host_state.h"
+#include "jvmti/monotonic_clock.h"
+#include "jvmti/os_thread_state.h"
+#include "jvmti/thread_status.h"
+
+namespace {
+// The CPU time a thread has used, from its own clock; -1 when the clock
+// cannot be read.
+jlong cpuNanos(clockid_t clock) {
+    timespec now{};
+    if (clock_gettime(clock, &now) != 0) return -1;
+    return static_cast<jlong>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+clockid_t ownCpuClock() {
+    clockid_t clock{};
+    return pthread_getcpuclockid(pthread_self(), &clock) == 0 ? clock : CLOCK_THREAD_CPUTIME_ID;
+}
+}  // namespace
 
 class TThreadEntry {
 public:
-    TThreadEntry(jthread reference, pthread_t native) : m_Reference(reference), m_Native(native) {}
+    TThreadEntry(jthread reference, pthread_t native)
+        : m_Reference(reference),
+          m_Native(native),
+          m_CpuClock(ownCpuClock()),
+          m_OsThread(currentOsThreadId()) {
+        m_LastCpuNanos = cpuNanos(m_CpuClock);
+        m_LastLookNanos = monotonicNs();
+    }
     ~TThreadEntry() {
         // Past VMDeath a JNI call may never return; the reference is left.
         if (g_HostDead.load(std::memory_order_acquire)) return;
@@ -22,12 +49,20 @@ public:
     jthread reference() const { return m_Reference; }
     pthread_t native() const { return m_Native; }
 
+    clockid_t cpuClock() const { return m_CpuClock; }
+    pid_t osThread() const { return m_OsThread; }
+
     // Cleared, under the table's signal lock, when the thread begins to end.
     bool m_Signalable = true;
+    // The CPU time seen at the last look, under the signal lock.
+    jlong m_LastCpuNanos = -1;
+    int64_t m_LastLookNanos = 0;
 
 private:
     const jthread m_Reference;
     const pthread_t m_Native;
+    const clockid_t m_CpuClock;
+    const pid_t m_OsThread;
 };
 
 namespace {
@@ -107,4 +142,29 @@ void closeSignals(JNIEnv* env) {
     TBorrowedThread thread = borrowThread(env);
     CLocker<TMutex> signalLock(table().signalLock);
     if (thread) thread.m_Entry->m_Signalable = false;
+}
+
+// Under the signal lock while the thread has not begun to end, so the clock
+// and the OS thread id name this thread and no other.
+bool usingCpu(JNIEnv* env, bool inNative) {
+    TBorrowedThread thread = borrowThread(env);
+    CLocker<TMutex> signalLock(table().signalLock);
+    if (!thread || !thread.m_Entry->m_Signalable) return false;
+    TThreadEntry& entry = *thread.m_Entry;
+    jlong now = cpuNanos(entry.cpuClock());
+    int64_t wallNow = monotonicNs();
+    // A clock that cannot be read counts as moved: the kernel decides.
+    int64_t used = now < 0 || entry.m_LastCpuNanos < 0 ? 1 : now - entry.m_LastCpuNanos;
+    int64_t elapsed = wallNow - entry.m_LastLookNanos;
+    entry.m_LastCpuNanos = now;
+    entry.m_LastLookNanos = wallNow;
+    switch (cpuUseSince(used, elapsed, inNative)) {
+        case ECpuUse::Idle:
+            return false;
+        case ECpuUse::Busy:
+            return true;
+        case ECpuUse::Ask:
+            break;
+    }
+    return osThreadRunning(entry.osThread());
 }

@@ -28,6 +28,7 @@ public:
 private:
     friend bool signalWhileAlive(JNIEnv*, void (*)(pthread_t, void*), void*);
     friend void closeSignals(JNIEnv*);
+    friend bool usingCpu(JNIEnv*, bool);
     std::shared_ptr<TThreadEntry> m_Entry;
 };
 
@@ -51,5 +52,14 @@ bool signalWhileAlive(JNIEnv* env, void (*send)(pthread_t, void*), void* context
 // Called by a thread as it begins to end, before anything of it goes:
 // returns once no signal is being sent to it, and none is sent after.
 void closeSignals(JNIEnv* env);
+
+// Whether the thread is using a CPU: its CPU time has moved since the last
+// call for it (since it was registered, the first time), and either it ran
+// Java code for at least half of that time or the kernel has it running
+// now (a thread in native code may be blocked in a system call that JVMTI
+// calls runnable; one that ran a little may have gone back to a wait).
+// False for an unknown or ending thread. Meant for one caller: each call
+// moves the mark.
+bool usingCpu(JNIEnv* env, bool inNative);
 
 #endif

@@ -3,6 +3,7 @@
 // pool and the live-object table lean on each other: growth may move the
 // array, and then re-aims the frame pointer of every record in g_Instances.
 // Everything here runs with g_CSInstances held.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -51,10 +52,13 @@ JVMPI_CallFrame* TJVMInfo::getCallFrame() {
 void TJVMInfo::growCallFramePool() {
     checkStoredTraces();
     uintptr_t oldBase = reinterpret_cast<uintptr_t>(m_Frames.data());
-    // resize grows the capacity geometrically, so most steps do not move the
-    // array, and the copying stays linear in the pool's final size.
-    m_Frames.resize(m_Frames.size() + kGrowthSlots * static_cast<size_t>(g_SitesLevel), JVMPI_CallFrame{});
-    m_SlotFlags.resize(m_SlotFlags.size() + kGrowthSlots, 0);
+    // Each step adds half the pool (at least kGrowthSlots): the check above
+    // and a move walk every live record, under the lock every allocating
+    // thread needs, so steps of a fixed size would make a program with a
+    // million live objects walk them once per 10,000 new ones.
+    size_t added = std::max(kGrowthSlots, m_SlotFlags.size() / 2);
+    m_Frames.resize(m_Frames.size() + added * static_cast<size_t>(g_SitesLevel), JVMPI_CallFrame{});
+    m_SlotFlags.resize(m_SlotFlags.size() + added, 0);
     if (reinterpret_cast<uintptr_t>(m_Frames.data()) != oldBase) reaimStoredTraces(oldBase, m_Frames.data());
 }
 

@@ -21,14 +21,6 @@ bool isRunnable(JNIEnv* env) {
     return status == JVMPI_THREAD_RUNNABLE;
 }
 
-std::vector<JNIEnv*> selectRunnable(JNIEnv* self) {
-    std::vector<JNIEnv*> selected;
-    for (JNIEnv* env : TJVMInfo::instance()->getThreadEnvs()) {
-        if (env != self && isRunnable(env)) selected.push_back(env);
-    }
-    return selected;
-}
-
 void sampleThread(JNIEnv* env, JVMPI_CallFrame* frames) {
     CLocker<TMutex> lock(g_SamplingCS);
     // No record: the thread ended after the snapshot; it is not touched.
@@ -41,11 +33,16 @@ void sampleThread(JNIEnv* env, JVMPI_CallFrame* frames) {
     record->handleTrace(trace);
 }
 
+// Each thread's state is read just before its trace: read for all at once,
+// it would be as old as the walks of the threads before it, and a thread
+// that has since gone back to waiting would be charged for its wait.
 void runCycle(JNIEnv* self) {
-    std::vector<JNIEnv*> selected = selectRunnable(self);
+    std::vector<JNIEnv*> envs = TJVMInfo::instance()->getThreadEnvs();
     jvmpi_interface->DisableGC();
     std::unique_ptr<JVMPI_CallFrame[]> frames(new JVMPI_CallFrame[kTraceDepth]);
-    for (JNIEnv* env : selected) sampleThread(env, frames.get());
+    for (JNIEnv* env : envs) {
+        if (env != self && isRunnable(env)) sampleThread(env, frames.get());
+    }
     frames.reset();
     jvmpi_interface->EnableGC();
 }

@@ -53,3 +53,29 @@ TEST(HostThreadStatus, StatesMapAndOnlyARunningThreadIsRunnable) {
         EXPECT_EQ(running, runnable) << c.what;
     }
 }
+
+TEST(HostThreadStatus, ARunnableThreadThatUsesNoCpuIsWaitingWithItsFlags) {
+    jint inAccept = kAlive | JVMTI_THREAD_STATE_RUNNABLE | JVMTI_THREAD_STATE_IN_NATIVE;
+    EXPECT_EQ(JVMPI_THREAD_CONDVAR_WAIT, jvmpiThreadStatus(idleState(inAccept)));
+    EXPECT_EQ(JVMPI_THREAD_CONDVAR_WAIT | JVMPI_THREAD_SUSPENDED | JVMPI_THREAD_INTERRUPTED,
+              jvmpiThreadStatus(
+                  idleState(inAccept | JVMTI_THREAD_STATE_SUSPENDED | JVMTI_THREAD_STATE_INTERRUPTED)));
+}
+
+TEST(HostThreadStatus, TheCpuClockSettlesIdleAndBusyThreadsAndLeavesTheRestToTheKernel) {
+    struct TUseCase {
+        const char* what;
+        int64_t cpu, wall;
+        bool inNative;
+        ECpuUse use;
+    };
+    const TUseCase cases[] = {
+        {"no CPU used", 0, 1000000, false, ECpuUse::Idle},
+        {"no CPU used in native code", 0, 1000000, true, ECpuUse::Idle},
+        {"Java code all the time", 1000000, 1000000, false, ECpuUse::Busy},
+        {"Java code half the time", 500000, 1000000, false, ECpuUse::Busy},
+        {"Java code a little", 20000, 1000000, false, ECpuUse::Ask},
+        {"native code all the time", 1000000, 1000000, true, ECpuUse::Ask},
+    };
+    for (const TUseCase& c : cases) EXPECT_EQ(c.use, cpuUseSince(c.cpu, c.wall, c.inNative)) << c.what;
+}

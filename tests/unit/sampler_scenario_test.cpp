@@ -98,7 +98,7 @@ TEST_F(SamplerScenarioTest, CycleSuspendsTracesAndResumesEachRunnableThreadWithG
     vm().clearCallLog();
     cycle({10, 10});
     EXPECT_EQ(vm().callLog(),
-              (std::vector<std::string>{"GetThreadStatus main", "DisableGC", "SuspendThread main",
+              (std::vector<std::string>{"DisableGC", "GetThreadStatus main", "SuspendThread main",
                                         "GetCallTrace main 1000", "ResumeThread main", "EnableGC"}));
     EXPECT_THAT(vm().monitorNames(), (std::vector<std::string>{"___Notify monitor", "___Sampling monitor"}));
     EXPECT_EQ(vm().monitorWaitTimeouts().front(), 1);
@@ -138,13 +138,13 @@ TEST_F(SamplerScenarioTest, SelectionLeavesOutTheSamplerAndThreadsThatDoNotRun) 
 TEST_F(SamplerScenarioTest, ThreadEndedAfterTheSnapshotIsNeitherSuspendedNorTraced) {
     std::vector<JNIEnv*> envs{vm().newThread("early"), vm().newThread("late")};
     std::sort(envs.begin(), envs.end());  // the snapshot's order
-    JNIEnv* ending = envs[0];
-    JNIEnv* other = envs[1];
+    // Each state is read just before its trace: "ending" ends while "other", before it, is sampled.
+    JNIEnv* other = envs[0];
+    JNIEnv* ending = envs[1];
     vm().deliverThreadStart(ending, "ending");
     vm().deliverThreadStart(other, "other");
     vm().setCallTrace(ending, {{1, kRun}});
     vm().setCallTrace(other, {{1, kRun}});
-    // While the sampler selects, after it has chosen "ending", that thread ends.
     vm().onThreadStatus(other, [&] {
         vm().deliverThreadEnd(ending);
         vm().markEnded(ending);

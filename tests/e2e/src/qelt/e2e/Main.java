@@ -27,6 +27,8 @@ public final class Main {
             case "exit-cases": ExitCases.run(setup, check); break;
             case "real-database": RealDatabase.run(setup, check); break;
             case "tool-launcher": ToolLauncher.run(setup, check); break;
+            case "servlet-container": ServletContainer.run(setup, check); break;
+            case "virtual-threads": VirtualThreads.run(setup, check); break;
             case "exit-heap": ExitCases.repeated(setup, check); break;
             case "soak": Soak.run(setup, check); break;
             case "options": BadOptions.run(setup, check); break;
@@ -43,7 +45,8 @@ public final class Main {
 
     private static void usage() {
         System.err.println("usage: Main sampling|sampling-handshake|heap|hook|monitor|everything|startup-recorder"
-                + "|out-of-memory|exit|exit-cases|real-database|tool-launcher|exit-heap|soak|options"
+                + "|out-of-memory|exit|exit-cases|real-database|tool-launcher|servlet-container|virtual-threads"
+                + "|exit-heap|soak|options"
                 + " --java path --agent lib --examples jar --work dir [--strict] [--runs n] [--parallel n] [--seconds n]");
         System.exit(2);
     }

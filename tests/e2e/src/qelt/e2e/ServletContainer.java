@@ -1,0 +1,223 @@
+package qelt.e2e;
+
+import java.io.File;
+import java.io.IOException;
+import java.net.InetSocketAddress;
+import java.net.ServerSocket;
+import java.net.Socket;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+import java.util.Map;
+import java.util.concurrent.TimeUnit;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+import java.util.stream.Stream;
+
+/**
+ * A servlet container (Debian's tomcat10) under 2,10,1 answers 20,000 JSP
+ * requests from ab, then idles: every request is answered, the request
+ * threads are sampled, the acceptor and the poller, blocked in accept and
+ * epoll_wait (which JVMTI calls runnable) while idle, are charged only for
+ * the CPU they really use, and every type of heap.txt has its sites.
+ */
+final class ServletContainer {
+    private ServletContainer() {}
+
+    static final String HOME = "/usr/share/tomcat10", CONF = "/etc/tomcat10", AB = "/usr/bin/ab";
+    private static final int REQUESTS = 20_000;
+    private static final long START_SECONDS = 90, LOAD_SECONDS = 90, IDLE_MILLIS = 2000, STOP_SECONDS = 60;
+    private static final String ACCEPT = "sun.nio.ch.Net.accept(", EPOLL = "sun.nio.ch.EPoll.wait(",
+            PARK = "jdk.internal.misc.Unsafe.park(";
+    private static final Pattern COMPLETE = Pattern.compile("Complete requests:\\s+(\\d+)");
+    private static final Pattern FAILED = Pattern.compile("Failed requests:\\s+(\\d+)");
+
+    static void run(Setup setup, Check check) throws Exception {
+        for (String needed : new String[] {HOME + "/bin/catalina.sh", CONF + "/server.xml", AB}) {
+            if (!new File(needed).exists()) {
+                check.fail("no " + needed + ": install Debian's tomcat10 and apache2-utils (.ci/run does)");
+                return;
+            }
+        }
+        File work = setup.work.getAbsoluteFile();
+        Files.createDirectories(work.toPath());
+        Cleanup.empty(work);
+        int port = freePort(), shutdownPort = freePort();
+        File base = makeBase(new File(work, "base"), port, shutdownPort);
+        File reports = new File(work, "reports");
+        Process tomcat = start(setup, base, reports, work);
+        try {
+            if (!answers(port, tomcat)) {
+                check.fail("tomcat did not answer on port " + port + ": " + tail(new File(work, "catalina.out")));
+                return;
+            }
+            load(check, port, work);
+            Thread.sleep(IDLE_MILLIS);
+            stop(setup, check, tomcat, base, work);
+        } finally {
+            if (tomcat.isAlive()) tomcat.destroyForcibly().waitFor();
+        }
+        if (!new File(reports, "cpu.txt").isFile()) {
+            check.fail("no reports written: " + tail(new File(work, "catalina.out")));
+            return;
+        }
+        checkSamples(check, JvmRun.read(new File(reports, "cpu.txt")));
+        checkSites(check, reports);
+    }
+
+    private static int freePort() throws IOException {
+        try (ServerSocket socket = new ServerSocket(0, 1, java.net.InetAddress.getLoopbackAddress())) {
+            return socket.getLocalPort();
+        }
+    }
+
+    /** A private CATALINA_BASE: the package's conf/ with both ports changed, a static page and a JSP. */
+    private static File makeBase(File base, int port, int shutdownPort) throws IOException {
+        Path conf = new File(base, "conf").toPath();
+        try (Stream<Path> files = Files.walk(new File(CONF).toPath())) {
+            for (Path from : (Iterable<Path>) files::iterator) {
+                Path to = conf.resolve(new File(CONF).toPath().relativize(from).toString());
+                if (Files.isDirectory(from)) Files.createDirectories(to);
+                else Files.copy(from, to);
+            }
+        }
+        Path server = conf.resolve("server.xml");
+        String xml = new String(Files.readAllBytes(server), StandardCharsets.UTF_8);
+        String connector = "<Connector port=\"8080\" protocol=\"HTTP/1.1\"";
+        String shutdown = "<Server port=\"-1\"";
+        if (!xml.contains(connector) || !xml.contains(shutdown))
+            throw new IOException("the package's server.xml has no HTTP connector on 8080 or no shut-down port");
+        xml = xml.replace(connector, "<Connector port=\"" + port + "\" address=\"127.0.0.1\" protocol=\"HTTP/1.1\"")
+                .replace(shutdown, "<Server port=\"" + shutdownPort + "\"");
+        Files.write(server, xml.getBytes(StandardCharsets.UTF_8));
+        for (String folder : new String[] {"logs", "temp", "work", "webapps/ROOT"})
+            Files.createDirectories(new File(base, folder).toPath());
+        write(new File(base, "webapps/ROOT/index.html"), "<html><body>hello</body></html>\n");
+        write(new File(base, "webapps/ROOT/hello.jsp"), "<%@ page contentType=\"text/plain\" %>"
+                + "<% StringBuilder text = new StringBuilder(); for (int i = 0; i < 100; i++) text.append(i); %>"
+                + "hello <%= text.length() %>\n");
+        return base;
+    }
+
+    private static void write(File file, String text) throws IOException {
+        Files.write(file.toPath(), text.getBytes(StandardCharsets.UTF_8));
+    }
+
+    private static ProcessBuilder catalina(Setup setup, File base, File work, String command, String output) {
+        ProcessBuilder builder = new ProcessBuilder(HOME + "/bin/catalina.sh", command).directory(work)
+                .redirectErrorStream(true).redirectOutput(new File(work, output));
+        Map<String, String> environment = builder.environment();
+        environment.put("JAVA_HOME", new File(setup.java).getAbsoluteFile().getParentFile().getParent());
+        environment.put("CATALINA_HOME", HOME);
+        environment.put("CATALINA_BASE", base.getPath());
+        environment.remove("JAVA_OPTS");
+        return builder;
+    }
+
+    /** catalina.sh run execs the JVM: the process is the JVM itself. */
+    private static Process start(Setup setup, File base, File reports, File work) throws IOException {
+        ProcessBuilder builder = catalina(setup, base, work, "run", "catalina.out");
+        builder.environment().put("CATALINA_OPTS",
+                "-Xmx1g -agentpath:" + setup.agent + "=2,10,1 -Dqelt.trace.out=" + reports.getPath());
+        return builder.start();
+    }
+
+    private static boolean answers(int port, Process tomcat) throws InterruptedException {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(START_SECONDS);
+        while (System.nanoTime() < deadline && tomcat.isAlive()) {
+            try (Socket socket = new Socket()) {
+                socket.connect(new InetSocketAddress("127.0.0.1", port), 1000);
+                return true;
+            } catch (IOException notYet) {
+                Thread.sleep(200);
+            }
+        }
+        return false;
+    }
+
+    private static void load(Check check, int port, File work) throws Exception {
+        File output = new File(work, "ab.txt");
+        Process ab = new ProcessBuilder(AB, "-q", "-n", Integer.toString(REQUESTS), "-c", "16",
+                "http://127.0.0.1:" + port + "/hello.jsp").redirectErrorStream(true).redirectOutput(output).start();
+        if (!ab.waitFor(LOAD_SECONDS, TimeUnit.SECONDS)) {
+            ab.destroyForcibly().waitFor();
+            check.fail("ab did not finish within " + LOAD_SECONDS + " s");
+            return;
+        }
+        String text = JvmRun.read(output);
+        Matcher complete = COMPLETE.matcher(text), failed = FAILED.matcher(text);
+        check.that(complete.find() && Long.parseLong(complete.group(1)) == REQUESTS, "not every request done: " + text);
+        check.that(failed.find() && failed.group(1).equals("0"), "failed requests: " + text);
+    }
+
+    private static void stop(Setup setup, Check check, Process tomcat, File base, File work) throws Exception {
+        Process stop = catalina(setup, base, work, "stop", "stop.out").start();
+        if (!stop.waitFor(STOP_SECONDS, TimeUnit.SECONDS)) stop.destroyForcibly().waitFor();
+        if (!tomcat.waitFor(STOP_SECONDS, TimeUnit.SECONDS)) {
+            String stacks = NativeStacks.save(tomcat.pid(), new File(work, "native-stacks.txt"));
+            check.fail("tomcat did not stop within " + STOP_SECONDS + " s (" + stacks + ")");
+            return;
+        }
+        check.that(!Crashes.hasCrashLog(work), "the JVM crashed: hs_err file in " + work);
+        check.equal(0, tomcat.exitValue(), "tomcat's exit status");
+    }
+
+    /**
+     * The idle acceptor and poller were once charged every cycle: accept, epoll_wait and park took a
+     * third of the samples here, and over 70% under 0,10,1. Under this load they use a little CPU of
+     * their own (about 2% of the samples); idle, none.
+     */
+    private static void checkSamples(Check check, String text) {
+        CpuReport cpu = CpuReport.parse(text);
+        check.addAll(cpu.problems);
+        long requestSamples = 0;
+        for (CpuReport.ThreadBlock thread : cpu.threads)
+            if (thread.name.matches("http-nio-.*-exec-\\d+")) requestSamples += thread.countedSamples();
+        check.that(requestSamples > 0, "no request thread (http-nio-...-exec-N) was sampled");
+        long all = 0;
+        for (CpuReport.Bill bill : cpu.allMethods.values()) all += bill.direct;
+        long accept = direct(cpu, ACCEPT), epoll = direct(cpu, EPOLL), park = direct(cpu, PARK);
+        String shares = String.format("of %d samples: accept %d, epoll_wait %d, park %d", all, accept, epoll, park);
+        System.out.println(shares);
+        check.that(all > 0, "no sample at all");
+        check.that(accept * 100 <= all * 5 && epoll * 100 <= all * 5 && (accept + epoll + park) * 100 <= all * 10,
+                "idle threads charged as CPU, " + shares);
+    }
+
+    private static long direct(CpuReport cpu, String prefix) {
+        long direct = 0;
+        for (CpuReport.Bill bill : cpu.allMethods.values())
+            if (bill.method.startsWith(prefix)) direct += bill.direct;
+        return direct;
+    }
+
+    /** The front end writes the sites of the largest types of heap.txt, up to this many. */
+    private static final int SITE_FILES = 20;
+
+    /** Each of the largest types in heap.txt has a site file, and none is empty. */
+    private static void checkSites(Check check, File reports) throws IOException {
+        HeapReport heap = HeapReport.parse(JvmRun.read(new File(reports, "heap.txt")));
+        check.addAll(heap.problems);
+        check.that(heap.types.size() >= SITE_FILES, "heap.txt lists only " + heap.types.size() + " types");
+        List<String> missing = new ArrayList<>();
+        List<String> largest = new ArrayList<>(heap.types.keySet());
+        for (String type : largest.subList(0, Math.min(SITE_FILES, largest.size()))) {
+            SiteReport sites = null;
+            File file = new File(reports, "sites/" + type + ".txt");
+            if (file.isFile()) sites = SiteReport.parse(JvmRun.read(file));
+            if (sites == null || sites.root == null || sites.root.total == 0 || !sites.problems.isEmpty())
+                missing.add(type);
+        }
+        check.that(missing.isEmpty(), "largest types of heap.txt without complete sites: " + missing
+                + " (sites/ holds " + Arrays.toString(new File(reports, "sites").list()) + ")");
+    }
+
+    private static String tail(File file) throws IOException {
+        if (!file.isFile()) return "(no " + file + ")";
+        String text = JvmRun.read(file);
+        return text.substring(Math.max(0, text.length() - 3000));
+    }
+}
