@@ -9,6 +9,7 @@
 #include "jvmti/host_state.h"
 #include "jvmti/host_stats.h"
 #include "jvmti/line_cache.h"
+#include "jvmti/outermost_frame.h"
 #include "jvmti/signal_request.h"
 #include "jvmti/thread_table.h"
 
@@ -76,8 +77,13 @@ void hostGetCallTrace(JVMPI_CallTrace* trace, jint depth) {
     jint failure = kNoSignalWalk;
     bool signals = other && asyncCallTracesStarted();
     if (signals && asyncCallTrace(trace, depth, &failure)) {
-        countSignalWalk();
-        return;
+        if (walkIsWhole(trace->env_id, trace->frames, trace->num_frames, depth)) {
+            countSignalWalk();
+            return;
+        }
+        // Cut short where the walker lost a caller: the handshake gives it whole.
+        countShortWalk();
+        trace->num_frames = 0;
     }
     if (signals && knownFrameless(trace->env_id, failure)) {
         countSignalWalk();
@@ -93,5 +99,7 @@ void hostGetCallTrace(JVMPI_CallTrace* trace, jint depth) {
     }
     jint count = stackTrace(trace->env_id, depth, frames);
     trace->num_frames = toCallFrames(frames, count, trace->frames);
-    if (signals) noteHandshakeResult(trace->env_id, failure, trace->num_frames);
+    if (!signals) return;
+    noteHandshakeResult(trace->env_id, failure, trace->num_frames);
+    learnOutermostFrame(trace->env_id, trace->frames, trace->num_frames, depth);
 }

@@ -20,6 +20,7 @@ bool g_Wanted = false;
 TShard g_Allocations[kShards];
 std::atomic<uint64_t> g_SignalWalks{0};
 std::atomic<uint64_t> g_HandshakeWalks{0};
+std::atomic<uint64_t> g_ShortWalks{0};
 }  // namespace
 
 void readHostStatsSetting() {
@@ -41,15 +42,21 @@ void countHandshakeWalk() {
     if (g_Wanted) g_HandshakeWalks.fetch_add(1, std::memory_order_relaxed);
 }
 
+void countShortWalk() {
+    if (g_Wanted) g_ShortWalks.fetch_add(1, std::memory_order_relaxed);
+}
+
 void printHostStats() {
     if (!g_Wanted) return;
     uint64_t allocations = 0;
     for (const TShard& shard : g_Allocations)
         allocations += shard.allocations.load(std::memory_order_relaxed);
     std::fprintf(stderr,
-                 "Quarnel host: %llu allocations delivered, %llu walks from signals, %llu by handshake\n",
+                 "Quarnel host: %llu allocations delivered, %llu walks from signals, %llu by handshake"
+                 " (%llu of them signal walks that stopped short)\n",
                  static_cast<unsigned long long>(allocations),
                  static_cast<unsigned long long>(g_SignalWalks.load(std::memory_order_relaxed)),
-                 static_cast<unsigned long long>(g_HandshakeWalks.load(std::memory_order_relaxed)));
+                 static_cast<unsigned long long>(g_HandshakeWalks.load(std::memory_order_relaxed)),
+                 static_cast<unsigned long long>(g_ShortWalks.load(std::memory_order_relaxed)));
     std::fflush(stderr);
 }

@@ -16,6 +16,9 @@ void countDeliveredAllocation(JNIEnv* env);
 // A walk of another thread: from a signal, or through the handshake.
 void countSignalWalk();
 void countHandshakeWalk();
+// A signal walk that stopped short of the thread's outermost frame, taken
+// again by handshake.
+void countShortWalk();
 
 // Prints the counts, if asked for.
 void printHostStats();

@@ -54,6 +54,7 @@ public:
 
     // Cleared, under the table's signal lock, when the thread begins to end.
     bool m_Signalable = true;
+    TOutermostFrame m_Outermost;  // under the table's lock
     // The CPU time seen at the last look, under the signal lock.
     jlong m_LastCpuNanos = -1;
     int64_t m_LastLookNanos = 0;
@@ -105,6 +106,18 @@ bool addThreadEntry(JNIEnv* env, jthread thread) {
 bool hasThreadEntry(JNIEnv* env) {
     CLocker<TMutex> lock(table().lock);
     return table().entries.count(env) != 0;
+}
+
+TOutermostFrame knownOutermostFrame(JNIEnv* env) {
+    CLocker<TMutex> lock(table().lock);
+    auto found = table().entries.find(env);
+    return found == table().entries.end() ? TOutermostFrame{} : found->second->m_Outermost;
+}
+
+void noteOutermostFrame(JNIEnv* env, TOutermostFrame outermost) {
+    CLocker<TMutex> lock(table().lock);
+    auto found = table().entries.find(env);
+    if (found != table().entries.end()) found->second->m_Outermost = outermost;
 }
 
 TBorrowedThread borrowThread(JNIEnv* env) {

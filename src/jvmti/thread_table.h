@@ -32,6 +32,18 @@ private:
     std::shared_ptr<TThreadEntry> m_Entry;
 };
 
+// What the host knows of a thread's outermost Java frame, which a whole
+// walk of its stack ends in (outermost_frame.h).
+enum class TOutermostKnowledge { kNone, kGuessed, kLearnt, kAmbiguous };
+struct TOutermostFrame {
+    TOutermostKnowledge knowledge = TOutermostKnowledge::kNone;
+    jmethodID method = nullptr;
+};
+
+// The thread's outermost frame as last noted; nothing for an unknown env.
+TOutermostFrame knownOutermostFrame(JNIEnv* env);
+void noteOutermostFrame(JNIEnv* env, TOutermostFrame outermost);
+
 // Registers a thread under its env with a new global reference to it. False
 // (and nothing changed) when the env is already registered.
 bool addThreadEntry(JNIEnv* env, jthread thread);

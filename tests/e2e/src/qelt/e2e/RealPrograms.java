@@ -1,0 +1,158 @@
+package qelt.e2e;
+
+import java.io.File;
+import java.io.IOException;
+import java.io.InputStream;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.Arrays;
+import java.util.Collections;
+import java.util.List;
+import java.util.Map;
+import java.util.TreeMap;
+import java.util.stream.Stream;
+import java.util.zip.ZipEntry;
+import java.util.zip.ZipInputStream;
+
+/**
+ * CPU sampling of real programs under 0,10,1: javac compiling a module of the JDK's own sources,
+ * and a thousand busy threads on the machine's cores. Stack walks by signal must give whole traces
+ * (a thread's call tree keeps its samples) and reach every runnable thread alike.
+ */
+final class RealPrograms {
+    private RealPrograms() {}
+
+    /** The exit status of a scenario that cannot run here; ctest counts it as skipped. */
+    static final int SKIPPED = 77;
+
+    /** The tree compiled on every JDK: JDK 17's, where the openjdk-17-source package puts it. */
+    private static final File SOURCES = new File("/usr/lib/jvm/java-17-openjdk-amd64/lib/src.zip");
+    private static final String MODULE = "java.xml";
+    private static final String JAVAC = "jdk.compiler/com.sun.tools.javac.Main";
+    private static final String MAIN = "com.sun.tools.javac.Main.main(";
+    private static final long WINDOW_MS = 4000;
+
+    static void javacTree(Setup setup, Check check) throws Exception {
+        File home = new File(setup.java).getCanonicalFile().getParentFile().getParentFile();
+        if (!new File(home, "bin/javac").canExecute()) skip("the JDK at " + home + " has no javac");
+        if (!SOURCES.isFile()) skip("no JDK 17 sources at " + SOURCES + " (package openjdk-17-source)");
+        File sources = new File(setup.work, "src");
+        unzipModule(sources.toPath());
+        JvmRun plain = compile(setup, "plain", Collections.emptyList());
+        if (!Scenarios.ranCleanly(plain, 0, check)) return;
+        JvmRun sampled = compile(setup, "sampled", JvmRun.agent(setup, "0,10,1"));
+        if (!Scenarios.ranCleanly(sampled, 0, check)) return;
+        check.that(sameFiles(new File(plain.directory, "out"), new File(sampled.directory, "out")),
+                "the classes written with the agent differ from those written without");
+        CpuReport cpu = CpuReport.parse(Scenarios.text(sampled, "cpu.txt", check));
+        check.addAll(cpu.problems);
+        CpuReport.ThreadBlock main = cpu.thread("main");
+        check.that(main != null && main.root != null, "no call tree for main");
+        if (main == null || main.root == null) return;
+        long samples = 0;
+        for (CpuReport.Bill bill : main.bills.values()) samples += bill.direct;
+        long inTree = main.root.method.startsWith(MAIN) ? main.root.count : 0;
+        check.that(samples >= 1000, "too few samples of main: " + samples);
+        check.that(inTree * 100 >= samples * 99,
+                "main's call tree holds " + inTree + " of its " + samples + " samples (root " + main.root.method + ")");
+        long javac = 0;
+        for (CpuReport.Bill bill : main.bills.values()) if (bill.method.startsWith("com.sun.tools.javac.")) javac += bill.direct;
+        check.that(javac * 4 >= samples, "javac's own methods run in only " + javac + " of main's " + samples + " samples");
+        System.out.println("javac: main samples " + samples + ", in its tree " + inTree + "; " + walkStats(sampled));
+    }
+
+    /** A thousand threads, all busy for the same time on far fewer cores: each is sampled, none far more often. */
+    static void manyThreads(Setup setup, Check check) throws Exception {
+        int threads = 1000;
+        JvmRun run = JvmRun.run(setup, new File(setup.work, "run"), Collections.singletonMap("QUARNEL_HOST_STATS", "1"),
+                JvmRun.agent(setup, "0,10,1"), "qelt.examples.ManyThreads", String.valueOf(threads),
+                String.valueOf(WINDOW_MS));
+        if (!Scenarios.ranCleanly(run, 0, check)) return;
+        CpuReport cpu = CpuReport.parse(Scenarios.text(run, "cpu.txt", check));
+        check.addAll(cpu.problems);
+        Map<String, Long> runnable = new TreeMap<>();
+        for (String line : run.stdout.split("\n")) {
+            String[] fields = line.split(" ");
+            if (fields.length == 3 && fields[0].equals("runnable")) runnable.put(fields[1], Long.parseLong(fields[2]));
+        }
+        check.equal(threads, runnable.size(), "threads that told their runnable time");
+        // The fair share is by the time a thread was runnable: one that the
+        // scheduler first ran late was parked, and not to be sampled, until then.
+        double[] rates = new double[threads];
+        int rated = 0, unsampled = 0;
+        for (Map.Entry<String, Long> thread : runnable.entrySet()) {
+            if (thread.getValue() < WINDOW_MS / 4) continue;  // first ran near the end
+            CpuReport.ThreadBlock block = cpu.thread(thread.getKey());
+            CpuReport.Bill busy = block == null ? null : billOf(block, "qelt.examples.ManyThreads.busy(");
+            long samples = busy == null ? 0 : busy.count;
+            if (samples == 0) unsampled++;
+            rates[rated++] = samples * 1000.0 / thread.getValue();
+        }
+        double[] sorted = Arrays.copyOf(rates, rated);
+        Arrays.sort(sorted);
+        double mean = Arrays.stream(sorted).sum() / Math.max(1, rated);
+        String spread = rated == 0 ? "no thread ran" : String.format(
+                "samples per runnable second over %d threads: least %.1f, mean %.1f, most %.1f", rated, sorted[0], mean,
+                sorted[rated - 1]);
+        System.out.println(spread + "; " + run.stdout.split("\n")[0] + "; " + walkStats(run));
+        check.that(rated >= threads / 2, "only " + rated + " threads ran for most of the time");
+        check.equal(0, unsampled, "threads runnable for most of the time and never sampled");
+        check.that(rated > 0 && sorted[0] * 2 >= mean && sorted[rated - 1] <= mean * 2, "samples not shared fairly: " + spread);
+    }
+
+    private static JvmRun compile(Setup setup, String name, List<String> agent) throws IOException, InterruptedException {
+        List<String> options = new java.util.ArrayList<>(agent);
+        Map<String, String> environment = agent.isEmpty() ? Collections.emptyMap()
+                : Collections.singletonMap("QUARNEL_HOST_STATS", "1");
+        String sources = new File(setup.work, "src").getAbsolutePath();
+        return JvmRun.run(setup, new File(setup.work, name), environment, options, "-m", JAVAC, "-nowarn",
+                "-XDignore.symbol.file", "--module-source-path", sources, "-m", MODULE, "-d", "out");
+    }
+
+    private static void skip(String why) {
+        System.out.println("skipped: " + why);
+        System.exit(SKIPPED);
+    }
+
+    private static void unzipModule(Path target) throws IOException {
+        Cleanup.empty(target.toFile());
+        try (ZipInputStream zip = new ZipInputStream(Files.newInputStream(SOURCES.toPath()))) {
+            for (ZipEntry entry; (entry = zip.getNextEntry()) != null;) {
+                if (entry.isDirectory() || !entry.getName().startsWith(MODULE + "/")) continue;
+                Path file = target.resolve(entry.getName()).normalize();
+                if (!file.startsWith(target)) continue;
+                Files.createDirectories(file.getParent());
+                Files.copy(zip, file);
+            }
+        }
+    }
+
+    private static boolean sameFiles(File a, File b) throws IOException {
+        Map<String, byte[]> left = contents(a.toPath()), right = contents(b.toPath());
+        if (left.isEmpty() || !left.keySet().equals(right.keySet())) return false;
+        for (Map.Entry<String, byte[]> entry : left.entrySet())
+            if (!Arrays.equals(entry.getValue(), right.get(entry.getKey()))) return false;
+        return true;
+    }
+
+    private static Map<String, byte[]> contents(Path root) throws IOException {
+        Map<String, byte[]> files = new TreeMap<>();
+        if (!Files.isDirectory(root)) return files;
+        try (Stream<Path> walk = Files.walk(root)) {
+            for (Path file : (Iterable<Path>) walk.filter(Files::isRegularFile)::iterator)
+                files.put(root.relativize(file).toString(), Files.readAllBytes(file));
+        }
+        return files;
+    }
+
+    private static CpuReport.Bill billOf(CpuReport.ThreadBlock thread, String prefix) {
+        for (CpuReport.Bill bill : thread.bills.values()) if (bill.method.startsWith(prefix)) return bill;
+        return null;
+    }
+
+    private static String walkStats(JvmRun run) {
+        for (String line : run.stderr.split("\n")) if (line.startsWith("Quarnel host:")) return line;
+        return "no host statistics";
+    }
+}
