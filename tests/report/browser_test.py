@@ -155,6 +155,25 @@ def check_thread_view(checks, driver, cpu):
     picker.select_by_index(0)
 
 
+def check_restart_notes(checks, driver, cpu):
+    """A thread whose call tree holds fewer samples than it counted says so in the threads table."""
+    rows = driver.execute_script("""
+        return Array.from(document.querySelectorAll('#threads-table tbody tr')).map(row => {
+          const note = row.querySelector('.restart');
+          return [row.children[0].firstChild.textContent, note ? note.textContent : null];
+        });""")
+    notes = {name: note for name, note in rows}
+    for thread in cpu.threads:
+        counted, tree = thread.counted, thread.samples
+        note = notes.get(thread.name)
+        if counted > tree:
+            checks.check("the threads table says %s's call tree started over" % thread.name,
+                         note is not None and ("%d of %d samples" % (counted - tree, counted)).replace(",", "")
+                         in note.replace(",", ""), note)
+        else:
+            checks.check("no restart note for %s" % thread.name, note is None, note)
+
+
 def column_values(driver, column):
     return driver.execute_script("""
         return Array.from(document.querySelectorAll('#methods-table tbody tr'))
@@ -297,6 +316,7 @@ def main():
         check_heap_section(checks, driver, folder)
         if args.hostile:
             check_hostile_names(checks, driver)
+            check_restart_notes(checks, driver, cpu)
         check_screenshot(checks, driver, args.screenshot or os.path.join(folder, "report.png"))
         check_console(checks, driver)
     print("%d passed, %d failed" % (checks.passed, checks.failed))

@@ -62,7 +62,11 @@ class CpuReport:
             elif fields[0] == "Thread":
                 thread = "|".join(fields[1:-1])
                 self.threads.append(Node(thread, 0))
+                self.threads[-1].counted = 0  # its counted samples: the self samples of its methods
                 open_nodes = []
+            elif fields[0] == "Method":
+                # "Method|index|thread|name|count|self|time|self time|lines"
+                self.threads[-1].counted += int(fields[-4])
             elif fields[0] == "CallTree":
                 # "CallTree|level|thread|name|count|time|own": the thread is known.
                 middle = "|".join(fields[2:-3])

@@ -94,8 +94,10 @@ function renderThreads() {
   const sorted = data.threads.slice().sort((a, b) => b.samples - a.samples);
   for (const thread of sorted) {
     const top = thread.top.map(([name, self]) => shortName(names[name]) + ' ' + count(self)).join(', ');
+    const name = el('td', { className: 'name', text: thread.name });
+    if (thread.samples > thread.treeSamples) name.append(restartNote(thread));
     tbody.append(el('tr', {}, [
-      el('td', { className: 'name', text: thread.name }),
+      name,
       el('td', { className: 'num', text: count(thread.samples) }, [el('span', { className: 'share', text: share(thread.samples, total) })]),
       el('td', { className: 'num', text: thread.samples ? count(thread.lastSampleTime) + ' ms' : '\u2014' }),
       el('td', { text: thread.samples ? top : 'no counted sample' }),
@@ -104,6 +106,17 @@ function renderThreads() {
   const head = el('tr', {}, ['Thread', 'Samples', 'Last sample (sampler CPU ms)', 'Top methods (self samples)']
     .map((label, i) => el('th', { className: i === 1 || i === 2 ? 'num' : '', text: label })));
   body.append(el('table', { id: 'threads-table' }, [el('thead', {}, [head]), tbody]));
+}
+
+// The agent starts a thread's call tree over when a sample's outermost
+// frame differs from the tree's root (a stack deeper than the trace depth,
+// or new code at the thread's base): the samples before are in the bills
+// but not in the tree, the flame graph or the exports.
+function restartNote(thread) {
+  const lost = thread.samples - thread.treeSamples;
+  return el('div', { className: 'hint restart', text: 'Call tree started over: ' + count(lost) + ' of ' +
+    count(thread.samples) + ' samples are not in it (a stack deeper than the trace depth, or new code at the ' +
+    'thread\'s base), nor in the flame graph and the exports.' });
 }
 
 function renderHeap() {

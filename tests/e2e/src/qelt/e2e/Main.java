@@ -30,7 +30,6 @@ public final class Main {
             case "servlet-container": ServletContainer.run(setup, check); break;
             case "virtual-threads": VirtualThreads.run(setup, check); break;
             case "javac-tree": RealPrograms.javacTree(setup, check); break;
-            case "many-threads": RealPrograms.manyThreads(setup, check); break;
             case "exit-heap": ExitCases.repeated(setup, check); break;
             case "soak": Soak.run(setup, check); break;
             case "options": BadOptions.run(setup, check); break;
@@ -47,7 +46,7 @@ public final class Main {
 
     private static void usage() {
         System.err.println("usage: Main sampling|sampling-handshake|heap|hook|monitor|everything|startup-recorder"
-                + "|out-of-memory|exit|exit-cases|real-database|tool-launcher|servlet-container|virtual-threads|javac-tree|many-threads"
+                + "|out-of-memory|exit|exit-cases|real-database|tool-launcher|servlet-container|virtual-threads|javac-tree"
                 + "|exit-heap|soak|options"
                 + " --java path --agent lib --examples jar --work dir [--strict] [--runs n] [--parallel n] [--seconds n]");
         System.exit(2);

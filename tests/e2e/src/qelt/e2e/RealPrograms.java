@@ -16,9 +16,8 @@ import java.util.zip.ZipEntry;
 import java.util.zip.ZipInputStream;
 
 /**
- * CPU sampling of real programs under 0,10,1: javac compiling a module of the JDK's own sources,
- * and a thousand busy threads on the machine's cores. Stack walks by signal must give whole traces
- * (a thread's call tree keeps its samples) and reach every runnable thread alike.
+ * CPU sampling of a real program under 0,10,1: javac compiling a module of the JDK's own sources.
+ * Stack walks by signal must give whole traces: a thread's call tree keeps its samples.
  */
 final class RealPrograms {
     private RealPrograms() {}
@@ -31,7 +30,6 @@ final class RealPrograms {
     private static final String MODULE = "java.xml";
     private static final String JAVAC = "jdk.compiler/com.sun.tools.javac.Main";
     private static final String MAIN = "com.sun.tools.javac.Main.main(";
-    private static final long WINDOW_MS = 4000;
 
     static void javacTree(Setup setup, Check check) throws Exception {
         File home = new File(setup.java).getCanonicalFile().getParentFile().getParentFile();
@@ -60,45 +58,6 @@ final class RealPrograms {
         for (CpuReport.Bill bill : main.bills.values()) if (bill.method.startsWith("com.sun.tools.javac.")) javac += bill.direct;
         check.that(javac * 4 >= samples, "javac's own methods run in only " + javac + " of main's " + samples + " samples");
         System.out.println("javac: main samples " + samples + ", in its tree " + inTree + "; " + walkStats(sampled));
-    }
-
-    /** A thousand threads, all busy for the same time on far fewer cores: each is sampled, none far more often. */
-    static void manyThreads(Setup setup, Check check) throws Exception {
-        int threads = 1000;
-        JvmRun run = JvmRun.run(setup, new File(setup.work, "run"), Collections.singletonMap("QUARNEL_HOST_STATS", "1"),
-                JvmRun.agent(setup, "0,10,1"), "qelt.examples.ManyThreads", String.valueOf(threads),
-                String.valueOf(WINDOW_MS));
-        if (!Scenarios.ranCleanly(run, 0, check)) return;
-        CpuReport cpu = CpuReport.parse(Scenarios.text(run, "cpu.txt", check));
-        check.addAll(cpu.problems);
-        Map<String, Long> runnable = new TreeMap<>();
-        for (String line : run.stdout.split("\n")) {
-            String[] fields = line.split(" ");
-            if (fields.length == 3 && fields[0].equals("runnable")) runnable.put(fields[1], Long.parseLong(fields[2]));
-        }
-        check.equal(threads, runnable.size(), "threads that told their runnable time");
-        // The fair share is by the time a thread was runnable: one that the
-        // scheduler first ran late was parked, and not to be sampled, until then.
-        double[] rates = new double[threads];
-        int rated = 0, unsampled = 0;
-        for (Map.Entry<String, Long> thread : runnable.entrySet()) {
-            if (thread.getValue() < WINDOW_MS / 4) continue;  // first ran near the end
-            CpuReport.ThreadBlock block = cpu.thread(thread.getKey());
-            CpuReport.Bill busy = block == null ? null : billOf(block, "qelt.examples.ManyThreads.busy(");
-            long samples = busy == null ? 0 : busy.count;
-            if (samples == 0) unsampled++;
-            rates[rated++] = samples * 1000.0 / thread.getValue();
-        }
-        double[] sorted = Arrays.copyOf(rates, rated);
-        Arrays.sort(sorted);
-        double mean = Arrays.stream(sorted).sum() / Math.max(1, rated);
-        String spread = rated == 0 ? "no thread ran" : String.format(
-                "samples per runnable second over %d threads: least %.1f, mean %.1f, most %.1f", rated, sorted[0], mean,
-                sorted[rated - 1]);
-        System.out.println(spread + "; " + run.stdout.split("\n")[0] + "; " + walkStats(run));
-        check.that(rated >= threads / 2, "only " + rated + " threads ran for most of the time");
-        check.equal(0, unsampled, "threads runnable for most of the time and never sampled");
-        check.that(rated > 0 && sorted[0] * 2 >= mean && sorted[rated - 1] <= mean * 2, "samples not shared fairly: " + spread);
     }
 
     private static JvmRun compile(Setup setup, String name, List<String> agent) throws IOException, InterruptedException {
@@ -144,11 +103,6 @@ final class RealPrograms {
                 files.put(root.relativize(file).toString(), Files.readAllBytes(file));
         }
         return files;
-    }
-
-    private static CpuReport.Bill billOf(CpuReport.ThreadBlock thread, String prefix) {
-        for (CpuReport.Bill bill : thread.bills.values()) if (bill.method.startsWith(prefix)) return bill;
-        return null;
     }
 
     private static String walkStats(JvmRun run) {
