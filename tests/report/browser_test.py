@@ -311,12 +311,12 @@ def main():
             check_thread_view(checks, driver, cpu)
             check_method_samples(checks, driver, cpu)
             check_sorting(checks, driver)
+            check_restart_notes(checks, driver, cpu)
             if report_folder.heap_types(folder):  # a run without heap tracking has no sites
                 check_site_expands(checks, driver, folder)
         check_heap_section(checks, driver, folder)
         if args.hostile:
             check_hostile_names(checks, driver)
-            check_restart_notes(checks, driver, cpu)
         check_screenshot(checks, driver, args.screenshot or os.path.join(folder, "report.png"))
         check_console(checks, driver)
     print("%d passed, %d failed" % (checks.passed, checks.failed))
