@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+scripts/install-packages.sh build
+
 cmake --preset default >/dev/null
 cmake --build --preset default --target Quarnel quarnel_frontend quarnel_examples
 

@@ -7,6 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+scripts/install-packages.sh all
+
 step() { printf '\n=== %s\n' "$*"; }
 
 step "build and tests"

@@ -91,6 +91,13 @@ void deliverIfWanted(JVMPI_Event& event) {
     if (agentWants(event.event_type)) deliverEvent(event);
 }
 
+void deliverThreadEvent(jint eventType, JNIEnv* env) {
+    JVMPI_Event event{};
+    event.event_type = eventType;
+    event.env_id = env;
+    deliverIfWanted(event);
+}
+
 void enableHostEvents() {
     for (jvmtiEvent event : {JVMTI_EVENT_VM_INIT, JVMTI_EVENT_VM_DEATH, JVMTI_EVENT_THREAD_START,
                              JVMTI_EVENT_THREAD_END, JVMTI_EVENT_NATIVE_METHOD_BIND})

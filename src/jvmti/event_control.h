@@ -20,6 +20,10 @@ void deliverEvent(JVMPI_Event& event);
 // Delivers the event only when the agent has enabled its type.
 void deliverIfWanted(JVMPI_Event& event);
 
+// An event of nothing but its type and the thread's env (JVM_INIT_DONE,
+// JVM_SHUT_DOWN, THREAD_END), when the agent wants it.
+void deliverThreadEvent(jint eventType, JNIEnv* env);
+
 // Turns on the JVMTI events the host needs whatever the agent enables.
 void enableHostEvents();
 

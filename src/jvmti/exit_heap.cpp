@@ -1,12 +1,9 @@
 #include "jvmti/exit_heap.h"
 
-#include <time.h>
-
 #include <cstdint>
 #include <cstdio>
 
 #include "jvmti/host_state.h"
-#include "jvmti/monotonic_clock.h"
 #include "jvmti/pending_frees.h"
 #include "jvmti/tag_gate.h"
 #include "jvmti/tag_ids.h"
@@ -21,12 +18,6 @@ constexpr int kRounds = 2;
 // there is none.
 constexpr int64_t kQuietNs = 100'000'000;
 constexpr int64_t kRoundLimitNs = 10'000'000'000;
-constexpr int64_t kPollNs = 1'000'000;
-
-void pause() {
-    timespec length{0, kPollNs};
-    nanosleep(&length, nullptr);
-}
 
 struct TUntagged {
     uint64_t allocationTags = 0;
@@ -52,21 +43,14 @@ int64_t unaccounted(uint64_t untaggedLive) {
     return static_cast<int64_t>(allocationTagsSet() - allocationFreesDelivered() - untaggedLive);
 }
 
+bool allAccounted(void* untaggedLive) {
+    return unaccounted(*static_cast<uint64_t*>(untaggedLive)) <= 0;
+}
+
 // Waits until every allocation tag is freed or was live when removed, or
 // until no free has come for a while. Returns how many are still missing.
 int64_t awaitAccountedFrees(uint64_t untaggedLive) {
-    int64_t start = monotonicNs(), lastChange = start;
-    uint64_t seen = freesDelivered();
-    while (unaccounted(untaggedLive) > 0 || freesUnderWay()) {
-        int64_t now = monotonicNs();
-        uint64_t count = freesDelivered();
-        if (count != seen) {
-            seen = count;
-            lastChange = now;
-        }
-        if (now - lastChange >= kQuietNs || now - start >= kRoundLimitNs) break;
-        pause();
-    }
+    awaitFrees(kQuietNs, kRoundLimitNs, allAccounted, &untaggedLive);
     return unaccounted(untaggedLive);
 }
 
@@ -98,15 +82,5 @@ std::string settleHeapForExit(bool collect) {
 }
 
 void awaitQuietFrees() {
-    int64_t start = monotonicNs(), lastChange = start;
-    uint64_t seen = freesDelivered();
-    for (int64_t now = start; now - lastChange < kQuietNs / 2 && now - start < kRoundLimitNs;
-         now = monotonicNs()) {
-        pause();
-        uint64_t count = freesDelivered();
-        if (count != seen || freesUnderWay()) {
-            seen = count;
-            lastChange = monotonicNs();
-        }
-    }
+    awaitFrees(kQuietNs / 2, kRoundLimitNs, nullptr, nullptr);
 }

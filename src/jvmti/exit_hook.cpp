@@ -134,10 +134,7 @@ void shutDownOnce(JNIEnv* env, bool atVmDeath) {
     }
     setAllocationsHidden(true);
     publishRunFacts(env);
-    JVMPI_Event event{};
-    event.event_type = JVMPI_EVENT_JVM_SHUT_DOWN;
-    event.env_id = env;
-    deliverIfWanted(event);
+    deliverThreadEvent(JVMPI_EVENT_JVM_SHUT_DOWN, env);
     setAllocationsHidden(false);
     if (heapTracked) awaitQuietFrees();
 }

@@ -125,6 +125,8 @@ void JNICALL onObjectFree(jvmtiEnv*, jlong tag) {
 namespace {
 void prepareCloneTagging(JNIEnv* env) {
     if (!agentWants(JVMPI_EVENT_OBJECT_ALLOC) || !cloneLosesTags()) return;
+    // Only here are classes asked whether they can be cloned.
+    prepareCloneableTest(env);
     jclass objectClass = env->FindClass("java/lang/Object");
     jmethodID clone = objectClass ? env->GetMethodID(objectClass, "clone", "()Ljava/lang/Object;") : nullptr;
     if (env->ExceptionCheck()) env->ExceptionClear();
@@ -148,7 +150,6 @@ void prepareAllocationEvents(JNIEnv* env) {
         g_ComponentTypeField = nullptr;
     }
     env->DeleteLocalRef(classClass);
-    prepareCloneableTest(env);
     prepareCloneTagging(env);
 }
 

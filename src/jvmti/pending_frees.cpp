@@ -1,7 +1,5 @@
 #include "jvmti/pending_frees.h"
 
-#include <time.h>
-
 #include <atomic>
 #include <cstdint>
 
@@ -45,11 +43,6 @@ void walkForFrees() {
     g_HostJvmti->FollowReferences(0, nullptr, g_WalkStart, &callbacks, nullptr);
 }
 
-void pause(int64_t nanoseconds) {
-    timespec length{0, static_cast<long>(nanoseconds)};
-    nanosleep(&length, nullptr);
-}
-
 // The frees are counted, not timed, as they come: the wait itself sees when
 // the count last moved.
 void awaitServiceThreadBatch() {
@@ -57,18 +50,9 @@ void awaitServiceThreadBatch() {
     uint64_t seen = g_FreesAtCollection.load(std::memory_order_relaxed);
     while (g_Frees.load(std::memory_order_relaxed) == seen) {
         if (monotonicNs() - start >= kFirstFreeLimitNs) return;
-        pause(kPollNs);
+        pauseNs(kPollNs);
     }
-    int64_t lastChange = monotonicNs();
-    for (int64_t now = lastChange; now - lastChange < kQuietNs && now - start < kSettleLimitNs;
-         now = monotonicNs()) {
-        pause(kPollNs);
-        uint64_t count = g_Frees.load(std::memory_order_relaxed);
-        if (count != seen) {
-            seen = count;
-            lastChange = monotonicNs();
-        }
-    }
+    awaitFrees(kQuietNs, kSettleLimitNs - (monotonicNs() - start), nullptr, nullptr);
 }
 }  // namespace
 
@@ -116,6 +100,20 @@ uint64_t allocationFreesDelivered() {
 
 bool freesUnderWay() {
     return g_FreesUnderWay.load(std::memory_order_acquire) != 0;
+}
+
+void awaitFrees(int64_t quietNs, int64_t limitNs, bool (*done)(void*), void* context) {
+    int64_t start = monotonicNs(), lastChange = start;
+    uint64_t seen = freesDelivered();
+    for (int64_t now = start; now - lastChange < quietNs && now - start < limitNs; now = monotonicNs()) {
+        if (done && done(context) && !freesUnderWay()) return;
+        pauseNs(kPollNs);
+        uint64_t count = freesDelivered();
+        if (count != seen || freesUnderWay()) {
+            seen = count;
+            lastChange = monotonicNs();
+        }
+    }
 }
 
 void JNICALL onGarbageCollectionFinish(jvmtiEnv*) {

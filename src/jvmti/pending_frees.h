@@ -50,6 +50,11 @@ uint64_t allocationFreesDelivered();
 // True while some thread is inside a free's callback.
 bool freesUnderWay();
 
+// Waits until done(context) holds with no free under way (never, for a
+// null done), or until no free has come or been under way for quietNs, or
+// for limitNs in all.
+void awaitFrees(int64_t quietNs, int64_t limitNs, bool (*done)(void*), void* context);
+
 // The JVM is stopped: only raw monitors and atomics may be used here.
 void JNICALL onGarbageCollectionFinish(jvmtiEnv*);
 

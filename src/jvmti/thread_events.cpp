@@ -63,11 +63,8 @@ void JNICALL onThreadEnd(jvmtiEnv*, JNIEnv* env, jthread) {
     if (hasThreadEntry(env)) {
         // First of all: from here on the thread may go at any moment.
         closeSignals(env);
-        JVMPI_Event event{};
-        event.event_type = JVMPI_EVENT_THREAD_END;
-        event.env_id = env;
         // The agent finishes with the thread before its reference may go.
-        deliverIfWanted(event);
+        deliverThreadEvent(JVMPI_EVENT_THREAD_END, env);
         removeThreadEntry(env);
     }
     // Once the thread is no longer sampled: a sample of the front end's

@@ -24,10 +24,7 @@ void JNICALL onVmInit(jvmtiEnv*, JNIEnv* env, jthread thread) {
     // Set first: an allocation between the two is given to the agent, which
     // drops it until JVM_INIT_DONE arrives; none after it is lost.
     g_HostInitDelivered.store(true, std::memory_order_release);
-    JVMPI_Event initDone{};
-    initDone.event_type = JVMPI_EVENT_JVM_INIT_DONE;
-    initDone.env_id = env;
-    deliverIfWanted(initDone);
+    deliverThreadEvent(JVMPI_EVENT_JVM_INIT_DONE, env);
     startQueuedSystemThreads(env);
 }
 
