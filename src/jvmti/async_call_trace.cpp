@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "jvmti/host_state.h"
+#include "jvmti/host_stats.h"
 #include "jvmti/line_cache.h"
 #include "jvmti/signal_request.h"
 #include "jvmti/thread_table.h"
@@ -27,6 +28,11 @@ std::atomic<bool> g_On{false};
 
 bool wantedByEnvironment() {
     const char* setting = std::getenv("QUARNEL_ASYNC_TRACES");
+    return !setting || std::strcmp(setting, "0") != 0;
+}
+
+bool ticksWantedByEnvironment() {
+    const char* setting = std::getenv("QUARNEL_CPU_TICKS");
     return !setting || std::strcmp(setting, "0") != 0;
 }
 
@@ -69,6 +75,7 @@ bool startAsyncCallTraces() {
     if (!walker || !enableClassLoadEvents()) return false;
     if (!installSignalWalker(walker)) return false;
     g_On.store(true, std::memory_order_release);
+    if (ticksWantedByEnvironment()) startThreadTicks();
     return true;
 }
 
@@ -83,12 +90,17 @@ bool asyncCallTracesStarted() {
     return started && asyncCallTracesOn();
 }
 
-bool asyncCallTrace(JVMPI_CallTrace* trace, jint depth, jint* failure) {
-    *failure = kNoSignalWalk;
+bool asyncCallTrace(JVMPI_CallTrace* trace, jint depth, TWalkOutcome* outcome) {
+    *outcome = TWalkOutcome{};
     if (!asyncCallTracesOn()) return false;
-    TWalk walk{trace, depth, kNoSignalWalk};
-    if (!signalWhileAlive(trace->env_id, sendWalk, &walk)) return false;
-    *failure = walk.count;
+    TWalk walk{trace, depth, takeThreadTickWalk(trace->env_id, trace->frames, depth)};
+    if (walk.count != kNoSignalWalk) {
+        countTickWalk();
+        outcome->fromTick = true;
+    } else if (!signalWhileAlive(trace->env_id, sendWalk, &walk)) {
+        return false;
+    }
+    outcome->failure = walk.count;
     if (walk.count < 0 || !allHaveMethods(trace->frames, walk.count)) return false;
     mapLines(trace->frames, walk.count);
     trace->num_frames = walk.count;

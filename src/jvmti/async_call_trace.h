@@ -9,6 +9,7 @@
 #include <jvmti.h>
 
 #include "jvm/jvmpi.h"
+#include "jvmti/signal_request.h"
 
 // The walker reads the ClassLoad event's flag to know that method ids are
 // made for every class: the event is switched on with this callback, which
@@ -32,9 +33,16 @@ bool asyncCallTracesStarted();
 // between states.
 constexpr jint kWalkNotInJava = -3;
 
+// How a walk of another thread went: the walker's code when it failed
+// (kNoSignalWalk when no walk was made), and whether the walk was one the
+// thread took on a CPU tick (cpu_ticks.h) rather than one asked for.
+struct TWalkOutcome {
+    jint failure = kNoSignalWalk;
+    bool fromTick = false;
+};
+
 // The frames of another thread, with source lines, as GetCallTrace gives
-// them; false (and `trace` untouched) when no complete walk was had, with
-// the walker's code in `failure` (kNoSignalWalk when no walk was made).
-bool asyncCallTrace(JVMPI_CallTrace* trace, jint depth, jint* failure);
+// them; false (and `trace` untouched) when no complete walk was had.
+bool asyncCallTrace(JVMPI_CallTrace* trace, jint depth, TWalkOutcome* outcome);
 
 #endif

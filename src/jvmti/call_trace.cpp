@@ -57,6 +57,23 @@ void noteHandshakeResult(JNIEnv* env, jint failure, jint frames) {
         t_FramelessSkips.erase(env);
 }
 
+// True when the signal path gave the trace: a whole walk, or the known
+// empty one of a thread that runs no Java code.
+bool takenBySignal(JVMPI_CallTrace* trace, jint depth, TWalkOutcome* outcome) {
+    if (asyncCallTrace(trace, depth, outcome)) {
+        if (walkIsWhole(trace->env_id, trace->frames, trace->num_frames, depth)) {
+            countSignalWalk();
+            return true;
+        }
+        // Cut short where the walker lost a caller: the handshake gives it whole.
+        countShortWalk();
+        trace->num_frames = 0;
+    }
+    if (!knownFrameless(trace->env_id, outcome->failure)) return false;
+    countSignalWalk();
+    return true;
+}
+
 jint toCallFrames(const jvmtiFrameInfo* frames, jint count, JVMPI_CallFrame* out) {
     jint kept = 0;
     for (jint i = 0; i < count; ++i) {
@@ -67,29 +84,7 @@ jint toCallFrames(const jvmtiFrameInfo* frames, jint count, JVMPI_CallFrame* out
     }
     return kept;
 }
-}  // namespace
-
-void hostGetCallTrace(JVMPI_CallTrace* trace, jint depth) {
-    if (!trace) return;
-    trace->num_frames = 0;
-    if (!trace->frames || !trace->env_id || depth <= 0) return;
-    bool other = trace->env_id != hostCurrentEnv();
-    jint failure = kNoSignalWalk;
-    bool signals = other && asyncCallTracesStarted();
-    if (signals && asyncCallTrace(trace, depth, &failure)) {
-        if (walkIsWhole(trace->env_id, trace->frames, trace->num_frames, depth)) {
-            countSignalWalk();
-            return;
-        }
-        // Cut short where the walker lost a caller: the handshake gives it whole.
-        countShortWalk();
-        trace->num_frames = 0;
-    }
-    if (signals && knownFrameless(trace->env_id, failure)) {
-        countSignalWalk();
-        return;
-    }
-    if (other) countHandshakeWalk();
+void takeByHandshake(JVMPI_CallTrace* trace, jint depth) {
     jvmtiFrameInfo onStack[kStackFrames];
     std::unique_ptr<jvmtiFrameInfo[]> onHeap;
     jvmtiFrameInfo* frames = onStack;
@@ -99,7 +94,27 @@ void hostGetCallTrace(JVMPI_CallTrace* trace, jint depth) {
     }
     jint count = stackTrace(trace->env_id, depth, frames);
     trace->num_frames = toCallFrames(frames, count, trace->frames);
+}
+}  // namespace
+
+void hostGetCallTrace(JVMPI_CallTrace* trace, jint depth) {
+    if (!trace) return;
+    trace->num_frames = 0;
+    if (!trace->frames || !trace->env_id || depth <= 0) return;
+    bool other = trace->env_id != hostCurrentEnv();
+    bool signals = other && asyncCallTracesStarted();
+    TWalkOutcome outcome;
+    if (signals && takenBySignal(trace, depth, &outcome)) return;
+    // A tick's walk that failed, of a thread now off the CPU: a handshake
+    // would wait until the thread is given a core again, and every other
+    // thread's sample with it. No sample this time.
+    if (signals && outcome.fromTick && !threadOnCpuNow(trace->env_id)) {
+        countDroppedWalk();
+        return;
+    }
+    if (other) countHandshakeWalk();
+    takeByHandshake(trace, depth);
     if (!signals) return;
-    noteHandshakeResult(trace->env_id, failure, trace->num_frames);
+    noteHandshakeResult(trace->env_id, outcome.failure, trace->num_frames);
     learnOutermostFrame(trace->env_id, trace->frames, trace->num_frames, depth);
 }

@@ -21,6 +21,8 @@ TShard g_Allocations[kShards];
 std::atomic<uint64_t> g_SignalWalks{0};
 std::atomic<uint64_t> g_HandshakeWalks{0};
 std::atomic<uint64_t> g_ShortWalks{0};
+std::atomic<uint64_t> g_TickWalks{0};
+std::atomic<uint64_t> g_DroppedWalks{0};
 }  // namespace
 
 void readHostStatsSetting() {
@@ -46,6 +48,14 @@ void countShortWalk() {
     if (g_Wanted) g_ShortWalks.fetch_add(1, std::memory_order_relaxed);
 }
 
+void countTickWalk() {
+    if (g_Wanted) g_TickWalks.fetch_add(1, std::memory_order_relaxed);
+}
+
+void countDroppedWalk() {
+    if (g_Wanted) g_DroppedWalks.fetch_add(1, std::memory_order_relaxed);
+}
+
 void printHostStats() {
     if (!g_Wanted) return;
     uint64_t allocations = 0;
@@ -53,10 +63,13 @@ void printHostStats() {
         allocations += shard.allocations.load(std::memory_order_relaxed);
     std::fprintf(stderr,
                  "Quarnel host: %llu allocations delivered, %llu walks from signals, %llu by handshake"
-                 " (%llu of them signal walks that stopped short)\n",
+                 " (%llu of them signal walks that stopped short); %llu walks taken from CPU ticks,"
+                 " %llu dropped (failed or short, the thread off the CPU)\n",
                  static_cast<unsigned long long>(allocations),
                  static_cast<unsigned long long>(g_SignalWalks.load(std::memory_order_relaxed)),
                  static_cast<unsigned long long>(g_HandshakeWalks.load(std::memory_order_relaxed)),
-                 static_cast<unsigned long long>(g_ShortWalks.load(std::memory_order_relaxed)));
+                 static_cast<unsigned long long>(g_ShortWalks.load(std::memory_order_relaxed)),
+                 static_cast<unsigned long long>(g_TickWalks.load(std::memory_order_relaxed)),
+                 static_cast<unsigned long long>(g_DroppedWalks.load(std::memory_order_relaxed)));
     std::fflush(stderr);
 }

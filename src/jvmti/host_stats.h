@@ -19,6 +19,11 @@ void countHandshakeWalk();
 // A signal walk that stopped short of the thread's outermost frame, taken
 // again by handshake.
 void countShortWalk();
+// A walk taken from a thread's CPU tick (whole or not).
+void countTickWalk();
+// A tick's walk that failed or stopped short, of a thread off the CPU: not
+// delivered, as a handshake would wait for the thread to get a core.
+void countDroppedWalk();
 
 // Prints the counts, if asked for.
 void printHostStats();

@@ -7,6 +7,7 @@
 #define QUARNEL_JVMTI_OS_THREAD_STATE_H
 
 #include <sys/types.h>
+#include <time.h>
 
 // The id of the calling OS thread.
 pid_t currentOsThreadId();
@@ -14,6 +15,12 @@ pid_t currentOsThreadId();
 // True when the thread is running or runnable, and when its state cannot be
 // read (no /proc): a thread is then taken for what JVMTI says.
 bool osThreadRunning(pid_t tid);
+
+// True when the thread whose CPU clock this is runs on a CPU at this very
+// moment, not queued for one nor blocked: the kernel brings a running
+// thread's CPU time up to date on each read, so two reads in a row differ;
+// a thread off the CPU reads the same twice. About 1.5 us.
+bool onCpuNow(clockid_t threadCpuClock);
 
 // The state letter of a stat line ("pid (comm) S ..."), 0 when it has none.
 // The name may hold spaces and parentheses: the state follows the last ')'.

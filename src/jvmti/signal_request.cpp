@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "jvmti/cpu_ticks.h"
 #include "jvmti/monotonic_clock.h"
 
 namespace {
@@ -72,9 +73,12 @@ void serveRequest(void* ucontext) {
         syscall(SYS_futex, &g_Request.answers, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
-void onWalkSignal(int, siginfo_t*, void* ucontext) {
+void onWalkSignal(int, siginfo_t* info, void* ucontext) {
     int savedErrno = errno;
-    serveRequest(ucontext);
+    if (isTick(info))
+        serveTick(info, ucontext, g_Walker.load(std::memory_order_relaxed));
+    else
+        serveRequest(ucontext);
     errno = savedErrno;
 }
 

@@ -7,7 +7,8 @@
 // request the target has not claimed by the deadline is withdrawn, so a
 // signal that arrives late finds nothing to do; one the target has claimed
 // is waited for, and if even that does not end, the signal path is given up
-// for good and its buffer left to the late handler.
+// for good and its buffer left to the late handler. The same handler serves
+// the threads' CPU ticks (cpu_ticks.h), told apart by the signal's code.
 #ifndef QUARNEL_JVMTI_SIGNAL_REQUEST_H
 #define QUARNEL_JVMTI_SIGNAL_REQUEST_H
 

@@ -10,19 +10,31 @@
 #include "jvmti/thread_status.h"
 #include "jvmti/thread_table.h"
 
+
 // JVMTI calls a thread blocked in a native wait (accept, epoll_wait, a
 // read) or in the VM runnable; JVMPI's runnable meant using a CPU, which the
 // sampler charges. So a thread that JVMTI calls runnable is runnable here
 // only if it is using one (usingCpu: a read of its CPU clock, about 0.7 us,
 // and, when that cannot tell, of its kernel state, about 8 us); otherwise it
 // is waiting.
+//
+// With CPU ticks (cpu_ticks.h) the ticks tell: a thread is runnable when it
+// has a walk from a tick to give, taken while it was on a CPU since the
+// sampler last took one, whatever it does now (a server's thread that
+// handles a request in a millisecond and waits again would otherwise be
+// caught waiting each time, and its CPU time never sampled); one that has
+// used less than a tick's CPU since is not waited for, and its CPU time is
+// charged with its next sample.
 jint hostGetThreadStatus(JNIEnv* env) {
     TBorrowedThread thread = borrowThread(env);
     jint state = 0;
     if (!thread || g_HostJvmti->GetThreadState(thread.get(), &state) != JVMTI_ERROR_NONE)
         return kNoThreadStatus;
-    if ((state & JVMTI_THREAD_STATE_RUNNABLE) && !usingCpu(env, (state & JVMTI_THREAD_STATE_IN_NATIVE) != 0))
-        state = idleState(state);
+    ETickWalk ticks = asyncCallTracesStarted() ? threadTickWalk(thread) : ETickWalk::NoTicks;
+    if (ticks == ETickWalk::Pending) state = ranState(state);
+    bool idle = ticks == ETickWalk::None ||
+                (ticks == ETickWalk::NoTicks && !usingCpu(thread, (state & JVMTI_THREAD_STATE_IN_NATIVE) != 0));
+    if ((state & JVMTI_THREAD_STATE_RUNNABLE) && idle) state = idleState(state);
     return jvmpiThreadStatus(state);
 }
 

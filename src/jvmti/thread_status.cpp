@@ -27,6 +27,15 @@ jint idleState(jint state) {
     return (state & ~JVMTI_THREAD_STATE_RUNNABLE) | JVMTI_THREAD_STATE_WAITING;
 }
 
+jint ranState(jint state) {
+    constexpr jint kWaits = JVMTI_THREAD_STATE_BLOCKED_ON_MONITOR_ENTER | JVMTI_THREAD_STATE_WAITING |
+                            JVMTI_THREAD_STATE_WAITING_INDEFINITELY | JVMTI_THREAD_STATE_WAITING_WITH_TIMEOUT |
+                            JVMTI_THREAD_STATE_SLEEPING | JVMTI_THREAD_STATE_IN_OBJECT_WAIT |
+                            JVMTI_THREAD_STATE_PARKED;
+    if (!(state & JVMTI_THREAD_STATE_ALIVE) || (state & JVMTI_THREAD_STATE_TERMINATED)) return state;
+    return (state & ~kWaits) | JVMTI_THREAD_STATE_RUNNABLE;
+}
+
 ECpuUse cpuUseSince(int64_t cpuNanos, int64_t wallNanos, bool inNative) {
     if (cpuNanos == 0) return ECpuUse::Idle;
     if (!inNative && cpuNanos >= wallNanos / 2) return ECpuUse::Busy;

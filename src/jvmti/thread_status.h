@@ -19,6 +19,11 @@ jint jvmpiThreadStatus(jint jvmtiState);
 // (blocked in a native wait): waiting, its other flags kept.
 jint idleState(jint jvmtiState);
 
+// The state of a thread that has run on a CPU since it was last sampled,
+// whatever it waits for now: runnable, its suspended and interrupted flags
+// kept.
+jint ranState(jint jvmtiState);
+
 // What a thread's CPU clock tells of a thread that JVMTI calls runnable,
 // from the CPU time and the wall time since the last look: it used none
 // (idle); it ran Java code for at least half the time (busy: it is on a

@@ -5,9 +5,13 @@
 
 #include <time.h>
 
-#include <map>
+#include <atomic>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "agent/tmutex.h"
+#include "jvmti/cpu_ticks.h"
 #include "jvmti/host_state.h"
 #include "jvmti/monotonic_clock.h"
 #include "jvmti/os_thread_state.h"
@@ -58,6 +62,8 @@ public:
     // The CPU time seen at the last look, under the signal lock.
     jlong m_LastCpuNanos = -1;
     int64_t m_LastLookNanos = 0;
+    // The thread's CPU ticks once they are on, under the signal lock.
+    TTickCell* m_Ticks = nullptr;
 
 private:
     const jthread m_Reference;
@@ -72,12 +78,22 @@ struct TThreadTable {
     // Held across a signal's whole hand-off, and by a thread that begins to
     // end: no signal is sent to a thread once its ending has begun.
     TMutex signalLock;
-    std::map<JNIEnv*, std::shared_ptr<TThreadEntry>> entries GUARDED_BY(lock);
+    // Looked up for every thread on every sampler cycle: hashed, not a tree.
+    std::unordered_map<JNIEnv*, std::shared_ptr<TThreadEntry>> entries GUARDED_BY(lock);
+    std::atomic<bool> ticksOn{false};
 };
 
 TThreadTable& table() {
     static TThreadTable* const threads = new TThreadTable();
     return *threads;
+}
+
+// Once for a thread, whoever comes first: the thread registering itself, or
+// the start of ticks going through the table.
+void armTicks(JNIEnv* env, TThreadEntry& entry) {
+    CLocker<TMutex> signalLock(table().signalLock);
+    if (!entry.m_Signalable || entry.m_Ticks) return;
+    entry.m_Ticks = armCpuTicks(entry.osThread(), entry.native(), entry.cpuClock(), env);
 }
 }  // namespace
 
@@ -100,6 +116,7 @@ bool addThreadEntry(JNIEnv* env, jthread thread) {
     }
     // A lost race cannot happen (see above); the test keeps the table
     // right even so. The unused entry dies here.
+    if (added && table().ticksOn.load(std::memory_order_seq_cst)) armTicks(env, *entry);
     return added;
 }
 
@@ -154,13 +171,46 @@ bool signalWhileAlive(JNIEnv* env, void (*send)(pthread_t, void*), void* context
 void closeSignals(JNIEnv* env) {
     TBorrowedThread thread = borrowThread(env);
     CLocker<TMutex> signalLock(table().signalLock);
-    if (thread) thread.m_Entry->m_Signalable = false;
+    if (!thread) return;
+    thread.m_Entry->m_Signalable = false;
+    disarmCpuTicks(thread.m_Entry->m_Ticks);
+    thread.m_Entry->m_Ticks = nullptr;
+}
+
+// A thread that registers while this runs is either seen here or sees
+// ticks on (both flag and table are read after being written).
+void startThreadTicks() {
+    table().ticksOn.store(true, std::memory_order_seq_cst);
+    std::vector<std::pair<JNIEnv*, std::shared_ptr<TThreadEntry>>> entries;
+    {
+        CLocker<TMutex> lock(table().lock);
+        entries.assign(table().entries.begin(), table().entries.end());
+    }
+    for (auto& [env, entry] : entries) armTicks(env, *entry);
+}
+
+bool threadOnCpuNow(JNIEnv* env) {
+    TBorrowedThread thread = borrowThread(env);
+    CLocker<TMutex> signalLock(table().signalLock);
+    return thread && thread.m_Entry->m_Signalable && onCpuNow(thread.m_Entry->cpuClock());
+}
+
+ETickWalk threadTickWalk(const TBorrowedThread& thread) {
+    CLocker<TMutex> signalLock(table().signalLock);
+    if (!thread || !thread.m_Entry->m_Ticks) return ETickWalk::NoTicks;
+    return tickWalkPending(thread.m_Entry->m_Ticks) ? ETickWalk::Pending : ETickWalk::None;
+}
+
+jint takeThreadTickWalk(JNIEnv* env, JVMPI_CallFrame* out, jint depth) {
+    TBorrowedThread thread = borrowThread(env);
+    CLocker<TMutex> signalLock(table().signalLock);
+    if (!thread || !thread.m_Entry->m_Signalable) return kNoSignalWalk;
+    return takeTickWalk(thread.m_Entry->m_Ticks, out, depth);
 }
 
 // Under the signal lock while the thread has not begun to end, so the clock
 // and the OS thread id name this thread and no other.
-bool usingCpu(JNIEnv* env, bool inNative) {
-    TBorrowedThread thread = borrowThread(env);
+bool usingCpu(const TBorrowedThread& thread, bool inNative) {
     CLocker<TMutex> signalLock(table().signalLock);
     if (!thread || !thread.m_Entry->m_Signalable) return false;
     TThreadEntry& entry = *thread.m_Entry;

@@ -15,7 +15,14 @@
 
 #include <memory>
 
+#include "jvm/jvmpi.h"
+
 class TThreadEntry;
+
+// What a thread's CPU ticks hold: no ticks (not started, or no timer for
+// it), no walk (it has used no CPU worth a tick since its last walk was
+// taken), or a walk pending.
+enum class ETickWalk { NoTicks, None, Pending };
 
 // A borrowed reference: valid while this handle lives.
 class TBorrowedThread {
@@ -28,7 +35,10 @@ public:
 private:
     friend bool signalWhileAlive(JNIEnv*, void (*)(pthread_t, void*), void*);
     friend void closeSignals(JNIEnv*);
-    friend bool usingCpu(JNIEnv*, bool);
+    friend bool usingCpu(const TBorrowedThread&, bool);
+    friend ETickWalk threadTickWalk(const TBorrowedThread&);
+    friend bool threadOnCpuNow(JNIEnv*);
+    friend jint takeThreadTickWalk(JNIEnv*, JVMPI_CallFrame*, jint);
     std::shared_ptr<TThreadEntry> m_Entry;
 };
 
@@ -65,6 +75,22 @@ bool signalWhileAlive(JNIEnv* env, void (*send)(pthread_t, void*), void* context
 // returns once no signal is being sent to it, and none is sent after.
 void closeSignals(JNIEnv* env);
 
+// Gives every thread, known now or registered later, a timer on its CPU
+// time whose ticks walk its stack (cpu_ticks.h); the signal handler must be
+// installed first. A thread whose timer cannot be made is walked on request.
+void startThreadTicks();
+
+// What a thread's CPU ticks hold (ETickWalk, above).
+ETickWalk threadTickWalk(const TBorrowedThread& thread);
+
+// Whether the thread is on a CPU at this moment (onCpuNow); false for an
+// unknown or ending thread.
+bool threadOnCpuNow(JNIEnv* env);
+
+// Takes the thread's pending tick walk, as takeTickWalk does; kNoSignalWalk
+// for an unknown or ending thread or one with no walk.
+jint takeThreadTickWalk(JNIEnv* env, JVMPI_CallFrame* out, jint depth);
+
 // Whether the thread is using a CPU: its CPU time has moved since the last
 // call for it (since it was registered, the first time), and either it ran
 // Java code for at least half of that time or the kernel has it running
@@ -72,6 +98,6 @@ void closeSignals(JNIEnv* env);
 // calls runnable; one that ran a little may have gone back to a wait).
 // False for an unknown or ending thread. Meant for one caller: each call
 // moves the mark.
-bool usingCpu(JNIEnv* env, bool inNative);
+bool usingCpu(const TBorrowedThread& thread, bool inNative);
 
 #endif

@@ -62,6 +62,24 @@ TEST(HostThreadStatus, ARunnableThreadThatUsesNoCpuIsWaitingWithItsFlags) {
                   idleState(inAccept | JVMTI_THREAD_STATE_SUSPENDED | JVMTI_THREAD_STATE_INTERRUPTED)));
 }
 
+// A thread with a walk from a CPU tick ran since it was last sampled: runnable,
+// whatever it waits for now, with its flags; a thread that has ended stays so.
+TEST(HostThreadStatus, AThreadThatRanSinceItsLastSampleIsRunnableWithItsFlags) {
+    const jint waits[] = {JVMTI_THREAD_STATE_BLOCKED_ON_MONITOR_ENTER,
+                          JVMTI_THREAD_STATE_WAITING | JVMTI_THREAD_STATE_WAITING_INDEFINITELY |
+                              JVMTI_THREAD_STATE_PARKED,
+                          JVMTI_THREAD_STATE_WAITING | JVMTI_THREAD_STATE_WAITING_WITH_TIMEOUT |
+                              JVMTI_THREAD_STATE_SLEEPING,
+                          JVMTI_THREAD_STATE_WAITING | JVMTI_THREAD_STATE_IN_OBJECT_WAIT};
+    for (jint wait : waits) {
+        EXPECT_EQ(JVMPI_THREAD_RUNNABLE, jvmpiThreadStatus(ranState(kAlive | wait))) << wait;
+        EXPECT_EQ(JVMPI_THREAD_RUNNABLE | JVMPI_THREAD_SUSPENDED,
+                  jvmpiThreadStatus(ranState(kAlive | wait | JVMTI_THREAD_STATE_SUSPENDED)))
+            << wait;
+    }
+    EXPECT_EQ(kNoThreadStatus, jvmpiThreadStatus(ranState(JVMTI_THREAD_STATE_TERMINATED)));
+}
+
 TEST(HostThreadStatus, TheCpuClockSettlesIdleAndBusyThreadsAndLeavesTheRestToTheKernel) {
     struct TUseCase {
         const char* what;

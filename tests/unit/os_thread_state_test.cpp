@@ -3,6 +3,8 @@
 #include "jvmti/os_thread_state.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +18,45 @@ TEST(OsThreadState, StateFollowsTheLastParenthesisOfTheName) {
     EXPECT_EQ(0, statLineState("123 (cut"));
     EXPECT_EQ(0, statLineState("123 (java)"));
     EXPECT_EQ(0, statLineState(""));
+}
+
+clockid_t cpuClockOf(std::thread& thread) {
+    clockid_t clock{};
+    EXPECT_EQ(0, pthread_getcpuclockid(thread.native_handle(), &clock));
+    return clock;
+}
+
+// Two reads of a running thread's CPU clock differ, of a blocked one's never.
+// On a loaded machine the spinner may be queued for a while: once is enough.
+TEST(OsThreadState, OnlyARunningThreadIsOnACpuNow) {
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    std::atomic<bool> reading{false}, stop{false};
+    std::thread blocked([&] {
+        reading = true;
+        char byte;
+        (void)read(fds[0], &byte, 1);
+    });
+    std::thread spinning([&] {
+        while (!stop) {
+        }
+    });
+    while (!reading) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    clockid_t reader = cpuClockOf(blocked), spinner = cpuClockOf(spinning);
+    int readerOn = 0, spinnerOn = 0;
+    for (int i = 0; i < 200; ++i) {
+        readerOn += onCpuNow(reader);
+        spinnerOn += onCpuNow(spinner);
+    }
+    EXPECT_EQ(0, readerOn);
+    EXPECT_GT(spinnerOn, 0);
+    stop = true;
+    ASSERT_EQ(1, write(fds[1], "x", 1));
+    blocked.join();
+    spinning.join();
+    close(fds[0]);
+    close(fds[1]);
 }
 
 TEST(OsThreadState, ABlockedReadIsNotRunningAndASpinIs) {

@@ -30,6 +30,7 @@ public final class Main {
             case "servlet-container": ServletContainer.run(setup, check); break;
             case "virtual-threads": VirtualThreads.run(setup, check); break;
             case "javac-tree": RealPrograms.javacTree(setup, check); break;
+            case "many-threads": ThreadFairness.run(setup, check); break;
             case "exit-heap": ExitCases.repeated(setup, check); break;
             case "soak": Soak.run(setup, check); break;
             case "options": BadOptions.run(setup, check); break;
@@ -46,7 +47,7 @@ public final class Main {
 
     private static void usage() {
         System.err.println("usage: Main sampling|sampling-handshake|heap|hook|monitor|everything|startup-recorder"
-                + "|out-of-memory|exit|exit-cases|real-database|tool-launcher|servlet-container|virtual-threads|javac-tree"
+                + "|out-of-memory|exit|exit-cases|real-database|tool-launcher|servlet-container|virtual-threads|javac-tree|many-threads"
                 + "|exit-heap|soak|options"
                 + " --java path --agent lib --examples jar --work dir [--strict] [--runs n] [--parallel n] [--seconds n]");
         System.exit(2);

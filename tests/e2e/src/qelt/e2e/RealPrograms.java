@@ -103,7 +103,7 @@ final class RealPrograms {
         return files;
     }
 
-    private static String walkStats(JvmRun run) {
+    static String walkStats(JvmRun run) {
         for (String line : run.stderr.split("\n")) if (line.startsWith("Quarnel host:")) return line;
         return "no host statistics";
     }

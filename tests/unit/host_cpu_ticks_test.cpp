@@ -1,0 +1,143 @@
+// CPU ticks on real threads, with a walker that records which thread ran
+// it: a spinning thread walks itself on its own ticks and at most once per
+// walk taken, a thread that uses no CPU is never walked, and a cell given
+// up walks nothing more, while its next owner's ticks work.
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "jvmti/cpu_ticks.h"
+
+namespace {
+JNIEnv* const kEnv = reinterpret_cast<JNIEnv*>(0x40);
+std::atomic<int> g_TickWalks{0};
+
+pid_t currentTid() {
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+void recordingWalker(JVMPI_CallTrace* trace, jint depth, void*) {
+    g_TickWalks.fetch_add(1);
+    jint count = depth < 2 ? depth : 2;
+    for (jint i = 0; i < count; ++i)
+        trace->frames[i] = JVMPI_CallFrame{currentTid(), reinterpret_cast<jmethodID>(trace->env_id)};
+    trace->num_frames = count;
+}
+
+// A thread that spins, or sleeps on a condition, until it is let go.
+class TWorker {
+public:
+    explicit TWorker(bool spin) : m_Thread([this, spin] { run(spin); }) {
+        while (m_Tid.load() == 0) std::this_thread::yield();
+    }
+    ~TWorker() {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stop.store(true);
+        }
+        m_Wake.notify_all();
+        m_Thread.join();
+    }
+    TTickCell* arm() {
+        clockid_t clock{};
+        if (pthread_getcpuclockid(m_Thread.native_handle(), &clock) != 0) return nullptr;
+        return armCpuTicks(m_Tid.load(), m_Thread.native_handle(), clock, kEnv);
+    }
+    pid_t tid() const { return m_Tid.load(); }
+
+private:
+    void run(bool spin) {
+        m_Tid.store(currentTid());
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        if (!spin) {
+            m_Wake.wait(lock, [this] { return m_Stop.load(); });
+            return;
+        }
+        lock.unlock();
+        while (!m_Stop.load()) {
+        }
+    }
+
+    std::atomic<pid_t> m_Tid{0};
+    std::atomic<bool> m_Stop{false};
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    std::thread m_Thread;
+};
+
+bool awaitPending(TTickCell* cell, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!tickWalkPending(cell)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+class CpuTicksTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(installSignalWalker(recordingWalker)); }
+    JVMPI_CallFrame frames[4]{};
+};
+
+TEST_F(CpuTicksTest, ASpinningThreadWalksItselfOncePerWalkTaken) {
+    TWorker spinner(true);
+    TTickCell* cell = spinner.arm();
+    ASSERT_NE(cell, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(awaitPending(cell, std::chrono::seconds(5)));
+        // Full: the ticks of the next 20 ms of spinning walk nothing.
+        int walks = g_TickWalks.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(g_TickWalks.load(), walks);
+        ASSERT_EQ(takeTickWalk(cell, frames, 4), 2);
+        EXPECT_EQ(frames[0].lineno, spinner.tid());
+        EXPECT_EQ(frames[1].method_id, reinterpret_cast<jmethodID>(kEnv));
+        EXPECT_FALSE(tickWalkPending(cell));
+        EXPECT_EQ(takeTickWalk(cell, frames, 4), kNoSignalWalk);
+    }
+    disarmCpuTicks(cell);
+}
+
+TEST_F(CpuTicksTest, AThreadThatUsesNoCpuIsNeverWalked) {
+    TWorker sleeper(false);
+    TTickCell* cell = sleeper.arm();
+    ASSERT_NE(cell, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(tickWalkPending(cell));
+    disarmCpuTicks(cell);
+}
+
+TEST_F(CpuTicksTest, AGivenUpCellWalksNothingAndServesItsNextOwner) {
+    TWorker first(true);
+    TTickCell* cell = first.arm();
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(awaitPending(cell, std::chrono::seconds(5)));
+    disarmCpuTicks(cell);
+    EXPECT_FALSE(tickWalkPending(cell));  // a pending walk goes with the cell
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(tickWalkPending(cell));
+    TWorker second(true);
+    TTickCell* reused = second.arm();
+    ASSERT_EQ(reused, cell);  // the freed cell is the next one handed out
+    ASSERT_TRUE(awaitPending(reused, std::chrono::seconds(5)));
+    ASSERT_EQ(takeTickWalk(reused, frames, 4), 2);
+    EXPECT_EQ(frames[0].lineno, second.tid());
+    disarmCpuTicks(reused);
+}
+
+TEST_F(CpuTicksTest, KeepsToTheDepthAskedFor) {
+    TWorker spinner(true);
+    TTickCell* cell = spinner.arm();
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(awaitPending(cell, std::chrono::seconds(5)));
+    EXPECT_EQ(takeTickWalk(cell, frames, 1), 1);
+    disarmCpuTicks(cell);
+}
+}  // namespace
