@@ -101,7 +101,11 @@ bool asyncCallTrace(JVMPI_CallTrace* trace, jint depth, TWalkOutcome* outcome) {
         return false;
     }
     outcome->failure = walk.count;
-    if (walk.count < 0 || !allHaveMethods(trace->frames, walk.count)) return false;
+    if (walk.count == kNoSignalWalk) return false;
+    if (walk.count < 0 || !allHaveMethods(trace->frames, walk.count)) {
+        countFailedWalk(walk.count < 0 ? walk.count : 0);
+        return false;
+    }
     mapLines(trace->frames, walk.count);
     trace->num_frames = walk.count;
     return true;

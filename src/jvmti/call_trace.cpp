@@ -18,6 +18,10 @@ namespace {
 // sampler asks for 1000) take one heap block per call.
 constexpr jint kStackFrames = 64;
 
+// Walks by signal after a failed one, while the thread is on a CPU: about
+// two thirds of a second walk are whole, and as many of a third.
+constexpr int kSignalRetries = 2;
+
 jint stackTrace(JNIEnv* env, jint depth, jvmtiFrameInfo* frames) {
     jint count = 0;
     jvmtiError error = JVMTI_ERROR_NONE;
@@ -105,10 +109,20 @@ void hostGetCallTrace(JVMPI_CallTrace* trace, jint depth) {
     bool signals = other && asyncCallTracesStarted();
     TWalkOutcome outcome;
     if (signals && takenBySignal(trace, depth, &outcome)) return;
+    bool onCpu = signals && threadOnCpuNow(borrowThread(trace->env_id));
+    // The walker fails where the thread's pc is in code it cannot place (a
+    // stub, a frame being built): microseconds later the thread is
+    // elsewhere, so a walk by signal is tried again before a handshake,
+    // which would move the sample to the next safepoint poll.
+    for (int retry = 0; onCpu && retry < kSignalRetries; ++retry) {
+        if (!takenBySignal(trace, depth, &outcome)) continue;
+        countRetriedWalk();
+        return;
+    }
     // A tick's walk that failed, of a thread now off the CPU: a handshake
     // would wait until the thread is given a core again, and every other
     // thread's sample with it. No sample this time.
-    if (signals && outcome.fromTick && !threadOnCpuNow(trace->env_id)) {
+    if (signals && outcome.fromTick && !onCpu) {
         countDroppedWalk();
         return;
     }

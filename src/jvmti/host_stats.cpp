@@ -23,6 +23,11 @@ std::atomic<uint64_t> g_HandshakeWalks{0};
 std::atomic<uint64_t> g_ShortWalks{0};
 std::atomic<uint64_t> g_TickWalks{0};
 std::atomic<uint64_t> g_DroppedWalks{0};
+std::atomic<uint64_t> g_RetriedWalks{0};
+// By the walker's failure code, negated (0 is a walk with a frame but no
+// method id); the last slot takes any other code.
+constexpr int kFailureCodes = 16;
+std::atomic<uint64_t> g_FailedWalks[kFailureCodes];
 }  // namespace
 
 void readHostStatsSetting() {
@@ -56,6 +61,25 @@ void countDroppedWalk() {
     if (g_Wanted) g_DroppedWalks.fetch_add(1, std::memory_order_relaxed);
 }
 
+void countRetriedWalk() {
+    if (g_Wanted) g_RetriedWalks.fetch_add(1, std::memory_order_relaxed);
+}
+
+void countFailedWalk(jint code) {
+    if (!g_Wanted) return;
+    int slot = code <= 0 && code > -kFailureCodes ? -code : kFailureCodes - 1;
+    g_FailedWalks[slot].fetch_add(1, std::memory_order_relaxed);
+}
+
+void printFailures() {
+    std::fprintf(stderr, "Quarnel host: failed signal walks by code:");
+    for (int slot = 0; slot < kFailureCodes; ++slot) {
+        uint64_t count = g_FailedWalks[slot].load(std::memory_order_relaxed);
+        if (count) std::fprintf(stderr, " %d: %llu", -slot, static_cast<unsigned long long>(count));
+    }
+    std::fprintf(stderr, "\n");
+}
+
 void printHostStats() {
     if (!g_Wanted) return;
     uint64_t allocations = 0;
@@ -64,12 +88,14 @@ void printHostStats() {
     std::fprintf(stderr,
                  "Quarnel host: %llu allocations delivered, %llu walks from signals, %llu by handshake"
                  " (%llu of them signal walks that stopped short); %llu walks taken from CPU ticks,"
-                 " %llu dropped (failed or short, the thread off the CPU)\n",
+                 " %llu dropped (failed or short, the thread off the CPU), %llu whole on a later signal\n",
                  static_cast<unsigned long long>(allocations),
                  static_cast<unsigned long long>(g_SignalWalks.load(std::memory_order_relaxed)),
                  static_cast<unsigned long long>(g_HandshakeWalks.load(std::memory_order_relaxed)),
                  static_cast<unsigned long long>(g_ShortWalks.load(std::memory_order_relaxed)),
                  static_cast<unsigned long long>(g_TickWalks.load(std::memory_order_relaxed)),
-                 static_cast<unsigned long long>(g_DroppedWalks.load(std::memory_order_relaxed)));
+                 static_cast<unsigned long long>(g_DroppedWalks.load(std::memory_order_relaxed)),
+                 static_cast<unsigned long long>(g_RetriedWalks.load(std::memory_order_relaxed)));
+    printFailures();
     std::fflush(stderr);
 }

@@ -24,6 +24,13 @@ void countTickWalk();
 // A tick's walk that failed or stopped short, of a thread off the CPU: not
 // delivered, as a handshake would wait for the thread to get a core.
 void countDroppedWalk();
+// A failed or short walk of a thread on a CPU, whole when walked once more
+// by signal (counted among the walks from signals too).
+void countRetriedWalk();
+
+// A signal walk that failed: the walker's code (negative), or 0 for a walk
+// with a frame that has no method id.
+void countFailedWalk(jint code);
 
 // Prints the counts, if asked for.
 void printHostStats();

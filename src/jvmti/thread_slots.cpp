@@ -23,8 +23,11 @@
 // sampler last took one, whatever it does now (a server's thread that
 // handles a request in a millisecond and waits again would otherwise be
 // caught waiting each time, and its CPU time never sampled); one that has
-// used less than a tick's CPU since is not waited for, and its CPU time is
-// charged with its next sample.
+// used less than a tick's CPU since is runnable only if it is on a CPU at
+// this moment, and is then walked on request (it answers at once): the
+// kernel checks CPU timers on its clock tick, so a thread gets at most one
+// tick per clock tick (4 ms at 250 Hz). Any other is not waited for, and its
+// CPU time is charged with its next sample.
 jint hostGetThreadStatus(JNIEnv* env) {
     TBorrowedThread thread = borrowThread(env);
     jint state = 0;
@@ -32,8 +35,9 @@ jint hostGetThreadStatus(JNIEnv* env) {
         return kNoThreadStatus;
     ETickWalk ticks = asyncCallTracesStarted() ? threadTickWalk(thread) : ETickWalk::NoTicks;
     if (ticks == ETickWalk::Pending) state = ranState(state);
-    bool idle = ticks == ETickWalk::None ||
-                (ticks == ETickWalk::NoTicks && !usingCpu(thread, (state & JVMTI_THREAD_STATE_IN_NATIVE) != 0));
+    bool idle = ticks == ETickWalk::None
+                    ? !threadOnCpuNow(thread)
+                    : ticks == ETickWalk::NoTicks && !usingCpu(thread, (state & JVMTI_THREAD_STATE_IN_NATIVE) != 0);
     if ((state & JVMTI_THREAD_STATE_RUNNABLE) && idle) state = idleState(state);
     return jvmpiThreadStatus(state);
 }

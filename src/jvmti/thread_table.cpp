@@ -189,8 +189,7 @@ void startThreadTicks() {
     for (auto& [env, entry] : entries) armTicks(env, *entry);
 }
 
-bool threadOnCpuNow(JNIEnv* env) {
-    TBorrowedThread thread = borrowThread(env);
+bool threadOnCpuNow(const TBorrowedThread& thread) {
     CLocker<TMutex> signalLock(table().signalLock);
     return thread && thread.m_Entry->m_Signalable && onCpuNow(thread.m_Entry->cpuClock());
 }

@@ -37,7 +37,7 @@ private:
     friend void closeSignals(JNIEnv*);
     friend bool usingCpu(const TBorrowedThread&, bool);
     friend ETickWalk threadTickWalk(const TBorrowedThread&);
-    friend bool threadOnCpuNow(JNIEnv*);
+    friend bool threadOnCpuNow(const TBorrowedThread&);
     friend jint takeThreadTickWalk(JNIEnv*, JVMPI_CallFrame*, jint);
     std::shared_ptr<TThreadEntry> m_Entry;
 };
@@ -85,7 +85,7 @@ ETickWalk threadTickWalk(const TBorrowedThread& thread);
 
 // Whether the thread is on a CPU at this moment (onCpuNow); false for an
 // unknown or ending thread.
-bool threadOnCpuNow(JNIEnv* env);
+bool threadOnCpuNow(const TBorrowedThread& thread);
 
 // Takes the thread's pending tick walk, as takeTickWalk does; kNoSignalWalk
 // for an unknown or ending thread or one with no walk.
