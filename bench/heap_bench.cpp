@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "agent/entry_points.h"
-#include "agent/globals.h"
 #include "sim_jvm.h"
 
 namespace {

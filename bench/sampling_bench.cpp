@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "agent/entry_points.h"
-#include "agent/globals.h"
+#include "base/handles_and_locks.h"
 #include "registry/jvm_info.h"
 #include "sampling/thread_info.h"
 #include "sim_jvm.h"
@@ -100,13 +100,16 @@ void BM_SamplingReport100Threads(benchmark::State& state) {
         bytes = static_cast<size_t>(a.main->GetArrayLength(report));
         benchmark::DoNotOptimize(report);
     }
-    for (const auto& entry : registry.m_Threads) {
-        std::vector<const TMethodCallItem*> open{&entry.second->m_Root};
-        while (!open.empty()) {
-            const TMethodCallItem* node = open.back();
-            open.pop_back();
-            ++nodes;
-            for (const auto& child : node->m_Children) open.push_back(&child);
+    {
+        CLocker<TMutex> lock(g_SamplingCS);
+        for (const auto& entry : registry.liveThreads()) {
+            std::vector<const TMethodCallItem*> open{&entry.second->m_Root};
+            while (!open.empty()) {
+                const TMethodCallItem* node = open.back();
+                open.pop_back();
+                ++nodes;
+                for (const auto& child : node->m_Children) open.push_back(&child);
+            }
         }
     }
     state.counters["nodes"] = static_cast<double>(nodes);

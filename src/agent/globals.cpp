@@ -1,8 +1,19 @@
-// Every agent global is defined here. The object globals are built in this
-// order when the library loads and are never destroyed (see globals.h).
+// Every agent global, of every module, is defined here. Plain values start at
+// their initial values; the object globals are built when the library loads,
+// in the order below, and are deliberately never destroyed: the JVM's threads
+// (the sampler among them) keep running while the process exits, so nothing
+// they may touch is torn down under them.
 #include "agent/globals.h"
 
+#include <string>
+
+#include "base/handles_and_locks.h"
+#include "heap/call_frame_pool.h"
+#include "heap/instance_table.h"
+#include "heap/trace_depth.h"
+#include "registry/filter_list.h"
 #include "sampling/method_name_cache.h"
+#include "sampling/report_output.h"
 
 JavaVM* jvm = nullptr;
 JVMPI_Interface* jvmpi_interface = nullptr;
@@ -18,6 +29,7 @@ TMutex& g_SamplingCS = *new TMutex();
 std::string& g_OutputString = *new std::string();
 TFilterList& g_Filters = *new TFilterList();
 TMutex& g_CSInstances = *new TMutex();
+TCallFramePool& g_CallFramePool = *new TCallFramePool();
 TInstanceTable& g_Instances = *new TInstanceTable();
 TMutex& g_MonitorCS = *new TMutex();
 TMethodNameCache& g_MethodNames = *new TMethodNameCache();

@@ -7,8 +7,10 @@
 #include <iterator>
 
 #include "agent/dispatcher.h"
-#include "agent/globals.h"
-#include "agent/split.h"
+#include "base/handles_and_locks.h"
+#include "base/split.h"
+#include "heap/instance_table.h"
+#include "heap/trace_depth.h"
 #include "sampling/sampler_thread.h"
 
 const char* const kSamplerThreadName = "QELT CPU sampler";

@@ -1,7 +1,13 @@
+// The test seam: every global back to its value at load, in one place.
 #include "agent/test_seam.h"
 
 #include "agent/globals.h"
+#include "heap/call_frame_pool.h"
+#include "heap/instance_table.h"
+#include "heap/trace_depth.h"
+#include "registry/filter_list.h"
 #include "registry/jvm_info.h"
+#include "sampling/report_output.h"
 
 void resetAgentForTests() {
     jvm = nullptr;
@@ -25,6 +31,7 @@ void resetAgentForTests() {
         // Records hand their buffers back to the pool before the pool goes.
         CLocker<TMutex> lock(g_CSInstances);
         g_Instances.clear();
+        g_CallFramePool.resetForTests();
     }
     TJVMInfo::instance()->resetForTests();
 }

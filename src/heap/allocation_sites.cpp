@@ -4,14 +4,16 @@
 #include <map>
 
 #include "heap/allocation_site.h"
+#include "heap/instance_table.h"
 #include "heap/report_array.h"
+#include "heap/trace_depth.h"
 #include "heap/type_info.h"
 #include "registry/jvm_info.h"
 
 namespace {
 // The type of the first record whose type name is typeName. Each distinct
 // type is named once, however many records it has.
-std::optional<TTypeKey> findType(const std::string& typeName) REQUIRES(g_CSInstances) {
+std::optional<TTypeKey> findType(const std::string& typeName) QUARNEL_REQUIRES(g_CSInstances) {
     std::map<TTypeKey, bool> named;  // type -> its name is typeName
     for (const auto& entry : g_Instances) {
         TTypeKey key(entry.second.m_BasicType, entry.second.m_ClassId);
@@ -25,7 +27,7 @@ std::optional<TTypeKey> findType(const std::string& typeName) REQUIRES(g_CSInsta
     return std::nullopt;
 }
 
-void mergeTraces(const TTypeKey& type, TAllocationSite& root) REQUIRES(g_CSInstances) {
+void mergeTraces(const TTypeKey& type, TAllocationSite& root) QUARNEL_REQUIRES(g_CSInstances) {
     for (const auto& entry : g_Instances) {
         const TInstanceInfo& record = entry.second;
         if (record.m_BasicType != type.first || record.m_ClassId != type.second) continue;

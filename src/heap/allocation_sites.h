@@ -9,16 +9,16 @@
 #include <optional>
 #include <string>
 
-#include "agent/globals.h"
+#include "base/handles_and_locks.h"
 
 // The tree of the type named typeName: the type of the first record (in
 // object-id order) with that name; only objects of its class id and code are
 // merged. Nothing when no live object has the name.
-std::optional<std::string> renderAllocationSites(const std::string& typeName) REQUIRES(g_CSInstances);
+std::optional<std::string> renderAllocationSites(const std::string& typeName) QUARNEL_REQUIRES(g_CSInstances);
 
 // getAllocationSites: the report as a new Java byte array; null for a null
 // argument, for a name no live object has, or when the JVM cannot create the
 // array.
-jbyteArray allocationSitesArray(JNIEnv* env, jbyteArray typeName) EXCLUDES(g_CSInstances);
+jbyteArray allocationSitesArray(JNIEnv* env, jbyteArray typeName) QUARNEL_EXCLUDES(g_CSInstances);
 
 #endif

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "agent/tick_count.h"
+#include "base/tick_count.h"
+#include "heap/instance_table.h"
 #include "heap/report_array.h"
 #include "heap/type_info.h"
 #include "registry/jvm_info.h"
@@ -52,7 +53,8 @@ private:
 };
 
 // Sums the records of at least minAge by type, in the order types are met.
-void countTypes(int64_t minAge, TTypeTotals& totals, std::vector<TTypeKey>& order) REQUIRES(g_CSInstances) {
+void countTypes(int64_t minAge, TTypeTotals& totals, std::vector<TTypeKey>& order)
+    QUARNEL_REQUIRES(g_CSInstances) {
     int64_t now = GetTickCount64();
     for (const auto& entry : g_Instances) {
         const TInstanceInfo& record = entry.second;

@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <string>
 
-#include "agent/globals.h"
+#include "base/handles_and_locks.h"
 
 // One line "name count bytes\n" per type holding at least 1024 bytes in
 // records aged minAge milliseconds or more, largest first; plain objects of
 // an unregistered class ("unknown") get no line.
-std::string renderHeapHistogram(int64_t minAge) REQUIRES(g_CSInstances);
+std::string renderHeapHistogram(int64_t minAge) QUARNEL_REQUIRES(g_CSInstances);
 
 // getHeapInfo: the histogram as a new Java byte array (empty when no type
 // qualifies), or null when the JVM cannot create the array.
-jbyteArray heapHistogramArray(JNIEnv* env, jlong minAge) EXCLUDES(g_CSInstances);
+jbyteArray heapHistogramArray(JNIEnv* env, jlong minAge) QUARNEL_EXCLUDES(g_CSInstances);
 
 #endif

@@ -1,7 +1,8 @@
+// The live-object record's moves, and its trace buffer going back to the pool.
 #include "heap/instance_info.h"
 
-#include "agent/tick_count.h"
-#include "registry/jvm_info.h"
+#include "base/tick_count.h"
+#include "heap/call_frame_pool.h"
 
 TInstanceInfo::TInstanceInfo() : m_Trace{nullptr, 0, nullptr}, m_BirthTime(GetTickCount64()) {}
 
@@ -32,9 +33,9 @@ TInstanceInfo::~TInstanceInfo() {
 
 // Records die inside the table with g_CSInstances held, which the analysis
 // cannot see through the table's own destructor calls.
-void TInstanceInfo::releaseTrace() NO_THREAD_SAFETY_ANALYSIS {
+void TInstanceInfo::releaseTrace() QUARNEL_NO_THREAD_SAFETY_ANALYSIS {
     if (!m_Trace.frames) return;
-    TJVMInfo::instance()->freeCallFrame(m_Trace.frames);
+    g_CallFramePool.freeCallFrame(m_Trace.frames);
     m_Trace.frames = nullptr;
     m_Trace.num_frames = 0;
 }

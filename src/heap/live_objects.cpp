@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "registry/jvm_info.h"
+#include "heap/call_frame_pool.h"
+#include "heap/instance_table.h"
+#include "heap/trace_depth.h"
 
 namespace {
 // The allocating thread's trace, taken before g_CSInstances: the walk is
@@ -21,10 +23,10 @@ JVMPI_CallFrame* threadTraceBuffer() {
 
 // Copies a taken trace into a pool buffer of the record. A buffer the
 // record already holds goes back first, so a refresh never keeps two.
-void storeTrace(TInstanceInfo& record, const JVMPI_CallTrace& taken) REQUIRES(g_CSInstances) {
+void storeTrace(TInstanceInfo& record, const JVMPI_CallTrace& taken) QUARNEL_REQUIRES(g_CSInstances) {
     record.releaseTrace();
     JVMPI_CallTrace* trace = record.getTrace();
-    trace->frames = TJVMInfo::instance()->getCallFrame();
+    trace->frames = g_CallFramePool.getCallFrame();
     trace->env_id = taken.env_id;
     trace->num_frames = taken.num_frames;
     jint kept = std::min(std::max(taken.num_frames, 0), g_SitesLevel);
@@ -34,7 +36,7 @@ void storeTrace(TInstanceInfo& record, const JVMPI_CallTrace& taken) REQUIRES(g_
 // The record of the object, made if it has none. Ids mostly grow, as the JVM
 // hands out memory by bumping a pointer, so an id above every recorded one
 // goes straight to the end of the table without a search.
-TInstanceInfo& recordOf(jobjectID object) REQUIRES(g_CSInstances) {
+TInstanceInfo& recordOf(jobjectID object) QUARNEL_REQUIRES(g_CSInstances) {
     bool aboveAll = g_Instances.empty() || g_Instances.rbegin()->first < object;
     auto hint = aboveAll ? g_Instances.end() : g_Instances.lower_bound(object);
     return g_Instances.try_emplace(hint, object)->second;

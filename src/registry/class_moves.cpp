@@ -2,6 +2,7 @@
 // collector may move that object. The class record and the live objects that
 // name the class follow it; the class's methods follow by themselves, since
 // they hold the record, not the id.
+#include "heap/instance_table.h"
 #include "registry/jvm_info.h"
 
 bool TJVMInfo::rekeyClass(jobjectID oldId, jobjectID newId) {

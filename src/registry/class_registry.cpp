@@ -89,17 +89,10 @@ void TJVMInfo::resetForTests() {
     }
     {
         CLocker<TMutex> instances(g_CSInstances);
-        {
-            CLocker<TMutex> lock(m_ClassLock);
-            m_Classes.clear();
-            m_Methods.clear();
-            m_MethodClasses.clear();
-        }
-        m_Frames.clear();
-        m_Frames.shrink_to_fit();
-        m_FreeSlots.clear();
-        m_SlotFlags.clear();
-        m_NextSlot = 0;
+        CLocker<TMutex> lock(m_ClassLock);
+        m_Classes.clear();
+        m_Methods.clear();
+        m_MethodClasses.clear();
     }
     noteRegistrationChange(true);
 }

@@ -1,3 +1,4 @@
+// The filter list's appends, each publishing a new copy.
 #include "registry/filter_list.h"
 
 TFilterList::TFilterList() {
@@ -7,7 +8,7 @@ TFilterList::TFilterList() {
 
 void TFilterList::append(const TFilters& filters) {
     if (filters.empty()) return;
-    std::lock_guard<std::mutex> guard(m_WriteLock);
+    CLocker<TMutex> guard(m_WriteLock);
     auto next = std::make_unique<TFilters>(*m_Current.load(std::memory_order_relaxed));
     next->insert(next->end(), filters.begin(), filters.end());
     m_Published.push_back(std::move(next));
@@ -16,7 +17,7 @@ void TFilterList::append(const TFilters& filters) {
 }
 
 void TFilterList::resetForTests() {
-    std::lock_guard<std::mutex> guard(m_WriteLock);
+    CLocker<TMutex> guard(m_WriteLock);
     m_Published.push_back(std::make_unique<const TFilters>());
     m_Current.store(m_Published.back().get(), std::memory_order_release);
     m_Generation.fetch_add(1, std::memory_order_acq_rel);

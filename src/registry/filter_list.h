@@ -9,9 +9,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "base/tmutex.h"
 
 class TFilterList {
 public:
@@ -22,7 +23,7 @@ public:
     TFilterList& operator=(const TFilterList&) = delete;
 
     // Appends the filters in order; safe on any thread.
-    void append(const TFilters& filters);
+    void append(const TFilters& filters) QUARNEL_EXCLUDES(m_WriteLock);
 
     // The list as last published; stays valid and unchanged for ever.
     const TFilters& snapshot() const { return *m_Current.load(std::memory_order_acquire); }
@@ -31,13 +32,16 @@ public:
     uint64_t generation() const { return m_Generation.load(std::memory_order_acquire); }
 
     // Test seam: back to the empty list. Only while no other thread reads.
-    void resetForTests();
+    void resetForTests() QUARNEL_EXCLUDES(m_WriteLock);
 
 private:
-    std::mutex m_WriteLock;  // leaf: serialises appends only
-    std::vector<std::unique_ptr<const TFilters>> m_Published;
+    TMutex m_WriteLock;  // leaf: serialises appends only
+    std::vector<std::unique_ptr<const TFilters>> m_Published QUARNEL_GUARDED_BY(m_WriteLock);
     std::atomic<const TFilters*> m_Current;
     std::atomic<uint64_t> m_Generation{0};
 };
+
+// Method filters of the front end; readers take no lock.
+extern TFilterList& g_Filters;
 
 #endif

@@ -1,53 +1,58 @@
 // TJVMInfo: the agent's one registry of what it knows of the JVM. Its halves
 // live in their own files: classes (class_registry.cpp), names
-// (method_names.cpp), threads (thread_registry.cpp), class moves
-// (class_moves.cpp) and the call-frame pool (call_frame_pool.cpp).
+// (method_names.cpp), threads (thread_registry.cpp) and class moves
+// (class_moves.cpp).
 //
 // Locks. The class and method maps are written under g_CSInstances (class
 // loads, class moves) and read on other threads (the sampler, the sampling
 // report, object dumps), so every access goes through m_ClassLock. The thread
-// table is changed with g_SamplingCS held (a thread cannot end while the
-// sampler holds its record; the report walks stable lists), and read without
-// g_SamplingCS through m_ThreadLock. Both registry locks are leaves: held only
-// for a map operation, never while calling out of the registry.
+// lists are changed with both g_SamplingCS and m_ThreadLock held (a thread
+// cannot end while the sampler holds its record; the report walks stable
+// lists), so either lock keeps them still: they are read through m_ThreadLock,
+// or, by holders of g_SamplingCS, through liveThreads() and endedThreads().
+// Both registry locks are leaves: held only for a map operation, never while
+// calling out of the registry.
 #ifndef QUARNEL_REGISTRY_JVM_INFO_H
 #define QUARNEL_REGISTRY_JVM_INFO_H
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "agent/globals.h"
-#include "agent/tmutex.h"
+#include "base/handles_and_locks.h"
+#include "base/tmutex.h"
 #include "jvm/jvmpi.h"
 #include "registry/class_info.h"
+#include "registry/filter_list.h"
 
 class TThreadInfo;
 
 class TJVMInfo {
 public:
+    using TThreadMap = std::map<JNIEnv*, std::shared_ptr<TThreadInfo>>;
+    using TThreadList = std::vector<std::shared_ptr<TThreadInfo>>;
+
     // The single registry, created on the first call (thread-safe), never destroyed.
     static TJVMInfo* instance();
 
     // Classes and methods.
-    void addClass(const JVMPI_Event* event) REQUIRES(g_CSInstances) EXCLUDES(m_ClassLock);
-    std::shared_ptr<TJVMClassInfo> getClass(jobjectID classId) const EXCLUDES(m_ClassLock);
-    bool hasMethod(jmethodID method) const EXCLUDES(m_ClassLock);
-    bool hasClass(jmethodID method) const EXCLUDES(m_ClassLock);
-    std::shared_ptr<TJVMMethodInfo> getMethod(jmethodID method) const EXCLUDES(m_ClassLock);
-    size_t classCount() const EXCLUDES(m_ClassLock);
-    size_t methodCount() const EXCLUDES(m_ClassLock);
+    void addClass(const JVMPI_Event* event) QUARNEL_REQUIRES(g_CSInstances) QUARNEL_EXCLUDES(m_ClassLock);
+    std::shared_ptr<TJVMClassInfo> getClass(jobjectID classId) const QUARNEL_EXCLUDES(m_ClassLock);
+    bool hasMethod(jmethodID method) const QUARNEL_EXCLUDES(m_ClassLock);
+    bool hasClass(jmethodID method) const QUARNEL_EXCLUDES(m_ClassLock);
+    std::shared_ptr<TJVMMethodInfo> getMethod(jmethodID method) const QUARNEL_EXCLUDES(m_ClassLock);
+    size_t classCount() const QUARNEL_EXCLUDES(m_ClassLock);
+    size_t methodCount() const QUARNEL_EXCLUDES(m_ClassLock);
 
     // "Class.method(signature)", or "???" for an unregistered method.
-    std::string getMethodName(jmethodID method) const EXCLUDES(m_ClassLock);
+    std::string getMethodName(jmethodID method) const QUARNEL_EXCLUDES(m_ClassLock);
 
     // The display name into `name`; false (and "???") when the method or its
     // class is not registered.
-    bool lookupMethodName(jmethodID method, std::string& name) const EXCLUDES(m_ClassLock);
+    bool lookupMethodName(jmethodID method, std::string& name) const QUARNEL_EXCLUDES(m_ClassLock);
 
     // Counters that let callers cache names. Any registration or move bumps
     // the class generation; only a change that can rename an already named
@@ -57,38 +62,29 @@ public:
     uint64_t renameGeneration() const { return m_RenameGeneration.load(std::memory_order_acquire); }
 
     // A class object moved: re-key the class and the live objects naming it.
-    void moveClass(jobjectID oldId, jobjectID newId) REQUIRES(g_CSInstances) EXCLUDES(m_ClassLock);
+    void moveClass(jobjectID oldId, jobjectID newId) QUARNEL_REQUIRES(g_CSInstances)
+        QUARNEL_EXCLUDES(m_ClassLock);
 
     // Threads.
-    void addThread(const JVMPI_Event* event) EXCLUDES(g_SamplingCS, m_ThreadLock);
-    std::shared_ptr<TThreadInfo> getThread(JNIEnv* env) const EXCLUDES(m_ThreadLock);
-    std::vector<JNIEnv*> getThreadEnvs() const EXCLUDES(m_ThreadLock);
-    void remThread(const JVMPI_Event* event) EXCLUDES(g_SamplingCS, m_ThreadLock);
+    void addThread(const JVMPI_Event* event) QUARNEL_EXCLUDES(g_SamplingCS, m_ThreadLock);
+    std::shared_ptr<TThreadInfo> getThread(JNIEnv* env) const QUARNEL_EXCLUDES(m_ThreadLock);
+    std::vector<JNIEnv*> getThreadEnvs() const QUARNEL_EXCLUDES(m_ThreadLock);
+    void remThread(const JVMPI_Event* event) QUARNEL_EXCLUDES(g_SamplingCS, m_ThreadLock);
 
-    // The call-frame pool for allocation traces.
-    JVMPI_CallFrame* getCallFrame() REQUIRES(g_CSInstances);
-    void freeCallFrame(JVMPI_CallFrame* frame) REQUIRES(g_CSInstances);
+    // Live threads by env, and ended threads in order of ending; unchanged
+    // while the caller holds g_SamplingCS.
+    const TThreadMap& liveThreads() const QUARNEL_REQUIRES(g_SamplingCS);
+    const TThreadList& endedThreads() const QUARNEL_REQUIRES(g_SamplingCS);
 
     // The sampling report, into g_OutputString.
-    void print() REQUIRES(g_SamplingCS);
+    void print() QUARNEL_REQUIRES(g_SamplingCS);
 
     // Test seam: back to the registry of a freshly loaded agent.
     void resetForTests();
 
-    // Live threads by env, and ended threads in order of ending. Changed only
-    // with g_SamplingCS held (and m_ThreadLock, for readers without it).
-    std::map<JNIEnv*, std::shared_ptr<TThreadInfo>> m_Threads;
-    std::vector<std::shared_ptr<TThreadInfo>> m_EndedThreads;
-
-    std::map<jobjectID, std::shared_ptr<TJVMClassInfo>> m_Classes GUARDED_BY(m_ClassLock);
-    TMethodMap m_Methods GUARDED_BY(m_ClassLock);
-    TMethodClassMap m_MethodClasses GUARDED_BY(m_ClassLock);
-
-    // The call-frame pool; guarded, like the table it serves, by g_CSInstances.
-    std::vector<JVMPI_CallFrame> m_Frames GUARDED_BY(g_CSInstances);
-    std::deque<int32_t> m_FreeSlots GUARDED_BY(g_CSInstances);
-    std::vector<unsigned char> m_SlotFlags GUARDED_BY(g_CSInstances);
-    int32_t m_NextSlot GUARDED_BY(g_CSInstances) = 0;
+    std::map<jobjectID, std::shared_ptr<TJVMClassInfo>> m_Classes QUARNEL_GUARDED_BY(m_ClassLock);
+    TMethodMap m_Methods QUARNEL_GUARDED_BY(m_ClassLock);
+    TMethodClassMap m_MethodClasses QUARNEL_GUARDED_BY(m_ClassLock);
 
     static std::atomic<TJVMInfo*> m_Instance;
 
@@ -96,16 +92,15 @@ private:
     TJVMInfo() = default;
     ~TJVMInfo() = delete;  // lives until the process ends
 
-    std::shared_ptr<TJVMClassInfo> findClassLocked(jobjectID classId) const REQUIRES(m_ClassLock);
-
-    // Adds 10000 slots, after checking the stored traces, and re-aims them.
-    void growCallFramePool() REQUIRES(g_CSInstances);
+    std::shared_ptr<TJVMClassInfo> findClassLocked(jobjectID classId) const QUARNEL_REQUIRES(m_ClassLock);
 
     // Moves the class record of oldId under newId; false when oldId is no class.
-    bool rekeyClass(jobjectID oldId, jobjectID newId) EXCLUDES(m_ClassLock);
+    bool rekeyClass(jobjectID oldId, jobjectID newId) QUARNEL_EXCLUDES(m_ClassLock);
 
     mutable TMutex m_ClassLock;
     mutable TMutex m_ThreadLock;
+    TThreadMap m_Threads QUARNEL_GUARDED_BY(m_ThreadLock);
+    TThreadList m_EndedThreads QUARNEL_GUARDED_BY(m_ThreadLock);
     void noteRegistrationChange(bool renames);
 
     std::atomic<uint64_t> m_ClassGeneration{0};

@@ -3,8 +3,8 @@
 #include <iterator>
 #include <vector>
 
-#include "agent/globals.h"
-#include "agent/split.h"
+#include "base/split.h"
+#include "registry/filter_list.h"
 
 std::string textOfByteArray(JNIEnv* env, jbyteArray array) {
     jsize length = env->GetArrayLength(array);

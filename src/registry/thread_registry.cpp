@@ -36,3 +36,14 @@ void TJVMInfo::remThread(const JVMPI_Event* event) {
     m_EndedThreads.push_back(found->second);
     m_Threads.erase(found);
 }
+
+// Writers hold g_SamplingCS as well as m_ThreadLock, so a holder of
+// g_SamplingCS reads lists that stand still; the analysis lets a member name
+// only one guard.
+const TJVMInfo::TThreadMap& TJVMInfo::liveThreads() const QUARNEL_NO_THREAD_SAFETY_ANALYSIS {
+    return m_Threads;
+}
+
+const TJVMInfo::TThreadList& TJVMInfo::endedThreads() const QUARNEL_NO_THREAD_SAFETY_ANALYSIS {
+    return m_EndedThreads;
+}

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "agent/globals.h"
+#include "base/handles_and_locks.h"
 #include "jvm/jvmpi.h"
 #include "sampling/method_bill.h"
 
@@ -33,7 +33,8 @@ public:
     void clearRealTime();
 
     // Writes this node and its subtree to the sampling report.
-    void print(const std::string& threadName, uint32_t level, uint32_t maxLevel) REQUIRES(g_SamplingCS);
+    void print(const std::string& threadName, uint32_t level, uint32_t maxLevel)
+        QUARNEL_REQUIRES(g_SamplingCS);
 
     bool m_Empty;
     jmethodID m_Method;

@@ -14,21 +14,21 @@
 #include <string>
 #include <unordered_map>
 
-#include "agent/globals.h"
+#include "base/handles_and_locks.h"
 #include "jvm/jvmpi.h"
 
 class TMethodNameCache {
 public:
     // The display name; the reference is valid until the next call.
-    const std::string& name(jmethodID method) REQUIRES(g_SamplingCS);
+    const std::string& name(jmethodID method) QUARNEL_REQUIRES(g_SamplingCS);
 
     // True when the method passes the filters of g_Filters.
-    bool isVisible(jmethodID method) REQUIRES(g_SamplingCS);
+    bool isVisible(jmethodID method) QUARNEL_REQUIRES(g_SamplingCS);
 
     // Within one report every method keeps the name it first showed, so the
     // blocks of a report agree even while classes register meanwhile.
-    void beginReport() REQUIRES(g_SamplingCS) { ++m_Report; }
-    void endReport() REQUIRES(g_SamplingCS) { ++m_Report; }
+    void beginReport() QUARNEL_REQUIRES(g_SamplingCS) { ++m_Report; }
+    void endReport() QUARNEL_REQUIRES(g_SamplingCS) { ++m_Report; }
 
     // Test seam: forget everything.
     void clear() { m_Entries.clear(); }
@@ -51,6 +51,6 @@ private:
 };
 
 // The sampler's and the report's cache.
-extern TMethodNameCache& g_MethodNames GUARDED_BY(g_SamplingCS);
+extern TMethodNameCache& g_MethodNames QUARNEL_GUARDED_BY(g_SamplingCS);
 
 #endif

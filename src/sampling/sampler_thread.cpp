@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "agent/globals.h"
+#include "base/handles_and_locks.h"
 #include "registry/jvm_info.h"
 #include "sampling/thread_info.h"
 

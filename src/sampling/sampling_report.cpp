@@ -19,12 +19,12 @@ int64_t directTime(const TMethodBillInfo& bill) {
 }
 
 // Live threads in env order, then ended threads in order of ending.
-std::vector<TThreadInfo*> threadsInReportOrder(TJVMInfo& registry) REQUIRES(g_SamplingCS) {
+std::vector<TThreadInfo*> threadsInReportOrder(TJVMInfo& registry) QUARNEL_REQUIRES(g_SamplingCS) {
     std::vector<TThreadInfo*> threads;
-    for (auto& entry : registry.m_Threads) {
+    for (const auto& entry : registry.liveThreads()) {
         if (entry.second) threads.push_back(entry.second.get());
     }
-    for (auto& record : registry.m_EndedThreads) {
+    for (const auto& record : registry.endedThreads()) {
         if (record) threads.push_back(record.get());
     }
     return threads;

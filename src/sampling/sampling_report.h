@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "agent/globals.h"
+#include "base/handles_and_locks.h"
 
 // Builds the report of every thread, live and ended, under g_SamplingCS.
-std::string buildSamplingReport() EXCLUDES(g_SamplingCS);
+std::string buildSamplingReport() QUARNEL_EXCLUDES(g_SamplingCS);
 
 // The report as a new Java byte array; null when the array cannot be made.
-jbyteArray getSamplingData(JNIEnv* env) EXCLUDES(g_SamplingCS);
+jbyteArray getSamplingData(JNIEnv* env) QUARNEL_EXCLUDES(g_SamplingCS);
 
 // A new Java byte array holding the text; null when it cannot be made.
 jbyteArray newByteArrayOf(JNIEnv* env, const std::string& text);

@@ -18,13 +18,13 @@ struct TSampleScratch {
     std::vector<char> visible;
     std::vector<jmethodID> path;
 };
-TSampleScratch& scratch() REQUIRES(g_SamplingCS) {
+TSampleScratch& scratch() QUARNEL_REQUIRES(g_SamplingCS) {
     static TSampleScratch* const shared = new TSampleScratch();
     return *shared;
 }
 
 // Visibility of each frame, innermost first, decided once for the sample.
-const std::vector<char>& visibleFrames(const JVMPI_CallTrace& trace) REQUIRES(g_SamplingCS) {
+const std::vector<char>& visibleFrames(const JVMPI_CallTrace& trace) QUARNEL_REQUIRES(g_SamplingCS) {
     std::vector<char>& visible = scratch().visible;
     visible.resize(static_cast<size_t>(trace.num_frames));
     for (jint i = 0; i < trace.num_frames; ++i)

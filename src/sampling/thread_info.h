@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "agent/globals.h"
+#include "base/handles_and_locks.h"
 #include "jvm/jvmpi.h"
 #include "sampling/method_bill.h"
 #include "sampling/method_call_item.h"
@@ -19,22 +19,22 @@ public:
     explicit TThreadInfo(const JVMPI_Event* event);
 
     // Accounts one call trace of this thread; on the sampler thread.
-    void handleTrace(const JVMPI_CallTrace& trace) REQUIRES(g_SamplingCS);
-    void countDirect(const JVMPI_CallTrace& trace) REQUIRES(g_SamplingCS);
+    void handleTrace(const JVMPI_CallTrace& trace) QUARNEL_REQUIRES(g_SamplingCS);
+    void countDirect(const JVMPI_CallTrace& trace) QUARNEL_REQUIRES(g_SamplingCS);
 
     // The report (sampling_report.cpp).
-    void update(TBillMap& all) const REQUIRES(g_SamplingCS);
-    void print() REQUIRES(g_SamplingCS);
-    void printThreadLine() const REQUIRES(g_SamplingCS);
+    void update(TBillMap& all) const QUARNEL_REQUIRES(g_SamplingCS);
+    void print() QUARNEL_REQUIRES(g_SamplingCS);
+    void printThreadLine() const QUARNEL_REQUIRES(g_SamplingCS);
     static void printMethodInfo(const char* tag, const std::string& threadName, const TBillMap& bills)
-        REQUIRES(g_SamplingCS);
+        QUARNEL_REQUIRES(g_SamplingCS);
 
     // The statistics: written by the sampler, read by the report, both
     // holding g_SamplingCS.
-    int64_t m_LastCpuTime GUARDED_BY(g_SamplingCS) = -1;
-    TBillMap m_Bills GUARDED_BY(g_SamplingCS);
-    TMethodCallItem m_Root GUARDED_BY(g_SamplingCS);
-    int64_t m_LastSampleTime GUARDED_BY(g_SamplingCS) = 0;
+    int64_t m_LastCpuTime QUARNEL_GUARDED_BY(g_SamplingCS) = -1;
+    TBillMap m_Bills QUARNEL_GUARDED_BY(g_SamplingCS);
+    TMethodCallItem m_Root QUARNEL_GUARDED_BY(g_SamplingCS);
+    int64_t m_LastSampleTime QUARNEL_GUARDED_BY(g_SamplingCS) = 0;
     JNIEnv* m_Env;
     const std::string m_Name;  // never changes: read without a lock
 };

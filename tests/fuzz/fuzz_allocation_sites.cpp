@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "agent/globals.h"
 #include "fuzz_support.h"
 #include "heap_report_check.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "agent/globals.h"
 #include "fuzz_support.h"
+#include "registry/filter_list.h"
 #include "registry/jvm_info.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "agent/globals.h"
 #include "fuzz_support.h"
+#include "heap/instance_table.h"
 #include "heap_report_check.h"
 #include "registry/jvm_info.h"
 
@@ -19,11 +19,11 @@ std::string reportText(jbyteArray array) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-size_t liveCount() NO_THREAD_SAFETY_ANALYSIS {
+size_t liveCount() QUARNEL_NO_THREAD_SAFETY_ANALYSIS {
     return g_Instances.size();
 }
 
-void checkTraces(jint depth) NO_THREAD_SAFETY_ANALYSIS {
+void checkTraces(jint depth) QUARNEL_NO_THREAD_SAFETY_ANALYSIS {
     for (const auto& entry : g_Instances) {
         const JVMPI_CallTrace& trace = entry.second.m_Trace;
         FUZZ_CHECK((trace.frames != nullptr) == (depth > 0));

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "agent/globals.h"
 #include "agent/startup.h"
 #include "fuzz_support.h"
+#include "heap/trace_depth.h"
 
 namespace {
 // A field as the agent reads it: like atoi, out-of-range numbers saturated.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "agent/globals.h"
+#include "heap/instance_table.h"
 #include "sim_jvm.h"
 
 namespace heap {
@@ -33,13 +33,23 @@ inline void allocFrom(sim::SimJvm& vm, JNIEnv* env, std::vector<sim::Frame> stac
 }
 
 // The record of a live object, or null. Only while no other thread changes the table.
-inline TInstanceInfo* liveRecord(jobjectID object) NO_THREAD_SAFETY_ANALYSIS {
+inline TInstanceInfo* liveRecord(jobjectID object) QUARNEL_NO_THREAD_SAFETY_ANALYSIS {
     auto found = g_Instances.find(object);
     return found == g_Instances.end() ? nullptr : &found->second;
 }
 
-inline size_t liveCount() NO_THREAD_SAFETY_ANALYSIS {
+inline size_t liveCount() QUARNEL_NO_THREAD_SAFETY_ANALYSIS {
     return g_Instances.size();
+}
+
+// Whether the heap events pass the agent's gate, open from JVM_INIT_DONE to
+// the shut-down flush: an object allocated now is recorded (and freed again).
+inline bool heapEventsPass(sim::SimJvm& vm, JNIEnv* env) {
+    const jobjectID probe = object(999999);
+    vm.deliverAlloc(env, probe, sim::objectId(1), 0, 8);
+    bool recorded = liveRecord(probe) != nullptr;
+    vm.deliverFree(probe);
+    return recorded;
 }
 
 // The methods of a record's trace, innermost first.

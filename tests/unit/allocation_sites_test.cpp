@@ -2,7 +2,6 @@
 // a type's allocation traces, and which objects make it up.
 #include <gtest/gtest.h>
 
-#include "agent/globals.h"
 #include "agent_fixture.h"
 #include "heap_scenario.h"
 

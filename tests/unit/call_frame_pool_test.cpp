@@ -1,19 +1,20 @@
 // The call-frame pool: slots handed out and taken back, growth, and the
 // check of the stored traces before growth.
+#include "heap/call_frame_pool.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "agent/globals.h"
 #include "agent_fixture.h"
+#include "heap/trace_depth.h"
 #include "heap_scenario.h"
-#include "registry/jvm_info.h"
 
 using ::testing::ElementsAre;
 
 namespace {
-TJVMInfo& pool() {
-    return *TJVMInfo::instance();
+TCallFramePool& pool() QUARNEL_REQUIRES(g_CSInstances) {
+    return g_CallFramePool;
 }
 
 jobjectID object(uintptr_t n) {
@@ -28,7 +29,9 @@ std::vector<sim::Frame> traceOf(uintptr_t n) {
 
 class CallFramePoolTest : public AgentTest {
 protected:
-    JVMPI_CallFrame* slot(int n) REQUIRES(g_CSInstances) { return pool().m_Frames.data() + n * g_SitesLevel; }
+    JVMPI_CallFrame* slot(int n) QUARNEL_REQUIRES(g_CSInstances) {
+        return pool().m_Frames.data() + n * g_SitesLevel;
+    }
 };
 
 TEST_F(CallFramePoolTest, SlotsComeInOrderAndReleasedOnesAreReusedOldestFirst) {

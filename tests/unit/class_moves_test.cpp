@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "agent/globals.h"
 #include "agent_fixture.h"
+#include "heap/instance_table.h"
 #include "heap_scenario.h"
 #include "registry/jvm_info.h"
 
@@ -20,7 +20,7 @@ const jobjectID kC = sim::objectId(5);
 const jmethodID kRun = sim::methodId(1);
 
 // Object id -> class id, for the whole table.
-std::map<jobjectID, jobjectID> classIdsOfLiveObjects() NO_THREAD_SAFETY_ANALYSIS {
+std::map<jobjectID, jobjectID> classIdsOfLiveObjects() QUARNEL_NO_THREAD_SAFETY_ANALYSIS {
     std::map<jobjectID, jobjectID> ids;
     for (const auto& entry : g_Instances) ids[entry.first] = entry.second.m_ClassId;
     return ids;

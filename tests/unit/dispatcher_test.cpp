@@ -4,8 +4,9 @@
 #include <chrono>
 #include <thread>
 
-#include "agent/globals.h"
 #include "agent_fixture.h"
+#include "base/handles_and_locks.h"
+#include "heap_scenario.h"
 #include "registry/jvm_info.h"
 
 using DispatcherTest = AgentTest;
@@ -16,21 +17,21 @@ TEST_F(DispatcherTest, ThreadsAndClassesAreRecordedBeforeInitDone) {
     vm().deliverThreadStart(worker, "worker");
     sim::ClassLoadEvent load(sim::objectId(1), "pkg.A", "A.java", {{sim::methodId(1), "run", "()V", 3, 9}});
     vm().deliver(load.event());
-    EXPECT_FALSE(initDone);
+    EXPECT_FALSE(heap::heapEventsPass(vm(), mainEnv()));
     EXPECT_NE(registry().getThread(worker), nullptr);
     EXPECT_EQ(registry().getClass(sim::objectId(1))->m_Name, "pkg.A");
     vm().deliverThreadEnd(worker);
     EXPECT_EQ(registry().getThread(worker), nullptr);
 }
 
-TEST_F(DispatcherTest, InitDoneAndShutDownSetTheFlag) {
-    ASSERT_EQ(load("0"), JNI_OK);
-    EXPECT_FALSE(initDone);
+TEST_F(DispatcherTest, InitDoneOpensTheHeapEventsAndShutDownWithoutAFrontEndLeavesThemOpen) {
+    ASSERT_EQ(load("2"), JNI_OK);
+    EXPECT_FALSE(heap::heapEventsPass(vm(), mainEnv()));
     vm().deliver(JVMPI_EVENT_JVM_INIT_DONE);
-    EXPECT_TRUE(initDone);
-    // Without a front end the shut-down flush has nothing to call; the flag stays.
+    EXPECT_TRUE(heap::heapEventsPass(vm(), mainEnv()));
+    // Without a front end the shut-down flush has nothing to call; the gate stays open.
     vm().deliver(JVMPI_EVENT_JVM_SHUT_DOWN);
-    EXPECT_TRUE(initDone);
+    EXPECT_TRUE(heap::heapEventsPass(vm(), mainEnv()));
 }
 
 TEST_F(DispatcherTest, EventsNotRoutedChangeNothing) {

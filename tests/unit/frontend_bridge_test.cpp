@@ -10,6 +10,7 @@
 
 #include "agent/globals.h"
 #include "agent_fixture.h"
+#include "heap_scenario.h"
 
 using ::testing::ElementsAreArray;
 
@@ -92,7 +93,7 @@ TEST_F(FrontEndBridgeTest, AbsentFrontEndIsLookedForOnEveryHookAndAtShutDown) {
     vm().deliver(JVMPI_EVENT_JVM_SHUT_DOWN);
     EXPECT_THAT(vm().findClassNames(), ElementsAreArray({kTrace, kTrace, kTrace, kTrace}));
     EXPECT_FALSE(pendingException());
-    EXPECT_TRUE(initDone);
+    EXPECT_TRUE(heap::heapEventsPass(vm(), mainEnv()));
 }
 
 TEST_F(FrontEndBridgeTest, ReturnedBytesReplaceTheClassInMemoryFromMallocF) {
@@ -197,7 +198,7 @@ TEST_F(FrontEndBridgeTest, FrontEndWithoutInstrumentClassIsNeverLookedUpAgain) {
     vm().deliver(JVMPI_EVENT_JVM_SHUT_DOWN);
     EXPECT_EQ(vm().findClassCalls(), 1);
     EXPECT_EQ(m_ForceWrite->calls, 0);
-    EXPECT_TRUE(initDone);
+    EXPECT_TRUE(heap::heapEventsPass(vm(), mainEnv()));
 }
 
 TEST_F(FrontEndBridgeTest, FrontEndWithoutFlushPassesOnlyTheClassOfItsLookup) {
@@ -214,7 +215,7 @@ TEST_F(FrontEndBridgeTest, FrontEndWithoutFlushPassesOnlyTheClassOfItsLookup) {
     }
     EXPECT_EQ(m_Instrument->calls, 2);
     vm().deliver(JVMPI_EVENT_JVM_SHUT_DOWN);
-    EXPECT_TRUE(initDone);
+    EXPECT_TRUE(heap::heapEventsPass(vm(), mainEnv()));
     EXPECT_EQ(vm().findClassCalls(), 1);
 }
 
@@ -230,9 +231,9 @@ TEST_F(FrontEndBridgeTest, ShutDownFlushesOnceThenNothingIsInstrumented) {
     EXPECT_FALSE(pendingException());
     vm().deliver(JVMPI_EVENT_JVM_SHUT_DOWN);
     EXPECT_EQ(m_ForceWrite->calls, 1);
-    // initDone is what closes the gates of OBJECT_ALLOC, OBJECT_FREE,
-    // OBJECT_MOVE and the monitor events; the hook shows it closed.
-    EXPECT_FALSE(initDone);
+    // The flush closes the gates of OBJECT_ALLOC, OBJECT_FREE, OBJECT_MOVE,
+    // the monitor events and the hook.
+    EXPECT_FALSE(heap::heapEventsPass(vm(), mainEnv()));
     sim::ClassLoadHookEvent hook(classFile(10, 0));
     loadClass(hook);
     EXPECT_TRUE(passedUnchanged(hook));

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "agent/globals.h"
-#include "agent/tick_count.h"
 #include "agent_fixture.h"
+#include "base/tick_count.h"
+#include "heap/instance_table.h"
 #include "heap_scenario.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "agent/globals.h"
 #include "agent_fixture.h"
+#include "base/handles_and_locks.h"
 #include "heap_scenario.h"
 
 namespace {

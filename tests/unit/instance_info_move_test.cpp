@@ -1,20 +1,17 @@
 // A live-object record moved (as the table's B-tree moves them) hands its
 // pool buffer over: the slot is released once, by its last owner, and a
 // table of many records, grown and thinned, keeps each record's own trace.
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <utility>
 
-#include "agent/globals.h"
 #include "agent_fixture.h"
-#include "registry/jvm_info.h"
-
-using ::testing::ElementsAre;
+#include "heap/call_frame_pool.h"
+#include "heap/instance_table.h"
 
 namespace {
-TJVMInfo& pool() {
-    return *TJVMInfo::instance();
+TCallFramePool& pool() QUARNEL_REQUIRES(g_CSInstances) {
+    return g_CallFramePool;
 }
 }  // namespace
 
@@ -34,22 +31,25 @@ TEST_F(InstanceInfoMoveTest, AMoveHandsTheBufferOver) {
         EXPECT_EQ(moved.m_Trace.num_frames, 1);
         EXPECT_EQ(moved.m_Size, 24);
         EXPECT_EQ(source.m_Trace.frames, nullptr);
-        EXPECT_TRUE(pool().m_FreeSlots.empty());
+        EXPECT_EQ(pool().slotsInUse(), 1u);
     }
-    EXPECT_THAT(pool().m_FreeSlots, ElementsAre(0));
+    // Released once, and it is the buffer that comes back.
+    EXPECT_EQ(pool().slotsInUse(), 0u);
+    EXPECT_EQ(pool().getCallFrame(), buffer);
 }
 
 TEST_F(InstanceInfoMoveTest, AMoveOntoARecordReleasesItsOwnBufferFirst) {
     ASSERT_EQ(load("2,10,0"), JNI_OK);
     CLocker<TMutex> lock(g_CSInstances);
     TInstanceInfo target;
-    target.getTrace()->frames = pool().getCallFrame();  // slot 0
+    JVMPI_CallFrame* own = target.getTrace()->frames = pool().getCallFrame();
     TInstanceInfo source;
-    source.getTrace()->frames = pool().getCallFrame();  // slot 1
+    JVMPI_CallFrame* moving = source.getTrace()->frames = pool().getCallFrame();
     target = std::move(source);
-    EXPECT_THAT(pool().m_FreeSlots, ElementsAre(0));
-    EXPECT_EQ(target.m_Trace.frames, pool().m_Frames.data() + g_SitesLevel);
+    EXPECT_EQ(target.m_Trace.frames, moving);
     EXPECT_EQ(source.m_Trace.frames, nullptr);
+    EXPECT_EQ(pool().slotsInUse(), 1u);
+    EXPECT_EQ(pool().getCallFrame(), own);
 }
 
 TEST_F(InstanceInfoMoveTest, RecordsKeepTheirTracesAsTheTableReshapes) {
@@ -63,7 +63,7 @@ TEST_F(InstanceInfoMoveTest, RecordsKeepTheirTracesAsTheTableReshapes) {
         record.getTrace()->num_frames = 1;
     }
     for (uintptr_t n = 1; n <= kRecords; n += 2) g_Instances.erase(reinterpret_cast<jobjectID>(n * 8));
-    EXPECT_EQ(pool().m_FreeSlots.size(), kRecords / 2);
+    EXPECT_EQ(pool().slotsInUse(), kRecords / 2);
     uintptr_t previous = 0;
     for (const auto& entry : g_Instances) {
         auto n = reinterpret_cast<uintptr_t>(entry.first) / 8;
@@ -73,5 +73,5 @@ TEST_F(InstanceInfoMoveTest, RecordsKeepTheirTracesAsTheTableReshapes) {
         EXPECT_EQ(entry.second.m_Trace.frames[0].lineno, static_cast<jint>(n));
     }
     g_Instances.clear();
-    EXPECT_EQ(pool().m_FreeSlots.size(), kRecords);
+    EXPECT_EQ(pool().slotsInUse(), 0u);
 }

@@ -3,11 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "agent/globals.h"
-#include "agent/tick_count.h"
 #include "agent_fixture.h"
+#include "base/tick_count.h"
+#include "heap/call_frame_pool.h"
+#include "heap/instance_table.h"
+#include "heap/trace_depth.h"
 #include "heap_scenario.h"
-#include "registry/jvm_info.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -30,12 +31,19 @@ std::vector<jmethodID> methods(uintptr_t first, int count) {
     return ids;
 }
 
-TJVMInfo& pool() {
-    return *TJVMInfo::instance();
+// The trace buffers the records hold, and the slots the pool has grown to.
+size_t buffersHeld() {
+    CLocker<TMutex> lock(g_CSInstances);
+    return g_CallFramePool.slotsInUse();
 }
 
-JVMPI_CallFrame* slotAddress(int slot) NO_THREAD_SAFETY_ANALYSIS {
-    return pool().m_Frames.data() + slot * g_SitesLevel;
+size_t poolSlots() {
+    CLocker<TMutex> lock(g_CSInstances);
+    return g_CallFramePool.slotCount();
+}
+
+const JVMPI_CallFrame* bufferOf(jobjectID object) {
+    return heap::liveRecord(object)->m_Trace.frames;
 }
 }  // namespace
 
@@ -80,12 +88,19 @@ TEST_F(LiveObjectsTest, AnAllocationIsRecordedWithItsTraceCutToTheDepth) {
         EXPECT_LE(record->m_BirthTime, GetTickCount64());
         EXPECT_THAT(vm().callTraceDepths(), ElementsAre(g_SitesLevel)) << c.options;
         EXPECT_EQ(record->m_Trace.env_id, mainEnv());
-        // Even an empty trace keeps its buffer.
-        EXPECT_EQ(record->m_Trace.frames, slotAddress(0)) << c.options;
+        // Even an empty trace keeps a buffer of its own.
+        EXPECT_NE(record->m_Trace.frames, nullptr) << c.options;
+        EXPECT_EQ(buffersHeld(), 1u) << c.options;
         EXPECT_THAT(heap::traceMethods(*record), ElementsAreArray(methods(1, c.recorded))) << c.options;
         if (c.recorded > 0) {
             EXPECT_EQ(record->m_Trace.frames[c.recorded - 1].lineno, 100 + c.recorded - 1);
         }
+        // A copy: the thread's next walk, for another object, leaves it as it was.
+        heap::allocFrom(vm(), mainEnv(), stackOf(c.stackDepth, 50), object(2), kClass, 0, 8);
+        EXPECT_THAT(heap::traceMethods(*heap::liveRecord(object(1))),
+                    ElementsAreArray(methods(1, c.recorded)))
+            << c.options;
+        EXPECT_EQ(buffersHeld(), 2u) << c.options;
     }
 }
 
@@ -104,18 +119,18 @@ TEST_F(LiveObjectsTest, WithoutTracesThePoolIsNeverUsed) {
             EXPECT_EQ(heap::liveRecord(object(n))->m_Trace.num_frames, 0) << options;
         }
         EXPECT_TRUE(vm().callTraceDepths().empty()) << options;
-        CLocker<TMutex> lock(g_CSInstances);
-        EXPECT_TRUE(pool().m_Frames.empty()) << options;
-        EXPECT_EQ(pool().m_NextSlot, 0) << options;
-        EXPECT_TRUE(pool().m_FreeSlots.empty()) << options;
+        EXPECT_EQ(poolSlots(), 0u) << options;
     }
 }
 
 TEST_F(LiveObjectsTest, ARepeatedAllocationRefreshesTheRecordAndReturnsItsBuffer) {
     loadAndInit("2,10,0");
-    heap::allocFrom(vm(), mainEnv(), stackOf(4, 1), object(1), kClass, 0, 16);  // slot 0
-    heap::allocFrom(vm(), mainEnv(), stackOf(4, 1), object(2), kClass, 0, 16);  // slot 1
-    vm().deliverFree(object(2));                                                // slot 1 released
+    heap::allocFrom(vm(), mainEnv(), stackOf(4, 1), object(1), kClass, 0, 16);
+    heap::allocFrom(vm(), mainEnv(), stackOf(4, 1), object(2), kClass, 0, 16);
+    const JVMPI_CallFrame* first = bufferOf(object(1));
+    const JVMPI_CallFrame* second = bufferOf(object(2));
+    ASSERT_NE(first, second);
+    vm().deliverFree(object(2));  // its buffer goes back
     heap::liveRecord(object(1))->m_BirthTime = 12345;
 
     const jobjectID otherClass = sim::objectId(2);
@@ -126,34 +141,28 @@ TEST_F(LiveObjectsTest, ARepeatedAllocationRefreshesTheRecordAndReturnsItsBuffer
     EXPECT_EQ(record->m_ClassId, otherClass);
     EXPECT_EQ(record->m_Size, 40);
     EXPECT_THAT(heap::traceMethods(*record), ElementsAreArray(methods(50, 2)));
-    // The released slot 1 was the oldest waiting; the record's old slot 0 waits now.
-    EXPECT_EQ(record->m_Trace.frames, slotAddress(1));
-    {
-        CLocker<TMutex> lock(g_CSInstances);
-        EXPECT_THAT(pool().m_FreeSlots, ElementsAre(0));
-    }
+    // The released buffer was the oldest waiting; the record's old one waits now, alone.
+    EXPECT_EQ(record->m_Trace.frames, second);
+    EXPECT_EQ(buffersHeld(), 1u);
     heap::allocFrom(vm(), mainEnv(), stackOf(1), object(3), kClass, 0, 8);
-    EXPECT_EQ(heap::liveRecord(object(3))->m_Trace.frames, slotAddress(0));
+    EXPECT_EQ(bufferOf(object(3)), first);
 }
 
 TEST_F(LiveObjectsTest, AFreedObjectIsForgottenAndItsIdLaterStartsAFreshRecord) {
     loadAndInit("2,10,0");
     heap::allocFrom(vm(), mainEnv(), stackOf(3), object(1), kClass, 0, 16);
+    const JVMPI_CallFrame* buffer = bufferOf(object(1));
     heap::liveRecord(object(1))->m_BirthTime = 12345;
     vm().deliverFree(object(7));  // not in the table
     EXPECT_EQ(heap::liveCount(), 1u);
 
     vm().deliverFree(object(1));
     EXPECT_EQ(heap::liveCount(), 0u);
-    {
-        CLocker<TMutex> lock(g_CSInstances);
-        EXPECT_THAT(pool().m_FreeSlots, ElementsAre(0));
-        EXPECT_EQ(pool().m_SlotFlags[0], 0);
-    }
+    EXPECT_EQ(buffersHeld(), 0u);
     int64_t before = GetTickCount64();
     heap::allocFrom(vm(), mainEnv(), stackOf(3), object(1), kClass, 0, 16);
     EXPECT_GE(heap::liveRecord(object(1))->m_BirthTime, before);
-    EXPECT_EQ(heap::liveRecord(object(1))->m_Trace.frames, slotAddress(0));
+    EXPECT_EQ(bufferOf(object(1)), buffer);
 }
 
 TEST_F(LiveObjectsTest, IdsInAnyOrderEachKeepOneRecord) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "agent/globals.h"
 #include "agent_fixture.h"
+#include "registry/filter_list.h"
 #include "registry/jvm_info.h"
 #include "registry/native_filters.h"
 

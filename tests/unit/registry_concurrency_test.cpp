@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "agent/globals.h"
 #include "agent_fixture.h"
+#include "registry/filter_list.h"
 #include "registry/jvm_info.h"
 
 using RegistryConcurrencyTest = AgentTest;

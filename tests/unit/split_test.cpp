@@ -1,4 +1,4 @@
-#include "agent/split.h"
+#include "base/split.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "agent/globals.h"
 #include "agent_fixture.h"
+#include "heap/trace_depth.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;

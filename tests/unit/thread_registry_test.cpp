@@ -8,6 +8,14 @@
 
 using ThreadRegistryTest = AgentTest;
 
+namespace {
+// The ended threads, as the sampling report sees them.
+TJVMInfo::TThreadList endedThreads() {
+    CLocker<TMutex> lock(g_SamplingCS);
+    return TJVMInfo::instance()->endedThreads();
+}
+}  // namespace
+
 TEST_F(ThreadRegistryTest, LiveThreadsComeInAscendingEnvOrder) {
     ASSERT_EQ(load("0"), JNI_OK);
     EXPECT_TRUE(registry().getThreadEnvs().empty());
@@ -29,15 +37,15 @@ TEST_F(ThreadRegistryTest, StartsEndsAndReusedEnvs) {
 
     JNIEnv* stranger = vm().newThread("stranger");
     vm().deliverThreadEnd(stranger);
-    EXPECT_TRUE(registry().m_EndedThreads.empty());
+    EXPECT_TRUE(endedThreads().empty());
     EXPECT_EQ(registry().getThread(stranger), nullptr);
     EXPECT_EQ(registry().getThreadEnvs().size(), 1u);
 
     vm().deliverThreadEnd(env);
     EXPECT_EQ(registry().getThread(env), nullptr);
     EXPECT_TRUE(registry().getThreadEnvs().empty());
-    ASSERT_EQ(registry().m_EndedThreads.size(), 1u);
-    EXPECT_EQ(registry().m_EndedThreads.back(), first);
+    ASSERT_EQ(endedThreads().size(), 1u);
+    EXPECT_EQ(endedThreads().back(), first);
 
     // The env is free again: a new thread gets a new record.
     vm().deliverThreadStart(env, "second");
@@ -45,7 +53,7 @@ TEST_F(ThreadRegistryTest, StartsEndsAndReusedEnvs) {
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(second->m_Name, "second");
-    EXPECT_EQ(registry().m_EndedThreads.size(), 1u);
+    EXPECT_EQ(endedThreads().size(), 1u);
 }
 
 TEST_F(ThreadRegistryTest, ThreadWithoutNameGetsAnEmptyName) {

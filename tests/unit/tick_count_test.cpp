@@ -1,4 +1,4 @@
-#include "agent/tick_count.h"
+#include "base/tick_count.h"
 
 #include <gtest/gtest.h>
 #include <sys/time.h>

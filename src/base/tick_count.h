@@ -1,6 +1,6 @@
 // Wall-clock milliseconds, in the agent's 32-bit form and a 64-bit one.
-#ifndef QUARNEL_AGENT_TICK_COUNT_H
-#define QUARNEL_AGENT_TICK_COUNT_H
+#ifndef QUARNEL_BASE_TICK_COUNT_H
+#define QUARNEL_BASE_TICK_COUNT_H
 
 #include <cstdint>
 

@@ -1,20 +1,20 @@
-// The call-frame pool: fixed slices of g_SitesLevel frames cut from one
-// growing array, so that recording an allocation trace never allocates. The
-// pool and the live-object table lean on each other: growth may move the
-// array, and then re-aims the frame pointer of every record in g_Instances.
-// Everything here runs with g_CSInstances held.
+// The call-frame pool's slots and its growth. Everything here runs with
+// g_CSInstances held.
+#include "heap/call_frame_pool.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "registry/jvm_info.h"
+#include "heap/instance_table.h"
+#include "heap/trace_depth.h"
 
 namespace {
 constexpr size_t kGrowthSlots = 10000;
 
 // A record whose trace claims frames but whose first frame names no method
 // means the table's traces are corrupt; growing would spread the damage.
-void checkStoredTraces() REQUIRES(g_CSInstances) {
+void checkStoredTraces() QUARNEL_REQUIRES(g_CSInstances) {
     for (const auto& entry : g_Instances) {
         const JVMPI_CallTrace& trace = entry.second.m_Trace;
         if (trace.frames && trace.num_frames != 0 && !trace.frames[0].method_id) {
@@ -26,7 +26,7 @@ void checkStoredTraces() REQUIRES(g_CSInstances) {
 }
 
 // Points every stored trace at the same frame index of the moved array.
-void reaimStoredTraces(uintptr_t oldBase, JVMPI_CallFrame* newBase) REQUIRES(g_CSInstances) {
+void reaimStoredTraces(uintptr_t oldBase, JVMPI_CallFrame* newBase) QUARNEL_REQUIRES(g_CSInstances) {
     for (auto& entry : g_Instances) {
         JVMPI_CallTrace& trace = entry.second.m_Trace;
         if (!trace.frames) continue;
@@ -36,35 +36,43 @@ void reaimStoredTraces(uintptr_t oldBase, JVMPI_CallFrame* newBase) REQUIRES(g_C
 }
 }  // namespace
 
-JVMPI_CallFrame* TJVMInfo::getCallFrame() {
+JVMPI_CallFrame* TCallFramePool::getCallFrame() {
     int32_t slot;
     if (!m_FreeSlots.empty()) {
         slot = m_FreeSlots.front();
         m_FreeSlots.pop_front();
     } else {
-        if (static_cast<size_t>(m_NextSlot) >= m_SlotFlags.size()) growCallFramePool();
+        if (static_cast<size_t>(m_NextSlot) >= slotCount()) growCallFramePool();
         slot = m_NextSlot++;
     }
     m_SlotFlags[static_cast<size_t>(slot)] = 1;
     return m_Frames.data() + static_cast<size_t>(slot) * static_cast<size_t>(g_SitesLevel);
 }
 
-void TJVMInfo::growCallFramePool() {
+void TCallFramePool::growCallFramePool() {
     checkStoredTraces();
     uintptr_t oldBase = reinterpret_cast<uintptr_t>(m_Frames.data());
     // Each step adds half the pool (at least kGrowthSlots): the check above
     // and a move walk every live record, under the lock every allocating
     // thread needs, so steps of a fixed size would make a program with a
     // million live objects walk them once per 10,000 new ones.
-    size_t added = std::max(kGrowthSlots, m_SlotFlags.size() / 2);
+    size_t added = std::max(kGrowthSlots, slotCount() / 2);
     m_Frames.resize(m_Frames.size() + added * static_cast<size_t>(g_SitesLevel), JVMPI_CallFrame{});
     m_SlotFlags.resize(m_SlotFlags.size() + added, 0);
     if (reinterpret_cast<uintptr_t>(m_Frames.data()) != oldBase) reaimStoredTraces(oldBase, m_Frames.data());
 }
 
-void TJVMInfo::freeCallFrame(JVMPI_CallFrame* frame) {
+void TCallFramePool::freeCallFrame(JVMPI_CallFrame* frame) {
     size_t index = static_cast<size_t>(frame - m_Frames.data());
     int32_t slot = static_cast<int32_t>(index / static_cast<size_t>(g_SitesLevel));
     m_SlotFlags[static_cast<size_t>(slot)] = 0;
     m_FreeSlots.push_back(slot);
+}
+
+void TCallFramePool::resetForTests() {
+    m_Frames.clear();
+    m_Frames.shrink_to_fit();
+    m_FreeSlots.clear();
+    m_SlotFlags.clear();
+    m_NextSlot = 0;
 }

@@ -1,4 +1,5 @@
-#include "agent/tick_count.h"
+// Wall-clock milliseconds since 1970, read from gettimeofday.
+#include "base/tick_count.h"
 
 #include <sys/time.h>
 

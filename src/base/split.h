@@ -1,6 +1,6 @@
 // split: cuts a text into fields at any of a set of separator characters.
-#ifndef QUARNEL_AGENT_SPLIT_H
-#define QUARNEL_AGENT_SPLIT_H
+#ifndef QUARNEL_BASE_SPLIT_H
+#define QUARNEL_BASE_SPLIT_H
 
 #include <algorithm>
 #include <string>
