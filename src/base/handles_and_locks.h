@@ -10,7 +10,8 @@
 extern JavaVM* jvm;
 extern JVMPI_Interface* jvmpi_interface;
 
-// The sampler's statistics, the thread records and the sampling report.
+// The sampler's statistics, the sampling report and its buffer, and changes
+// to the registry's thread lists.
 extern TMutex& g_SamplingCS;
 // The live-object table, its trace buffers, and writers of the class registry.
 extern TMutex& g_CSInstances;

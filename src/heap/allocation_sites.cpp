@@ -1,3 +1,4 @@
+// The allocation-site report: the type found by name, its traces merged.
 #include "heap/allocation_sites.h"
 
 #include <algorithm>

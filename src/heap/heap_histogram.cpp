@@ -1,3 +1,4 @@
+// The heap histogram: live records of a minimum age summed by type.
 #include "heap/heap_histogram.h"
 
 #include <algorithm>

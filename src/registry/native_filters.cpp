@@ -1,3 +1,4 @@
+// The front end's filter text, cut at "," and appended to g_Filters.
 #include "registry/native_filters.h"
 
 #include <iterator>

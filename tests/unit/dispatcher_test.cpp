@@ -1,3 +1,5 @@
+// The dispatcher through the simulated JVM: which events it routes, when
+// the heap events pass, and the lock a class load waits for.
 #include <gtest/gtest.h>
 
 #include <atomic>

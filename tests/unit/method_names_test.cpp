@@ -1,3 +1,4 @@
+// Display names, type names and the method filters.
 #include <gtest/gtest.h>
 
 #include "agent_fixture.h"

@@ -1,3 +1,4 @@
+// split: fields, separator runs, the limit, and appending to the target.
 #include "base/split.h"
 
 #include <gtest/gtest.h>

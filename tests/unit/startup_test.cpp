@@ -1,3 +1,5 @@
+// Start-up: the option string, the events it enables, the trace depth and
+// the sampler thread.
 #include "agent/startup.h"
 
 #include <gmock/gmock.h>

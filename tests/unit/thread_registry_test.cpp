@@ -1,3 +1,4 @@
+// The registry's threads: starts, ends, the order of envs and reused envs.
 #include <gtest/gtest.h>
 
 #include <algorithm>

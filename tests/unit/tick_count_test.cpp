@@ -1,3 +1,4 @@
+// The tick counts: their 32-bit wrap and their agreement with the wall clock.
 #include "base/tick_count.h"
 
 #include <gtest/gtest.h>
