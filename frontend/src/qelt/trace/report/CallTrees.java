@@ -7,7 +7,7 @@ final class CallTrees {
     private CallTrees() {}
 
     /** A root named after the thread, above the thread's call tree. */
-    static CallNode ofThread(ThreadProfile thread) {
+    static CallNode ofThread(SampledThread thread) {
         CallNode root = new CallNode(thread.name, 0, 0, 0);
         for (CallNode top : thread.roots) {
             root.children.add(top);
@@ -18,9 +18,9 @@ final class CallTrees {
     }
 
     /** The trees of all threads added up path by path under one root. */
-    static CallNode merged(String rootName, List<ThreadProfile> threads) {
+    static CallNode merged(String rootName, List<SampledThread> threads) {
         CallNode root = new CallNode(rootName, 0, 0, 0);
-        for (ThreadProfile thread : threads) {
+        for (SampledThread thread : threads) {
             for (CallNode top : thread.roots) {
                 root.samples += top.samples;
                 root.time += top.time;

@@ -29,9 +29,9 @@ final class CpuProfile {
         Map<String, MethodTotals> methods = new HashMap<>();
         for (MethodTotals method : report.allMethods) methods.put(method.name, method);
         List<CallNode> roots = new ArrayList<>();
-        for (ThreadProfile thread : report.threads) roots.addAll(thread.roots);
+        for (SampledThread thread : report.threads) roots.addAll(thread.roots);
         Frames frames = new Frames(profile, methods, FrameNames.ofTrees(roots));
-        for (ThreadProfile thread : report.threads) {
+        for (SampledThread thread : report.threads) {
             for (CallNode root : thread.roots) addSamples(frames, thread.name, root, new CallerStack());
         }
         return profile.gzipped();

@@ -31,10 +31,10 @@ final class SampledMethods {
     }
 
     /** The totals of every method in the trees of the threads, in the order first met. */
-    static Map<String, Totals> of(List<ThreadProfile> threads) {
+    static Map<String, Totals> of(List<SampledThread> threads) {
         Map<String, Totals> totals = new LinkedHashMap<>();
         Map<String, Integer> onPath = new HashMap<>();
-        for (ThreadProfile thread : threads) {
+        for (SampledThread thread : threads) {
             for (CallNode root : thread.roots) add(root, totals, onPath);
         }
         return totals;

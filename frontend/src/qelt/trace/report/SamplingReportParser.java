@@ -25,7 +25,7 @@ final class SamplingReportParser {
 
     private static final class Reading {
         private final SamplingReport report = new SamplingReport();
-        private ThreadProfile thread;
+        private SampledThread thread;
         /** Nodes whose children are being read, innermost on top. */
         private final Deque<CallNode> open = new ArrayDeque<>();
         /** The node line read last: the one that a "begin children" opens. */
@@ -66,7 +66,7 @@ final class SamplingReportParser {
             fields.first();
             Long lastSample = FieldCutter.number(fields.last());
             if (lastSample == null) return;
-            thread = new ThreadProfile(fields.middle(), lastSample.longValue());
+            thread = new SampledThread(fields.middle(), lastSample.longValue());
             report.threads.add(thread);
             open.clear();
             lastNode = null;
