@@ -52,16 +52,20 @@ final class FlameData {
         json.beginObject().member("label", label).member("samples", root.samples);
         json.member("leftOut", budget.leftOut(root, kept));
         json.name("tree");
-        writeNode(json, root, kept, names);
+        writeTree(json, root, kept, names);
         json.endObject();
     }
 
-    private static void writeNode(JsonWriter json, CallNode node, Set<CallNode> kept, NameTable names) {
-        json.beginArray().value(names.index(node.name)).value(node.samples).value(node.selfSamples());
-        json.value(node.time).value(node.ownTime).beginArray();
-        for (CallNode child : node.children) {
-            if (kept.contains(child)) writeNode(json, child, kept, names);
+    private static void writeTree(JsonWriter json, CallNode root, Set<CallNode> kept, NameTable names) {
+        for (TreeWalk<CallNode> walk = new TreeWalk<>(root, node -> NodeBudget.keptOf(node.children, kept));
+                walk.next(); ) {
+            if (walk.leaving()) {
+                json.endArray().endArray();
+                continue;
+            }
+            CallNode node = walk.node();
+            json.beginArray().value(names.index(node.name)).value(node.samples).value(node.selfSamples());
+            json.value(node.time).value(node.ownTime).beginArray();
         }
-        json.endArray().endArray();
     }
 }
