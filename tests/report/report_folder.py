@@ -94,33 +94,46 @@ class CpuReport:
         return max(self.all_methods.items(), key=lambda item: item[1][1])[0]
 
 
+# Trees are walked with stacks of their own: a call tree can be deeper than Python's recursion limit.
+
+def nodes_below(root):
+    """Every node under root, in no particular order."""
+    pending = list(root.children)
+    while pending:
+        node = pending.pop()
+        yield node
+        pending.extend(node.children)
+
+
 def merge_into(parent, node):
-    same = next((c for c in parent.children if c.name == node.name), None)
-    if same is None:
-        same = Node(node.name, 0)
-        parent.children.append(same)
-    same.samples += node.samples
-    for child in node.children:
-        merge_into(same, child)
+    pending = [(parent, node)]
+    while pending:
+        parent, node = pending.pop()
+        same = next((c for c in parent.children if c.name == node.name), None)
+        if same is None:
+            same = Node(node.name, 0)
+            parent.children.append(same)
+        same.samples += node.samples
+        pending.extend((same, child) for child in reversed(node.children))
 
 
 def samples_matching(node, needle):
     """Samples under frames whose name holds needle, each sample counted once."""
-    if needle in node.name.lower():
-        return node.samples
-    return sum(samples_matching(child, needle) for child in node.children)
+    total = 0
+    pending = [node]
+    while pending:
+        node = pending.pop()
+        if needle in node.name.lower():
+            total += node.samples
+        else:
+            pending.extend(node.children)
+    return total
 
 
 def self_samples_by_method(root):
     totals = defaultdict(int)
-
-    def walk(node):
+    for node in nodes_below(root):
         totals[node.name] += node.self_samples()
-        for child in node.children:
-            walk(child)
-
-    for top in root.children:
-        walk(top)
     return totals
 
 
@@ -128,19 +141,12 @@ def samples_by_method(root):
     """{name: samples} with each sample counted once for each method on its stack, however
     often the method recurs in it: a method holds the samples of its outermost nodes."""
     totals = defaultdict(int)
-
-    def walk(node, on_path):
-        outermost = node.name not in on_path
-        if outermost:
+    pending = [(top, frozenset()) for top in root.children]  # each node with the methods above it
+    while pending:
+        node, above = pending.pop()
+        if node.name not in above:
             totals[node.name] += node.samples
-            on_path.add(node.name)
-        for child in node.children:
-            walk(child, on_path)
-        if outermost:
-            on_path.discard(node.name)
-
-    for top in root.children:
-        walk(top, set())
+        pending.extend((child, above | {node.name}) for child in node.children)
     return totals
 
 
@@ -158,16 +164,7 @@ def export_names(names):
 
 
 def all_names(root):
-    names = set()
-
-    def walk(node):
-        names.add(node.name)
-        for child in node.children:
-            walk(child)
-
-    for top in root.children:
-        walk(top)
-    return names
+    return {node.name for node in nodes_below(root)}
 
 
 def heap_types(folder):

@@ -1,43 +1,28 @@
 package qelt.trace.report;
 
-import java.util.ArrayDeque;
-import java.util.Deque;
+import java.util.ArrayList;
+import java.util.List;
 
 /**
  * Reads one allocation-site tree (a file of sites/): node lines
  * "name objects bytes ownObjects ownBytes", each followed by "+", its
- * callees and "-". The method name may hold blanks, so the four numbers are
- * cut from the end.
+ * callees and "-", as BracketedTree reads them. The method name may hold
+ * blanks, so the four numbers are cut from the end.
  */
 final class AllocationSitesParser {
     private AllocationSitesParser() {}
 
     /** The root of the tree, or null for a text with no node. */
     static SiteNode parse(String text) {
-        SiteNode root = null;
-        Deque<SiteNode> open = new ArrayDeque<>();
-        SiteNode lastNode = null;
+        List<SiteNode> roots = new ArrayList<>(1);
+        BracketedTree<SiteNode> tree = new BracketedTree<>("+", "-", node -> node.children);
         for (String line : TextLines.of(text)) {
-            if (line.equals("+")) {
-                open.push(lastNode != null ? lastNode : new SiteNode("", 0, 0, 0, 0));
-                lastNode = null;
-            } else if (line.equals("-")) {
-                if (!open.isEmpty()) open.pop();
-                lastNode = null;
-            } else {
-                SiteNode node = nodeLine(line);
-                if (node == null) continue;
-                if (!open.isEmpty()) {
-                    open.peek().children.add(node);
-                } else if (root == null) {
-                    root = node;
-                } else {
-                    continue; // the tree has one root; anything after it is not part of it
-                }
-                lastNode = node;
-            }
+            if (tree.readBracket(line)) continue;
+            SiteNode node = nodeLine(line);
+            // The tree has one root; anything after it is not part of it.
+            if (node != null) tree.add(node, top -> roots.isEmpty() && roots.add(top));
         }
-        return root;
+        return roots.isEmpty() ? null : roots.get(0);
     }
 
     static SiteNode nodeLine(String line) {

@@ -1,5 +1,7 @@
 package qelt.trace.report;
 
+import java.util.ArrayDeque;
+import java.util.Deque;
 import java.util.List;
 
 /** The trees the flame graph draws: each thread's under a root of its own, and all threads merged. */
@@ -7,7 +9,7 @@ final class CallTrees {
     private CallTrees() {}
 
     /** A root named after the thread, above the thread's call tree. */
-    static CallNode ofThread(ThreadProfile thread) {
+    static CallNode ofThread(SampledThread thread) {
         CallNode root = new CallNode(thread.name, 0, 0, 0);
         for (CallNode top : thread.roots) {
             root.children.add(top);
@@ -18,9 +20,9 @@ final class CallTrees {
     }
 
     /** The trees of all threads added up path by path under one root. */
-    static CallNode merged(String rootName, List<ThreadProfile> threads) {
+    static CallNode merged(String rootName, List<SampledThread> threads) {
         CallNode root = new CallNode(rootName, 0, 0, 0);
-        for (ThreadProfile thread : threads) {
+        for (SampledThread thread : threads) {
             for (CallNode top : thread.roots) {
                 root.samples += top.samples;
                 root.time += top.time;
@@ -30,7 +32,21 @@ final class CallTrees {
         return root;
     }
 
-    private static void mergeInto(CallNode parent, CallNode node) {
+    /** Adds the tree of top under parent, each node to the child of its name on the same path. */
+    private static void mergeInto(CallNode parent, CallNode top) {
+        Deque<CallNode> into = new ArrayDeque<>();
+        into.push(parent);
+        for (TreeWalk<CallNode> walk = new TreeWalk<>(top, node -> node.children); walk.next(); ) {
+            if (walk.leaving()) {
+                into.pop();
+            } else {
+                into.push(addTo(into.peek(), walk.node()));
+            }
+        }
+    }
+
+    /** The child of parent that node is merged into, with node's counts added. */
+    private static CallNode addTo(CallNode parent, CallNode node) {
         CallNode same = parent.child(node.name);
         if (same == null) {
             same = new CallNode(node.name, 0, 0, 0);
@@ -39,6 +55,6 @@ final class CallTrees {
         same.samples += node.samples;
         same.time += node.time;
         same.ownTime += node.ownTime;
-        for (CallNode child : node.children) mergeInto(same, child);
+        return same;
     }
 }

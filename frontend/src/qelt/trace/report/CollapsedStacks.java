@@ -4,6 +4,8 @@ import java.io.IOException;
 import java.io.StringWriter;
 import java.io.UncheckedIOException;
 import java.io.Writer;
+import java.util.ArrayDeque;
+import java.util.Deque;
 
 /**
  * cpu.collapsed: the call trees of all threads merged, one line per
@@ -30,21 +32,26 @@ final class CollapsedStacks {
     static void write(SamplingReport report, Writer out) throws IOException {
         CallNode merged = report.merged();
         FrameNames names = FrameNames.ofTrees(merged.children);
-        StringBuilder path = new StringBuilder();
-        for (CallNode top : merged.children) append(out, top, path, names);
+        for (CallNode top : merged.children) append(out, top, names);
     }
 
-    private static void append(Writer out, CallNode node, StringBuilder path, FrameNames names)
-            throws IOException {
-        int parentLength = path.length();
-        if (parentLength > 0) path.append(';');
-        path.append(frame(names.of(node.name)));
-        long self = node.selfSamples();
-        if (self > 0) {
-            out.append(path).append(' ').append(Long.toString(self)).append('\n');
+    private static void append(Writer out, CallNode top, FrameNames names) throws IOException {
+        StringBuilder path = new StringBuilder();
+        Deque<Integer> callerLengths = new ArrayDeque<>();
+        for (TreeWalk<CallNode> walk = new TreeWalk<>(top, node -> node.children); walk.next(); ) {
+            if (walk.leaving()) {
+                path.setLength(callerLengths.pop());
+                continue;
+            }
+            CallNode node = walk.node();
+            callerLengths.push(path.length());
+            if (path.length() > 0) path.append(';');
+            path.append(frame(names.of(node.name)));
+            long self = node.selfSamples();
+            if (self > 0) {
+                out.append(path).append(' ').append(Long.toString(self)).append('\n');
+            }
         }
-        for (CallNode child : node.children) append(out, child, path, names);
-        path.setLength(parentLength);
     }
 
     /**

@@ -29,22 +29,28 @@ final class CpuProfile {
         Map<String, MethodTotals> methods = new HashMap<>();
         for (MethodTotals method : report.allMethods) methods.put(method.name, method);
         List<CallNode> roots = new ArrayList<>();
-        for (ThreadProfile thread : report.threads) roots.addAll(thread.roots);
+        for (SampledThread thread : report.threads) roots.addAll(thread.roots);
         Frames frames = new Frames(profile, methods, FrameNames.ofTrees(roots));
-        for (ThreadProfile thread : report.threads) {
-            for (CallNode root : thread.roots) addSamples(frames, thread.name, root, new CallerStack());
+        for (SampledThread thread : report.threads) {
+            for (CallNode root : thread.roots) addSamples(frames, thread.name, root);
         }
         return profile.gzipped();
     }
 
-    private static void addSamples(Frames frames, String thread, CallNode node, CallerStack stack) {
-        stack.push(frames.location(node.name));
-        long self = node.selfSamples();
-        if (self > 0 || node.ownTime > 0) {
-            frames.profile.sample(stack.leafFirst(), new long[] {self, node.ownTime}, "thread", thread);
+    private static void addSamples(Frames frames, String thread, CallNode root) {
+        CallerStack stack = new CallerStack();
+        for (TreeWalk<CallNode> walk = new TreeWalk<>(root, node -> node.children); walk.next(); ) {
+            if (walk.leaving()) {
+                stack.pop();
+                continue;
+            }
+            CallNode node = walk.node();
+            stack.push(frames.location(node.name));
+            long self = node.selfSamples();
+            if (self > 0 || node.ownTime > 0) {
+                frames.profile.sample(stack.leafFirst(), new long[] {self, node.ownTime}, "thread", thread);
+            }
         }
-        for (CallNode child : node.children) addSamples(frames, thread, child, stack);
-        stack.pop();
     }
 
     /** What a method's location is made from: its bill's lines and its name in the exports. */

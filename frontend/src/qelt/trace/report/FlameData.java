@@ -24,8 +24,8 @@ final class FlameData {
     static void write(JsonWriter json, SamplingReport report, NameTable names) {
         json.beginArray();
         writeView(json, ALL_THREADS, report.merged(), MERGED_NODES, names);
-        Map<ThreadProfile, Integer> budgets = threadBudgets(report.threads);
-        for (ThreadProfile thread : report.threads) {
+        Map<SampledThread, Integer> budgets = threadBudgets(report.threads);
+        for (SampledThread thread : report.threads) {
             Integer budget = budgets.get(thread);
             if (budget != null) writeView(json, thread.name, CallTrees.ofThread(thread), budget, names);
         }
@@ -33,15 +33,15 @@ final class FlameData {
     }
 
     /** The nodes each thread with a call tree may carry, the busiest threads first (NodeBudget.shares). */
-    static Map<ThreadProfile, Integer> threadBudgets(List<ThreadProfile> threads) {
-        List<ThreadProfile> sampled = new ArrayList<>();
-        for (ThreadProfile thread : threads) {
+    static Map<SampledThread, Integer> threadBudgets(List<SampledThread> threads) {
+        List<SampledThread> sampled = new ArrayList<>();
+        for (SampledThread thread : threads) {
             if (thread.treeSamples() > 0) sampled.add(thread);
         }
         long[] weights = new long[sampled.size()];
         for (int i = 0; i < weights.length; i++) weights[i] = sampled.get(i).treeSamples();
         int[] shares = NodeBudget.shares(weights, NODES_PER_THREAD, THREAD_NODES);
-        Map<ThreadProfile, Integer> budgets = new IdentityHashMap<>();
+        Map<SampledThread, Integer> budgets = new IdentityHashMap<>();
         for (int i = 0; i < shares.length; i++) budgets.put(sampled.get(i), shares[i]);
         return budgets;
     }
@@ -52,16 +52,20 @@ final class FlameData {
         json.beginObject().member("label", label).member("samples", root.samples);
         json.member("leftOut", budget.leftOut(root, kept));
         json.name("tree");
-        writeNode(json, root, kept, names);
+        writeTree(json, root, kept, names);
         json.endObject();
     }
 
-    private static void writeNode(JsonWriter json, CallNode node, Set<CallNode> kept, NameTable names) {
-        json.beginArray().value(names.index(node.name)).value(node.samples).value(node.selfSamples());
-        json.value(node.time).value(node.ownTime).beginArray();
-        for (CallNode child : node.children) {
-            if (kept.contains(child)) writeNode(json, child, kept, names);
+    private static void writeTree(JsonWriter json, CallNode root, Set<CallNode> kept, NameTable names) {
+        for (TreeWalk<CallNode> walk = new TreeWalk<>(root, node -> NodeBudget.keptOf(node.children, kept));
+                walk.next(); ) {
+            if (walk.leaving()) {
+                json.endArray().endArray();
+                continue;
+            }
+            CallNode node = walk.node();
+            json.beginArray().value(names.index(node.name)).value(node.samples).value(node.selfSamples());
+            json.value(node.time).value(node.ownTime).beginArray();
         }
-        json.endArray().endArray();
     }
 }

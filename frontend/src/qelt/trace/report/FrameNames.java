@@ -47,8 +47,9 @@ final class FrameNames {
         return names;
     }
 
-    private void addTree(CallNode node) {
-        add(node.name);
-        for (CallNode child : node.children) addTree(child);
+    private void addTree(CallNode root) {
+        for (TreeWalk<CallNode> walk = new TreeWalk<>(root, node -> node.children); walk.next(); ) {
+            if (!walk.leaving()) add(walk.node().name);
+        }
     }
 }

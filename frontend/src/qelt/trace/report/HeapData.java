@@ -46,19 +46,23 @@ final class HeapData {
             Set<SiteNode> kept = budget.keep(root, shares[i++]);
             json.beginObject().member("type", entry.getKey());
             json.member("leftOut", budget.leftOut(root, kept)).name("tree");
-            writeNode(json, root, kept, names);
+            writeTree(json, root, kept, names);
             json.endObject();
         }
         json.endArray();
     }
 
-    private static void writeNode(JsonWriter json, SiteNode node, Set<SiteNode> kept, NameTable names) {
-        json.beginArray().value(names.index(node.name)).value(node.objects).value(node.bytes);
-        json.value(node.ownObjects).value(node.ownBytes).beginArray();
-        for (SiteNode callee : byBytes(node.children)) {
-            if (kept.contains(callee)) writeNode(json, callee, kept, names);
+    private static void writeTree(JsonWriter json, SiteNode root, Set<SiteNode> kept, NameTable names) {
+        for (TreeWalk<SiteNode> walk = new TreeWalk<>(root, node -> NodeBudget.keptOf(byBytes(node.children), kept));
+                walk.next(); ) {
+            if (walk.leaving()) {
+                json.endArray().endArray();
+                continue;
+            }
+            SiteNode node = walk.node();
+            json.beginArray().value(names.index(node.name)).value(node.objects).value(node.bytes);
+            json.value(node.ownObjects).value(node.ownBytes).beginArray();
         }
-        json.endArray().endArray();
     }
 
     private static List<SiteNode> byBytes(List<SiteNode> nodes) {

@@ -33,7 +33,7 @@ final class HeapProfile {
             String type = site.getKey();
             long typeLocation = profile.location(type, 0, 0);
             for (SiteNode outermost : site.getValue().children) {
-                addSamples(profile, names, type, typeLocation, outermost, new CallerStack());
+                addSamples(profile, names, type, typeLocation, outermost);
             }
         }
         addUntraced(profile, reports.heap, sites);
@@ -42,20 +42,28 @@ final class HeapProfile {
 
     /** The samples of a site have the type as their leaf, inside the allocating method. */
     private static void addNames(FrameNames names, SiteNode root) {
-        for (SiteNode callee : root.children) {
-            names.add(callee.name);
-            addNames(names, callee);
+        for (SiteNode outermost : root.children) {
+            for (TreeWalk<SiteNode> walk = new TreeWalk<>(outermost, node -> node.children); walk.next(); ) {
+                if (!walk.leaving()) names.add(walk.node().name);
+            }
         }
     }
 
     private static void addSamples(PprofBuilder profile, FrameNames names, String type, long typeLocation,
-            SiteNode node, CallerStack stack) {
-        stack.push(profile.location(node.name, names.of(node.name), 0, 0));
-        if (node.ownObjects > 0 || node.ownBytes > 0) {
-            profile.sample(stack.leafFirst(typeLocation), new long[] {node.ownObjects, node.ownBytes}, "type", type);
+            SiteNode outermost) {
+        CallerStack stack = new CallerStack();
+        for (TreeWalk<SiteNode> walk = new TreeWalk<>(outermost, node -> node.children); walk.next(); ) {
+            if (walk.leaving()) {
+                stack.pop();
+                continue;
+            }
+            SiteNode node = walk.node();
+            stack.push(profile.location(node.name, names.of(node.name), 0, 0));
+            if (node.ownObjects > 0 || node.ownBytes > 0) {
+                profile.sample(stack.leafFirst(typeLocation), new long[] {node.ownObjects, node.ownBytes}, "type",
+                        type);
+            }
         }
-        for (SiteNode callee : node.children) addSamples(profile, names, type, typeLocation, callee, stack);
-        stack.pop();
     }
 
     private static void addUntraced(PprofBuilder profile, List<HeapType> histogram, Map<String, SiteNode> sites) {

@@ -66,7 +66,7 @@ final class MethodData {
 
     static void writeThreads(JsonWriter json, SamplingReport report, NameTable names) {
         json.beginArray();
-        for (ThreadProfile thread : report.threads) {
+        for (SampledThread thread : report.threads) {
             json.beginObject().member("name", thread.name);
             json.member("samples", thread.countedSamples()).member("treeSamples", thread.treeSamples());
             json.member("lastSampleTime", thread.lastSampleTime).name("top").beginArray();

@@ -1,5 +1,6 @@
 package qelt.trace.report;
 
+import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Collections;
 import java.util.IdentityHashMap;
@@ -63,9 +64,20 @@ final class NodeBudget<N> {
 
     /** Counts the nodes of the tree that are not kept. */
     int leftOut(N root, Set<N> kept) {
-        int count = kept.contains(root) ? 0 : 1;
-        for (N child : shape.children(root)) count += leftOut(child, kept);
+        int count = 0;
+        for (TreeWalk<N> walk = new TreeWalk<>(root, shape::children); walk.next(); ) {
+            if (!walk.leaving() && !kept.contains(walk.node())) count++;
+        }
         return count;
+    }
+
+    /** The nodes of the list that are kept, in its order. */
+    static <N> List<N> keptOf(List<N> nodes, Set<N> kept) {
+        List<N> keptNodes = new ArrayList<>(nodes.size());
+        for (N node : nodes) {
+            if (kept.contains(node)) keptNodes.add(node);
+        }
+        return keptNodes;
     }
 
     /** Heavier first; among equals, the one met first (so parents before children). */

@@ -31,30 +31,31 @@ final class SampledMethods {
     }
 
     /** The totals of every method in the trees of the threads, in the order first met. */
-    static Map<String, Totals> of(List<ThreadProfile> threads) {
+    static Map<String, Totals> of(List<SampledThread> threads) {
         Map<String, Totals> totals = new LinkedHashMap<>();
         Map<String, Integer> onPath = new HashMap<>();
-        for (ThreadProfile thread : threads) {
+        for (SampledThread thread : threads) {
             for (CallNode root : thread.roots) add(root, totals, onPath);
         }
         return totals;
     }
 
-    private static void add(CallNode node, Map<String, Totals> totals, Map<String, Integer> onPath) {
-        Totals method = totals.computeIfAbsent(node.name, Totals::new);
-        Integer outer = onPath.get(node.name);
-        if (outer == null) {
-            method.samples += node.samples;
-            method.time += node.time;
-        }
-        method.selfSamples += node.selfSamples();
-        method.selfTime += node.ownTime;
-        onPath.put(node.name, outer == null ? 1 : outer + 1);
-        for (CallNode child : node.children) add(child, totals, onPath);
-        if (outer == null) {
-            onPath.remove(node.name);
-        } else {
-            onPath.put(node.name, outer);
+    /** Adds a tree's nodes; onPath counts the nodes of each method on the path walked. */
+    private static void add(CallNode root, Map<String, Totals> totals, Map<String, Integer> onPath) {
+        for (TreeWalk<CallNode> walk = new TreeWalk<>(root, node -> node.children); walk.next(); ) {
+            CallNode node = walk.node();
+            if (walk.leaving()) {
+                onPath.computeIfPresent(node.name, (name, count) -> count == 1 ? null : count - 1);
+                continue;
+            }
+            Totals method = totals.computeIfAbsent(node.name, Totals::new);
+            if (!onPath.containsKey(node.name)) {
+                method.samples += node.samples;
+                method.time += node.time;
+            }
+            method.selfSamples += node.selfSamples();
+            method.selfTime += node.ownTime;
+            onPath.merge(node.name, 1, Integer::sum);
         }
     }
 }

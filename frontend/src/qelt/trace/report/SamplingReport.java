@@ -6,7 +6,7 @@ import java.util.List;
 /** The parsed sampling report: the totals of every method over all threads, then each thread. */
 final class SamplingReport {
     final List<MethodTotals> allMethods = new ArrayList<>();
-    final List<ThreadProfile> threads = new ArrayList<>();
+    final List<SampledThread> threads = new ArrayList<>();
     private CallNode merged;
 
     /** The trees of all threads merged path by path, made once: the flame graph and cpu.collapsed both read it. */
@@ -25,7 +25,7 @@ final class SamplingReport {
     /** Samples held by the call trees of all threads, the flame graph's total. */
     long treeSamples() {
         long sum = 0;
-        for (ThreadProfile thread : threads) sum += thread.treeSamples();
+        for (SampledThread thread : threads) sum += thread.treeSamples();
         return sum;
     }
 }

@@ -1,8 +1,6 @@
 package qelt.trace.report;
 
-import java.util.ArrayDeque;
 import java.util.ArrayList;
-import java.util.Deque;
 import java.util.List;
 
 /**
@@ -10,7 +8,8 @@ import java.util.List;
  * "AllMethods|i|all|name|count|direct|time|directTime|lines",
  * "Thread|name|lastSampleTime", "Method|i|thread|name|..." like AllMethods,
  * and "CallTree|level|thread|name|count|time|own", each tree node followed by
- * "begin children", its children and "end children". Thread and method names
+ * "begin children", its children and "end children", as BracketedTree reads
+ * them; each thread's tree starts at its Thread line. Thread and method names
  * may contain "|": the numbers are cut from the back, the tag and index from
  * the front, and the thread name of a thread's lines is known from its Thread
  * line. A line that does not fit is passed over, so a report cut short still
@@ -25,11 +24,9 @@ final class SamplingReportParser {
 
     private static final class Reading {
         private final SamplingReport report = new SamplingReport();
-        private ThreadProfile thread;
-        /** Nodes whose children are being read, innermost on top. */
-        private final Deque<CallNode> open = new ArrayDeque<>();
-        /** The node line read last: the one that a "begin children" opens. */
-        private CallNode lastNode;
+        private SampledThread thread;
+        private final BracketedTree<CallNode> tree =
+                new BracketedTree<>("begin children", "end children", node -> node.children);
 
         SamplingReport read(String text) {
             for (String line : TextLines.of(text)) readLine(line);
@@ -37,17 +34,7 @@ final class SamplingReportParser {
         }
 
         private void readLine(String line) {
-            if (line.equals("begin children")) {
-                // A bracket with no node before it still needs its partner popped.
-                open.push(lastNode != null ? lastNode : new CallNode("", 0, 0, 0));
-                lastNode = null;
-                return;
-            }
-            if (line.equals("end children")) {
-                if (!open.isEmpty()) open.pop();
-                lastNode = null;
-                return;
-            }
+            if (tree.readBracket(line)) return;
             int bar = line.indexOf('|');
             String tag = bar < 0 ? line : line.substring(0, bar);
             if (tag.equals("AllMethods")) {
@@ -57,7 +44,8 @@ final class SamplingReportParser {
             } else if (tag.equals("Method") && thread != null) {
                 addTo(thread.methods, methodLine(line, thread.name));
             } else if (tag.equals("CallTree") && thread != null) {
-                addNode(treeLine(line, thread.name));
+                CallNode node = treeLine(line, thread.name);
+                if (node != null) tree.add(node, thread.roots::add);
             }
         }
 
@@ -66,20 +54,9 @@ final class SamplingReportParser {
             fields.first();
             Long lastSample = FieldCutter.number(fields.last());
             if (lastSample == null) return;
-            thread = new ThreadProfile(fields.middle(), lastSample.longValue());
+            thread = new SampledThread(fields.middle(), lastSample.longValue());
             report.threads.add(thread);
-            open.clear();
-            lastNode = null;
-        }
-
-        private void addNode(CallNode node) {
-            if (node == null) return;
-            if (open.isEmpty()) {
-                thread.roots.add(node);
-            } else {
-                open.peek().children.add(node);
-            }
-            lastNode = node;
+            tree.restart();
         }
     }
 

@@ -1,6 +1,7 @@
 // Shared helpers of the report page. Every name shown comes from the
 // profiled program: text goes into the page through textContent and
-// attributes only, never as markup.
+// attributes only, never as markup. Where the page's words differ from the
+// agent's (self for direct, own for real time), package-info.java says so.
 const data = JSON.parse(document.getElementById('report-data').textContent);
 const names = data.names;
 

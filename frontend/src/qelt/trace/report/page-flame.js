@@ -1,18 +1,152 @@
 // The CPU flame graph: the root on top, callees below, each frame as wide as
 // its share of the samples of the frame zoomed into. Frames narrower than
 // half a pixel are not drawn (their samples stay in their parent's width),
-// which bounds the work on big profiles.
+// which bounds the work on big profiles. Call trees are as deep as the
+// stacks sampled, so every walk of one keeps its own stack, never the
+// script's.
 const FRAME_HEIGHT = 17;
 const MIN_FRAME_PX = 0.5;
 const LABEL_MIN_PX = 36;
 
+function renderFlame() {
+  const body = sectionBody('cpu');
+  if (data.notes.cpu) {
+    body.append(note(data.notes.cpu));
+    return;
+  }
+  const flame = flameView(data.flame);
+  body.append(el('div', { className: 'controls' }, [flame.picker, flame.search, flame.reset, flame.match]),
+    flame.chart, flame.leftOut,
+    el('p', { className: 'hint', text: 'Click a frame to zoom into it; click a frame above it (or the root) to zoom out. Time is CPU milliseconds as the sampler measured them.' }),
+    flame.tip);
+  listenToFlame(flame);
+  showFlameView(flame, 0);
+}
+
+// The flame graph's state and elements: the tree of the view shown, the
+// node zoomed into, the search, and the nodes drawn by their frames' index.
+function flameView(views) {
+  const picker = el('select', { id: 'flame-view', 'aria-label': 'Threads shown' });
+  views.forEach((view, i) => {
+    const label = (i === 0 ? 'All threads merged' : 'Thread ' + view.label) + ' \u2014 ' + count(view.samples) + ' samples';
+    picker.append(el('option', { value: String(i), text: label }));
+  });
+  return {
+    views: views, view: null, zoom: null, query: '', frames: [], drawnWidth: 0,
+    picker: picker,
+    search: el('input', { id: 'flame-search', type: 'search', placeholder: 'Search methods', 'aria-label': 'Search methods' }),
+    match: el('span', { id: 'flame-match' }),
+    reset: el('button', { id: 'flame-reset', type: 'button', text: 'Zoom out' }),
+    chart: el('div', { id: 'flame', role: 'img', 'aria-label': 'CPU flame graph' }),
+    tip: el('div', { id: 'flame-tip' }),
+    leftOut: el('p', { className: 'hint' }),
+  };
+}
+
+function listenToFlame(flame) {
+  flame.chart.addEventListener('click', (event) => {
+    const node = frameNodeAt(flame, event.target);
+    if (node) zoomFlame(flame, node);
+  });
+  flame.chart.addEventListener('mousemove', (event) => {
+    const node = frameNodeAt(flame, event.target);
+    if (node) showFlameTip(flame, node, event);
+    else hideFlameTip(flame);
+  });
+  flame.chart.addEventListener('mouseleave', () => hideFlameTip(flame));
+  flame.search.addEventListener('input', () => {
+    flame.query = flame.search.value.trim().toLowerCase();
+    markFlameMatches(flame);
+  });
+  flame.picker.addEventListener('change', () => showFlameView(flame, Number(flame.picker.value)));
+  flame.reset.addEventListener('click', () => {
+    flame.zoom = flame.view;
+    drawFlame(flame);
+  });
+  // Widths follow the chart's: it narrows when a scroll bar comes, on the page or its own.
+  new ResizeObserver(() => {
+    if (flame.chart.clientWidth !== flame.drawnWidth) drawFlame(flame);
+  }).observe(flame.chart);
+}
+
+function showFlameView(flame, i) {
+  const view = flame.views[i];
+  flame.view = flameTree(view.tree);
+  flame.zoom = flame.view;
+  flame.leftOut.textContent = view.leftOut ? count(view.leftOut) + ' of the lightest frames are left out of this view to keep the page quick.' : '';
+  drawFlame(flame);
+}
+
+function zoomFlame(flame, node) {
+  flame.zoom = node;
+  hideFlameTip(flame);
+  drawFlame(flame);
+}
+
+// A view's rows, [name, samples, self, time, own, children], as nodes that know their parent and depth.
+function flameTree(rootRow) {
+  const root = flameNode(rootRow, null);
+  const pending = [[root, rootRow]];
+  while (pending.length) {
+    const [node, row] = pending.pop();
+    for (const childRow of row[5]) {
+      const child = flameNode(childRow, node);
+      node.children.push(child);
+      pending.push([child, childRow]);
+    }
+  }
+  return root;
+}
+
 function flameNode(row, parent) {
-  const node = {
+  return {
     name: names[row[0]], samples: row[1], self: row[2], time: row[3], own: row[4],
     parent: parent, depth: parent ? parent.depth + 1 : 0, children: [],
   };
-  for (const child of row[5]) node.children.push(flameNode(child, node));
-  return node;
+}
+
+function drawFlame(flame) {
+  flame.chart.textContent = '';
+  flame.frames = [];
+  const width = flame.chart.clientWidth;
+  flame.drawnWidth = width;
+  for (let a = flame.zoom.parent; a; a = a.parent) addFrame(flame, a, 0, width, 'ancestor');
+  const depth = drawSubtree(flame, width);
+  flame.chart.style.height = (depth + 1) * FRAME_HEIGHT + 'px';
+  markFlameMatches(flame);
+}
+
+// The zoomed node across the whole width, its callees below it; returns the deepest depth drawn.
+function drawSubtree(flame, width) {
+  let deepest = flame.zoom.depth;
+  const pending = [[flame.zoom, 0, width]];
+  while (pending.length) {
+    const [node, x, w] = pending.pop();
+    addFrame(flame, node, x, w, node === flame.zoom ? 'zoom-root' : '');
+    deepest = Math.max(deepest, node.depth);
+    let childX = x;
+    for (const child of node.children) {
+      const childWidth = w * child.samples / node.samples;
+      if (childWidth >= MIN_FRAME_PX) pending.push([child, childX, childWidth]);
+      childX += childWidth;
+    }
+  }
+  return deepest;
+}
+
+function addFrame(flame, node, x, w, kind) {
+  const frame = el('div', { className: 'frame' + (kind ? ' ' + kind : ''), 'data-index': String(flame.frames.length),
+    'data-samples': String(node.samples), 'data-depth': String(node.depth), 'data-name': node.name });
+  frame.style.left = x + 'px';
+  frame.style.width = w + 'px';
+  frame.style.top = node.depth * FRAME_HEIGHT + 'px';
+  frame.style.background = frameColor(node);
+  if (w >= LABEL_MIN_PX) {
+    frame.textContent = node.parent ? shortName(node.name) : node.name;
+    frame.classList.add('labelled');
+  }
+  flame.frames.push(node);
+  flame.chart.append(frame);
 }
 
 function frameColor(node) {
@@ -24,155 +158,59 @@ function frameColor(node) {
   return 'hsl(' + (12 + hash % 36) + ', 78%, ' + (62 + hash % 12) + '%)';
 }
 
-function renderFlame() {
-  const body = sectionBody('cpu');
-  if (data.notes.cpu) {
-    body.append(note(data.notes.cpu));
+// The node of the frame under the pointer, or null off the frames.
+function frameNodeAt(flame, target) {
+  const frame = target.closest('.frame');
+  return frame ? flame.frames[Number(frame.dataset.index)] : null;
+}
+
+function showFlameTip(flame, node, event) {
+  const tip = flame.tip;
+  const total = flame.view.samples;
+  tip.textContent = '';
+  tip.append(el('b', { text: node.name }),
+    el('div', { text: count(node.samples) + ' samples (' + share(node.samples, total) + '), ' + count(node.self) + ' in the method itself' }),
+    el('div', { text: 'sampler CPU ' + count(node.time) + ' ms, ' + count(node.own) + ' ms in the method itself' }));
+  tip.style.display = 'block';
+  const x = Math.min(event.clientX + 14, window.innerWidth - tip.offsetWidth - 8);
+  tip.style.left = Math.max(4, x) + 'px';
+  tip.style.top = (event.clientY + 16) + 'px';
+}
+
+function hideFlameTip(flame) {
+  flame.tip.style.display = 'none';
+}
+
+function flameMatches(flame, node) {
+  return flame.query !== '' && node.parent !== null && node.name.toLowerCase().includes(flame.query);
+}
+
+// Samples under matching frames of the whole view, each sample once even where matches nest.
+function matchedSamples(flame) {
+  let sum = 0;
+  const pending = [flame.view];
+  while (pending.length) {
+    const node = pending.pop();
+    if (flameMatches(flame, node)) sum += node.samples;
+    else for (const child of node.children) pending.push(child);
+  }
+  return sum;
+}
+
+function markFlameMatches(flame) {
+  flame.chart.querySelectorAll('.frame').forEach((frame) => {
+    frame.classList.toggle('match', flameMatches(flame, flame.frames[Number(frame.dataset.index)]));
+  });
+  const match = flame.match;
+  if (flame.query === '') {
+    match.textContent = '';
+    match.className = '';
     return;
   }
-  const state = { views: data.flame, view: null, zoom: null, query: '', frames: [] };
-  const picker = el('select', { id: 'flame-view', 'aria-label': 'Threads shown' });
-  data.flame.forEach((view, i) => {
-    const label = (i === 0 ? 'All threads merged' : 'Thread ' + view.label) + ' \u2014 ' + count(view.samples) + ' samples';
-    picker.append(el('option', { value: String(i), text: label }));
-  });
-  const search = el('input', { id: 'flame-search', type: 'search', placeholder: 'Search methods', 'aria-label': 'Search methods' });
-  const match = el('span', { id: 'flame-match' });
-  const reset = el('button', { id: 'flame-reset', type: 'button', text: 'Zoom out' });
-  const chart = el('div', { id: 'flame', role: 'img', 'aria-label': 'CPU flame graph' });
-  const tip = el('div', { id: 'flame-tip' });
-  const leftOut = el('p', { className: 'hint' });
-  body.append(el('div', { className: 'controls' }, [picker, search, reset, match]), chart, leftOut,
-    el('p', { className: 'hint', text: 'Click a frame to zoom into it; click a frame above it (or the root) to zoom out. Time is CPU milliseconds as the sampler measured them.' }),
-    tip);
-
-  function showView(i) {
-    const view = state.views[i];
-    state.view = flameNode(view.tree, null);
-    state.zoom = state.view;
-    leftOut.textContent = view.leftOut ? count(view.leftOut) + ' of the lightest frames are left out of this view to keep the page quick.' : '';
-    draw();
-  }
-
-  function draw() {
-    chart.textContent = '';
-    state.frames = [];
-    const width = chart.clientWidth;
-    drawnWidth = width;
-    for (let a = state.zoom.parent; a; a = a.parent) addFrame(a, 0, width, 'ancestor');
-    const depth = drawTree(state.zoom, 0, width);
-    chart.style.height = (depth + 1) * FRAME_HEIGHT + 'px';
-    markMatches();
-  }
-
-  // Iterative, so that deep stacks cannot exhaust the script's stack.
-  function drawTree(top, left, width) {
-    let deepest = top.depth;
-    const pending = [[top, left, width]];
-    while (pending.length) {
-      const [node, x, w] = pending.pop();
-      addFrame(node, x, w, node === state.zoom ? 'zoom-root' : '');
-      deepest = Math.max(deepest, node.depth);
-      let childX = x;
-      for (const child of node.children) {
-        const childWidth = w * child.samples / node.samples;
-        if (childWidth >= MIN_FRAME_PX) pending.push([child, childX, childWidth]);
-        childX += childWidth;
-      }
-    }
-    return deepest;
-  }
-
-  function addFrame(node, x, w, kind) {
-    const frame = el('div', { className: 'frame' + (kind ? ' ' + kind : ''), 'data-index': String(state.frames.length),
-      'data-samples': String(node.samples), 'data-depth': String(node.depth), 'data-name': node.name });
-    frame.style.left = x + 'px';
-    frame.style.width = w + 'px';
-    frame.style.top = node.depth * FRAME_HEIGHT + 'px';
-    frame.style.background = frameColor(node);
-    if (w >= LABEL_MIN_PX) {
-      frame.textContent = node.parent ? shortName(node.name) : node.name;
-      frame.classList.add('labelled');
-    }
-    state.frames.push(node);
-    chart.append(frame);
-  }
-
-  function frameNodeOf(target) {
-    const frame = target.closest('.frame');
-    return frame ? state.frames[Number(frame.dataset.index)] : null;
-  }
-
-  chart.addEventListener('click', (event) => {
-    const node = frameNodeOf(event.target);
-    if (!node) return;
-    state.zoom = node;
-    tip.style.display = 'none';
-    draw();
-  });
-  chart.addEventListener('mousemove', (event) => {
-    const node = frameNodeOf(event.target);
-    if (!node) {
-      tip.style.display = 'none';
-      return;
-    }
-    showTip(node, event);
-  });
-  chart.addEventListener('mouseleave', () => { tip.style.display = 'none'; });
-
-  function showTip(node, event) {
-    const total = state.view.samples;
-    tip.textContent = '';
-    tip.append(el('b', { text: node.name }),
-      el('div', { text: count(node.samples) + ' samples (' + share(node.samples, total) + '), ' + count(node.self) + ' in the method itself' }),
-      el('div', { text: 'sampler CPU ' + count(node.time) + ' ms, ' + count(node.own) + ' ms in the method itself' }));
-    tip.style.display = 'block';
-    const x = Math.min(event.clientX + 14, window.innerWidth - tip.offsetWidth - 8);
-    tip.style.left = Math.max(4, x) + 'px';
-    tip.style.top = (event.clientY + 16) + 'px';
-  }
-
-  function matches(node) {
-    return state.query !== '' && node.parent !== null && node.name.toLowerCase().includes(state.query);
-  }
-
-  // Samples under matching frames, each sample once even where matches nest.
-  function matchedSamples(node) {
-    if (matches(node)) return node.samples;
-    let sum = 0;
-    for (const child of node.children) sum += matchedSamples(child);
-    return sum;
-  }
-
-  function markMatches() {
-    chart.querySelectorAll('.frame').forEach((frame) => {
-      frame.classList.toggle('match', matches(state.frames[Number(frame.dataset.index)]));
-    });
-    if (state.query === '') {
-      match.textContent = '';
-      match.className = '';
-      return;
-    }
-    const found = matchedSamples(state.view);
-    match.className = found > 0 ? 'found' : '';
-    match.textContent = found > 0
-      ? 'matching frames hold ' + count(found) + ' of ' + count(state.view.samples) + ' samples (' + share(found, state.view.samples) + ')'
-      : 'no frame matches';
-  }
-
-  search.addEventListener('input', () => {
-    state.query = search.value.trim().toLowerCase();
-    markMatches();
-  });
-  picker.addEventListener('change', () => showView(Number(picker.value)));
-  reset.addEventListener('click', () => {
-    state.zoom = state.view;
-    draw();
-  });
-  // Widths follow the chart's: it narrows when a scroll bar comes, on the page or its own.
-  let drawnWidth = 0;
-  new ResizeObserver(() => {
-    if (chart.clientWidth !== drawnWidth) draw();
-  }).observe(chart);
-  showView(0);
+  const found = matchedSamples(flame);
+  const total = flame.view.samples;
+  match.className = found > 0 ? 'found' : '';
+  match.textContent = found > 0
+    ? 'matching frames hold ' + count(found) + ' of ' + count(total) + ' samples (' + share(found, total) + ')'
+    : 'no frame matches';
 }

@@ -46,14 +46,14 @@ public class NodeBudgetTest {
 
     @Test
     public void threadViewsShareOneBudgetTheBusiestFirst() {
-        List<ThreadProfile> threads = new ArrayList<>();
+        List<SampledThread> threads = new ArrayList<>();
         for (int i = 0; i < 2000; i++) {
-            ThreadProfile thread = new ThreadProfile("t" + i, 0);
+            SampledThread thread = new SampledThread("t" + i, 0);
             thread.roots.add(node("run", 1 + i));
             threads.add(thread);
         }
-        threads.add(new ThreadProfile("never sampled", 0));
-        Map<ThreadProfile, Integer> budgets = FlameData.threadBudgets(threads);
+        threads.add(new SampledThread("never sampled", 0));
+        Map<SampledThread, Integer> budgets = FlameData.threadBudgets(threads);
         long total = 0;
         for (int budget : budgets.values()) total += budget;
         assertEquals("one view per thread with a call tree", 2000, budgets.size());

@@ -34,7 +34,7 @@ public class SamplingReportParserTest {
         assertEquals(7, run.lines.get(0).line);
         assertEquals(1, run.lines.get(0).samples);
         assertEquals(1, report.threads.size());
-        ThreadProfile main = report.threads.get(0);
+        SampledThread main = report.threads.get(0);
         assertEquals("main", main.name);
         assertEquals(150, main.lastSampleTime);
         assertEquals(2, main.methods.size());
@@ -61,7 +61,7 @@ public class SamplingReportParserTest {
                 "begin children",
                 "end children"));
         assertEquals("a.B|c.d(()V)", report.allMethods.get(0).name);
-        ThreadProfile thread = report.threads.get(0);
+        SampledThread thread = report.threads.get(0);
         assertEquals("pool|worker|1", thread.name);
         assertEquals(77, thread.lastSampleTime);
         assertEquals("a.B|c.d(()V)", thread.methods.get(0).name);
@@ -92,7 +92,7 @@ public class SamplingReportParserTest {
                 "begin children",
                 "end children"));
         assertEquals(3, report.threads.size());
-        ThreadProfile idle = report.threads.get(0);
+        SampledThread idle = report.threads.get(0);
         assertTrue(idle.methods.isEmpty() && idle.roots.isEmpty());
         assertEquals("M.x(()V)", report.threads.get(1).roots.get(0).name);
         assertEquals(1, report.threads.get(2).roots.size());

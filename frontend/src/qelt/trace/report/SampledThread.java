@@ -3,15 +3,15 @@ package qelt.trace.report;
 import java.util.ArrayList;
 import java.util.List;
 
-/** One thread of the sampling report: its last sample time, its method totals and its call tree. */
-final class ThreadProfile {
+/** One thread of the sampling report: its call tree, the agent's bills of its methods and its last sample time. */
+final class SampledThread {
     final String name;
     final long lastSampleTime;
     final List<MethodTotals> methods = new ArrayList<>();
     /** Normally one root (the thread's outermost method), none before the first sample. */
     final List<CallNode> roots = new ArrayList<>();
 
-    ThreadProfile(String name, long lastSampleTime) {
+    SampledThread(String name, long lastSampleTime) {
         this.name = name;
         this.lastSampleTime = lastSampleTime;
     }
