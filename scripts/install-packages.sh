@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, what the build needs ("build") or what
 # every test needs as well ("all", the default). Packages already there are
-# left alone; apt-get runs only when one is missing (as root, or through sudo).
+# left alone; apt-get runs only when one is missing (as root, or through sudo),
+# and the script says first which ones it installs.
 set -euo pipefail
 
 # The agent, the front end and the examples, with the unit tests' libraries.
@@ -19,9 +20,15 @@ case "${1:-all}" in
   *) echo "usage: $0 [build|all]" >&2; exit 2 ;;
 esac
 
+# Installed means installed: a package removed with its configuration kept
+# is still known to dpkg, but its files are gone.
+installed() {
+  [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
+}
+
 missing=()
 for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+  installed "$package" || missing+=("$package")
 done
 [ "${#missing[@]}" -eq 0 ] && exit 0
 
@@ -33,6 +40,7 @@ else
   echo "Missing packages: ${missing[*]}; install them as root: apt-get install ${missing[*]}" >&2
   exit 1
 fi
+echo "Installing the missing packages: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update
 "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
