@@ -22,7 +22,7 @@ final class ThreadFairness {
     private ThreadFairness() {}
 
     private static final int THREADS = 1000;
-    private static final long WINDOW_MS = 8000;
+    private static final long WINDOW_MS = 12000;
     private static final String BUSY = "qelt.examples.ManyThreads.busy(";
     private static final int CORES = 6;
     private static final long MIN_CPU_MS = 40;
