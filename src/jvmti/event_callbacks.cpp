@@ -1,15 +1,15 @@
 #include "jvmti/event_callbacks.h"
 
-#include "jvmti/async_call_trace.h"
-#include "jvmti/class_announce.h"
-#include "jvmti/class_file_hook.h"
+#include "jvmti/classes/class_announce.h"
+#include "jvmti/classes/class_file_hook.h"
 #include "jvmti/event_control.h"
+#include "jvmti/frontend/report_binding.h"
 #include "jvmti/host_state.h"
-#include "jvmti/monitor_events.h"
-#include "jvmti/object_events.h"
-#include "jvmti/pending_frees.h"
-#include "jvmti/report_binding.h"
-#include "jvmti/thread_events.h"
+#include "jvmti/objects/monitor_events.h"
+#include "jvmti/objects/object_events.h"
+#include "jvmti/objects/pending_frees.h"
+#include "jvmti/stacks/async_call_trace.h"
+#include "jvmti/threads/thread_events.h"
 #include "jvmti/vm_lifecycle.h"
 
 bool installEventCallbacks() {

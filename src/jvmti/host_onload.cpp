@@ -6,11 +6,11 @@
 #include "agent/startup.h"
 #include "jvmti/capabilities.h"
 #include "jvmti/event_callbacks.h"
-#include "jvmti/frontend_loading.h"
+#include "jvmti/frontend/frontend_loading.h"
+#include "jvmti/frontend/run_facts.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_stats.h"
 #include "jvmti/jvmpi_table.h"
-#include "jvmti/run_facts.h"
 #include "jvmti/wrapped_vm.h"
 
 namespace {

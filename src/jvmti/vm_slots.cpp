@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "jvmti/class_announce.h"
+#include "jvmti/classes/class_announce.h"
 #include "jvmti/host_state.h"
-#include "jvmti/object_tags.h"
-#include "jvmti/pending_frees.h"
-#include "jvmti/tag_ids.h"
+#include "jvmti/objects/object_tags.h"
+#include "jvmti/objects/pending_frees.h"
+#include "jvmti/objects/tag_ids.h"
 
 void hostProfilerExit(jint status) {
     std::exit(status);

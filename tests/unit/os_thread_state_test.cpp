@@ -1,6 +1,6 @@
 // The kernel's view of a thread: on a CPU, or blocked in a system call that
 // JVMTI would call runnable.
-#include "jvmti/os_thread_state.h"
+#include "jvmti/threads/os_thread_state.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
