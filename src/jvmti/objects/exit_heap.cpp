@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
 #include "jvmti/objects/pending_frees.h"
 #include "jvmti/objects/tag_gate.h"
@@ -55,8 +56,7 @@ int64_t awaitAccountedFrees(uint64_t untaggedLive) {
 }
 
 void stopTagging() {
-    g_HostJvmti->SetEventNotificationMode(JVMTI_DISABLE, JVMTI_EVENT_SAMPLED_OBJECT_ALLOC, nullptr);
-    g_HostJvmti->SetEventNotificationMode(JVMTI_DISABLE, JVMTI_EVENT_VM_OBJECT_ALLOC, nullptr);
+    disableAllocationsForExit();
     closeTagging();
 }
 }  // namespace

@@ -131,9 +131,7 @@ void prepareCloneTagging(JNIEnv* env) {
     jmethodID clone = objectClass ? env->GetMethodID(objectClass, "clone", "()Ljava/lang/Object;") : nullptr;
     if (env->ExceptionCheck()) env->ExceptionClear();
     if (objectClass) env->DeleteLocalRef(objectClass);
-    if (clone && g_HostJvmti->SetEventNotificationMode(JVMTI_ENABLE, JVMTI_EVENT_VM_OBJECT_ALLOC, nullptr) ==
-                     JVMTI_ERROR_NONE)
-        g_CloneMethod = clone;
+    if (clone && enableCloneAllocations()) g_CloneMethod = clone;
 }
 }  // namespace
 

@@ -65,7 +65,7 @@ void preparePendingFrees(JNIEnv* env) {
     }
     g_WalkStart = env->NewGlobalRef(objectClass);
     env->DeleteLocalRef(objectClass);
-    g_HostJvmti->SetEventNotificationMode(JVMTI_ENABLE, JVMTI_EVENT_GARBAGE_COLLECTION_FINISH, nullptr);
+    enableCollectionEnds();
 }
 
 void settlePendingFrees() {

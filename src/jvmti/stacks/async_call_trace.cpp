@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_stats.h"
 #include "jvmti/stacks/line_cache.h"
@@ -34,11 +35,6 @@ bool wantedByEnvironment() {
 bool ticksWantedByEnvironment() {
     const char* setting = std::getenv("QUARNEL_CPU_TICKS");
     return !setting || std::strcmp(setting, "0") != 0;
-}
-
-bool enableClassLoadEvents() {
-    return g_HostJvmti->SetEventNotificationMode(JVMTI_ENABLE, JVMTI_EVENT_CLASS_LOAD, nullptr) ==
-           JVMTI_ERROR_NONE;
 }
 
 struct TWalk {
@@ -72,7 +68,7 @@ bool startAsyncCallTraces() {
     if (g_On.load(std::memory_order_acquire)) return true;
     if (!wantedByEnvironment()) return false;
     auto walker = reinterpret_cast<TAsyncGetCallTrace>(dlsym(RTLD_DEFAULT, "AsyncGetCallTrace"));
-    if (!walker || !enableClassLoadEvents()) return false;
+    if (!walker || !enableClassLoadForWalks()) return false;
     if (!installSignalWalker(walker)) return false;
     g_On.store(true, std::memory_order_release);
     if (ticksWantedByEnvironment()) startThreadTicks();
