@@ -3,6 +3,7 @@
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
 #include "jvmti/objects/object_dump.h"
+#include "jvmti/objects/object_tags.h"
 #include "jvmti/raw_monitor_slots.h"
 #include "jvmti/stacks/call_trace.h"
 #include "jvmti/threads/system_threads.h"

@@ -2,12 +2,13 @@
 
 #include "jvmti/classes/class_announce.h"
 #include "jvmti/event_control.h"
-#include "jvmti/objects/object_dump.h"
 #include "jvmti/objects/object_tags.h"
 #include "jvmti/objects/tag_ids.h"
 #include "jvmti/threads/thread_events.h"
 
 namespace {
+thread_local TCurrentMonitor t_Monitor;
+
 void deliverMonitorEvent(jint eventType, JNIEnv* env, jobject object, jlong timeout) {
     if (!agentWants(eventType)) return;
     // The object's class is tagged (and announced, if new) here, before the
@@ -21,9 +22,9 @@ void deliverMonitorEvent(jint eventType, JNIEnv* env, jobject object, jlong time
     event.env_id = env;
     event.u.monitor_wait.object = idOfTag(tag);
     event.u.monitor_wait.timeout = timeout;
-    setCurrentMonitor(tag, ownClassTag);
+    t_Monitor = {tag, ownClassTag};
     deliverEvent(event);
-    clearCurrentMonitor();
+    t_Monitor = {};
 }
 }  // namespace
 
@@ -36,4 +37,8 @@ void JNICALL onMonitorWaited(jvmtiEnv*, JNIEnv* env, jthread thread, jobject obj
     adoptRunningThread(env, thread);
     // JVMPI's waited event carried no time-out of its own.
     deliverMonitorEvent(JVMPI_EVENT_MONITOR_WAITED, env, object, 0);
+}
+
+TCurrentMonitor currentMonitor() {
+    return t_Monitor;
 }

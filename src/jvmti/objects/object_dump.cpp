@@ -6,22 +6,18 @@
 
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
+#include "jvmti/objects/monitor_events.h"
 #include "jvmti/objects/object_tags.h"
 #include "jvmti/objects/tag_ids.h"
 
 namespace {
-struct TCurrentMonitor {
-    jlong tag = 0;
-    jlong classTag = 0;
-};
-thread_local TCurrentMonitor t_Monitor;
-
 // The class tag of the object with this tag, or 0 when no live object has
 // it. The monitor of the event in delivery is at hand; any other object is
 // looked up among the tagged ones, and its class only read: announcing a
 // class here would take the class lock inside the agent's monitor lock.
 jlong classTagOf(JNIEnv* env, jlong tag) {
-    if (tag != 0 && tag == t_Monitor.tag) return t_Monitor.classTag;
+    TCurrentMonitor monitor = currentMonitor();
+    if (tag != 0 && tag == monitor.tag) return monitor.classTag;
     jobject object = taggedObject(env, tag);
     if (!object) return 0;
     jclass klass = env->GetObjectClass(object);
@@ -58,12 +54,4 @@ jint hostRequestEvent(jint eventType, void* arg) {
     JNIEnv* env = hostCurrentEnv();
     if (!env || !arg) return JVMPI_FAIL;
     return deliverDump(env, static_cast<jobjectID>(arg));
-}
-
-void setCurrentMonitor(jlong tag, jlong classTag) {
-    t_Monitor = {tag, classTag};
-}
-
-void clearCurrentMonitor() {
-    t_Monitor = {};
 }

@@ -19,9 +19,4 @@ std::vector<char> objectDumpRecord(jobjectID objectId, jobjectID classId);
 // JVMPI RequestEvent: only OBJECT_DUMP is offered.
 jint hostRequestEvent(jint eventType, void* arg);
 
-// The monitor of the event being delivered on this thread, with its class's
-// tag, so that a dump asked for inside it needs no search of the heap.
-void setCurrentMonitor(jlong tag, jlong classTag);
-void clearCurrentMonitor();
-
 #endif

@@ -4,6 +4,7 @@
 // that allocated it alone.
 #include "jvmti/objects/object_tags.h"
 
+#include "jvmti/classes/class_announce.h"
 #include "jvmti/host_state.h"
 #include "jvmti/jvmti_memory.h"
 #include "jvmti/objects/tag_gate.h"
@@ -33,4 +34,22 @@ jobject taggedObject(JNIEnv* env, jlong tag) {
         return nullptr;
     for (jint i = 1; i < count; ++i) env->DeleteLocalRef(objects.get()[i]);
     return count > 0 ? objects.get()[0] : nullptr;
+}
+
+jobjectID hostGetMethodClass(jmethodID method) {
+    JNIEnv* env = hostCurrentEnv();
+    jclass owner = nullptr;
+    if (!env || g_HostJvmti->GetMethodDeclaringClass(method, &owner) != JVMTI_ERROR_NONE) return nullptr;
+    jobjectID id = idOfTag(classTag(env, owner));
+    env->DeleteLocalRef(owner);
+    return id;
+}
+
+jobject hostObjectIdToObject(jobjectID id) {
+    JNIEnv* env = hostCurrentEnv();
+    return env ? taggedObject(env, tagOfId(id)) : nullptr;
+}
+
+jobjectID hostObjectToObjectId(jobject object) {
+    return idOfTag(objectTag(object));
 }
