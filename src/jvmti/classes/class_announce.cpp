@@ -6,11 +6,10 @@
 #include "jvmti/classes/class_announce.h"
 
 #include "jvmti/classes/class_description.h"
-#include "jvmti/classes/class_names.h"
+#include "jvmti/classes/class_tags.h"
 #include "jvmti/host_state.h"
 #include "jvmti/jvmti_memory.h"
 #include "jvmti/objects/object_tags.h"
-#include "jvmti/objects/tag_gate.h"
 #include "jvmti/objects/tag_ids.h"
 
 namespace {
@@ -20,37 +19,13 @@ bool isPrepared(jclass klass) {
            (status & JVMTI_CLASS_STATUS_PREPARED) != 0;
 }
 
-// The basic-type code an allocation of this class has.
-jint basicTypeOfClass(jclass klass) {
-    if (!isArrayClass(klass)) return JVMPI_NORMAL_OBJECT;
-    TJvmtiMemory<char> signature;
-    if (g_HostJvmti->GetClassSignature(klass, signature.out(), nullptr) != JVMTI_ERROR_NONE)
-        return JVMPI_CLASS;
-    return basicTypeOfSignature(signature.get());
-}
-
-// Gives an untagged class a new tag, with its basic-type code in it. Once
-// tagging is closed (at exit) a class prepared then still gets an id, so
-// that the samples of its methods are named, but the JVM keeps no tag.
-jlong tagClass(jclass klass) {
-    jlong tag = newTag(basicTypeOfClass(klass));
-    TTaggingSection section;
-    if (!section.open()) return tag;
-    return g_HostJvmti->SetTag(klass, tag) == JVMTI_ERROR_NONE ? tag : 0;
-}
-
 jlong announce(JNIEnv* env, jclass klass) {
     jlong tag = existingTag(klass);
-    if (tag == 0) tag = tagClass(klass);
+    if (tag == 0) tag = tagNewClass(klass);
     if (tag != 0) deliverClassLoad(env, describeClass(klass), idOfTag(tag));
     return tag;
 }
 }  // namespace
-
-bool isArrayClass(jclass klass) {
-    jboolean isArray = JNI_FALSE;
-    return g_HostJvmti->IsArrayClass(klass, &isArray) == JVMTI_ERROR_NONE && isArray;
-}
 
 void JNICALL onClassPrepare(jvmtiEnv*, JNIEnv* env, jthread, jclass klass) {
     // A class tagged earlier, as the element of an array, is announced now.
@@ -74,5 +49,5 @@ jlong classTag(JNIEnv* env, jclass klass) {
     jlong tag = existingTag(klass);
     if (tag != 0) return tag;
     if (isArrayClass(klass) || isPrepared(klass)) return announce(env, klass);
-    return tagClass(klass);
+    return tagNewClass(klass);
 }

@@ -3,16 +3,14 @@
 // line), under its tag as class id. A class is announced when it is
 // prepared (ClassPrepare; earlier its methods are not there), the classes
 // prepared before VMInit are announced at VMInit, and array classes, which
-// are never prepared, when an allocation first meets them.
+// are never prepared, when an allocation first meets them. A class is
+// tagged (class_tags.h) when it is first met, and announced under that tag.
 #ifndef QUARNEL_JVMTI_CLASSES_CLASS_ANNOUNCE_H
 #define QUARNEL_JVMTI_CLASSES_CLASS_ANNOUNCE_H
 
 #include <jvmti.h>
 
 void JNICALL onClassPrepare(jvmtiEnv* jvmti, JNIEnv* env, jthread thread, jclass klass);
-
-// False also when JVMTI cannot tell.
-bool isArrayClass(jclass klass);
 
 // Announces every prepared class that has no tag yet; on the VMInit thread.
 void announceLoadedClasses(JNIEnv* env);

@@ -6,8 +6,8 @@
 
 #include "jvmti/event_control.h"
 #include "jvmti/frontend/run_facts.h"
+#include "jvmti/objects/allocation_events.h"
 #include "jvmti/objects/exit_heap.h"
-#include "jvmti/objects/object_events.h"
 
 namespace {
 const char kHookClass[] = "qelt/trace/ExitHook";

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "jvmti/classes/class_announce.h"
+#include "jvmti/classes/class_tags.h"
 #include "jvmti/host_state.h"
 #include "jvmti/jvmti_memory.h"
 

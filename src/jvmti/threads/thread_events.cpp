@@ -8,7 +8,7 @@
 
 #include "jvmti/classes/class_tag_cache.h"
 #include "jvmti/event_control.h"
-#include "jvmti/frontend/frontend_loading.h"
+#include "jvmti/frontend/frontend_class.h"
 #include "jvmti/host_state.h"
 #include "jvmti/objects/object_tags.h"
 #include "jvmti/objects/tag_ids.h"

@@ -7,13 +7,8 @@
 // Class.componentType, which runs no Java code; a JDK without that field
 // gets object arrays reported with a null class (named "unknown[]").
 //
-// From JDK 20 the JVM's tag map finds an object by its identity hash, which
-// SetTag puts in the object's header. Object.clone, outside C2's intrinsic,
-// reports the new object while it is still empty and then copies the
-// original's body and resets the header: the hash is gone, and the tag with
-// it (the object lives on without one, invisible to GetTag and to heap
-// iterations). So there a clone of a cloneable class is tagged when the JVM
-// reports it again, as a VM-made object, once the copy is done.
+// A clone, on JDKs where it would lose its tag, is tagged at its VM-made
+// object's event instead (clone_tagging.h).
 //
 // JDK 17 keeps, for a thread that already had a sample point when sampling
 // was switched on, that old random point (about 512 KiB on average): until
@@ -21,7 +16,7 @@
 // The VMInit thread (main) is such a thread, so at VMInit it allocates
 // throw-away arrays until the callback sees one of them; from then on every
 // allocation of main is reported.
-#include "jvmti/objects/object_events.h"
+#include "jvmti/objects/allocation_events.h"
 
 #include <limits>
 
@@ -30,14 +25,13 @@
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_stats.h"
-#include "jvmti/objects/pending_frees.h"
+#include "jvmti/objects/clone_tagging.h"
 #include "jvmti/objects/tag_gate.h"
 #include "jvmti/objects/tag_ids.h"
 
 namespace {
 jfieldID g_ComponentTypeField = nullptr;
-jlong g_ClassClassTag = 0;          // the tag of java.lang.Class
-jmethodID g_CloneMethod = nullptr;  // java.lang.Object.clone, on JDKs where it loses tags
+jlong g_ClassClassTag = 0;  // the tag of java.lang.Class
 
 thread_local bool t_AllocationsHidden = false;
 thread_local bool t_AllocationSeen = false;
@@ -60,25 +54,12 @@ jobjectID elementClassId(JNIEnv* env, jclass arrayClass) {
     return id;
 }
 
-bool madeByClone() {
-    jmethodID method = nullptr;
-    jlocation location = 0;
-    return g_HostJvmti->GetFrameLocation(nullptr, 0, &method, &location) == JVMTI_ERROR_NONE &&
-           method == g_CloneMethod;
-}
-
-bool cloneLosesTags() {
-    jint version = 0;
-    if (g_HostJvmti->GetVersionNumber(&version) != JVMTI_ERROR_NONE) return false;
-    return ((version & JVMTI_VERSION_MASK_MAJOR) >> JVMTI_VERSION_SHIFT_MAJOR) >= 20;
-}
-
 // afterCopy: the VM-made object's event, which comes once a clone is whole.
 void deliverAllocation(JNIEnv* env, jobject object, jclass klass, jlong size, bool afterCopy) {
     bool cloneable = false;
     jlong ownClassTag = cachedClassTag(env, klass, &cloneable);
     if (ownClassTag == g_ClassClassTag) return;
-    if (g_CloneMethod && cloneable && !afterCopy && madeByClone()) return;
+    if (cloneTaggingOn() && cloneable && !afterCopy && madeByClone()) return;
     jint code = basicTypeOfTag(ownClassTag);
     jobjectID classId = idOfTag(ownClassTag);
     if (code == JVMPI_CLASS) classId = elementClassId(env, klass);
@@ -109,31 +90,11 @@ void JNICALL onSampledObjectAlloc(jvmtiEnv*, JNIEnv* env, jthread, jobject objec
 }
 
 void JNICALL onVmObjectAlloc(jvmtiEnv*, JNIEnv* env, jthread, jobject object, jclass klass, jlong size) {
-    if (!g_CloneMethod || t_AllocationsHidden || !g_HostInitDelivered.load(std::memory_order_acquire)) return;
+    if (!cloneTaggingOn() || t_AllocationsHidden || !g_HostInitDelivered.load(std::memory_order_acquire))
+        return;
     if (!agentWants(JVMPI_EVENT_OBJECT_ALLOC) || !madeByClone()) return;
     deliverAllocation(env, object, klass, size, true);
 }
-
-void JNICALL onObjectFree(jvmtiEnv*, jlong tag) {
-    TFreeDelivery delivery(tag);
-    JVMPI_Event event{};
-    event.event_type = JVMPI_EVENT_OBJECT_FREE;
-    event.u.obj_free.obj_id = idOfTag(tag);
-    deliverIfWanted(event);
-}
-
-namespace {
-void prepareCloneTagging(JNIEnv* env) {
-    if (!agentWants(JVMPI_EVENT_OBJECT_ALLOC) || !cloneLosesTags()) return;
-    // Only here are classes asked whether they can be cloned.
-    prepareCloneableTest(env);
-    jclass objectClass = env->FindClass("java/lang/Object");
-    jmethodID clone = objectClass ? env->GetMethodID(objectClass, "clone", "()Ljava/lang/Object;") : nullptr;
-    if (env->ExceptionCheck()) env->ExceptionClear();
-    if (objectClass) env->DeleteLocalRef(objectClass);
-    if (clone && enableCloneAllocations()) g_CloneMethod = clone;
-}
-}  // namespace
 
 void prepareAllocationEvents(JNIEnv* env) {
     jclass classClass = env->FindClass("java/lang/Class");

@@ -1,8 +1,8 @@
 // OBJECT_ALLOC from JVMTI SampledObjectAlloc at sampling interval 0 (every
 // allocation, compiled code and JNI included; allocations inside the
-// callback are not reported), and OBJECT_FREE from ObjectFree.
-#ifndef QUARNEL_JVMTI_OBJECTS_OBJECT_EVENTS_H
-#define QUARNEL_JVMTI_OBJECTS_OBJECT_EVENTS_H
+// callback are not reported).
+#ifndef QUARNEL_JVMTI_OBJECTS_ALLOCATION_EVENTS_H
+#define QUARNEL_JVMTI_OBJECTS_ALLOCATION_EVENTS_H
 
 #include <jvmti.h>
 
@@ -10,12 +10,9 @@ void JNICALL onSampledObjectAlloc(jvmtiEnv* jvmti, JNIEnv* env, jthread thread, 
                                   jlong size);
 
 // A VM-made object (VMObjectAlloc, switched on where clones lose their
-// tags): a clone, reported now that it is whole.
+// tags; clone_tagging.h): a clone, reported now that it is whole.
 void JNICALL onVmObjectAlloc(jvmtiEnv* jvmti, JNIEnv* env, jthread thread, jobject object, jclass klass,
                              jlong size);
-
-// Posted on the JVM's service thread, where no JNI call may be made.
-void JNICALL onObjectFree(jvmtiEnv* jvmti, jlong tag);
 
 // Looks up what the allocation path needs; on the VMInit thread.
 void prepareAllocationEvents(JNIEnv* env);
