@@ -44,14 +44,10 @@ int64_t unaccounted(uint64_t untaggedLive) {
     return static_cast<int64_t>(allocationTagsSet() - allocationFreesDelivered() - untaggedLive);
 }
 
-bool allAccounted(void* untaggedLive) {
-    return unaccounted(*static_cast<uint64_t*>(untaggedLive)) <= 0;
-}
-
 // Waits until every allocation tag is freed or was live when removed, or
 // until no free has come for a while. Returns how many are still missing.
 int64_t awaitAccountedFrees(uint64_t untaggedLive) {
-    awaitFrees(kQuietNs, kRoundLimitNs, allAccounted, &untaggedLive);
+    awaitFrees(kQuietNs, kRoundLimitNs, [untaggedLive] { return unaccounted(untaggedLive) <= 0; });
     return unaccounted(untaggedLive);
 }
 
@@ -82,5 +78,5 @@ std::string settleHeapForExit(bool collect) {
 }
 
 void awaitQuietFrees() {
-    awaitFrees(kQuietNs / 2, kRoundLimitNs, nullptr, nullptr);
+    awaitFrees(kQuietNs / 2, kRoundLimitNs);
 }

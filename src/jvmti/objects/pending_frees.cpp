@@ -52,7 +52,7 @@ void awaitServiceThreadBatch() {
         if (monotonicNs() - start >= kFirstFreeLimitNs) return;
         pauseNs(kPollNs);
     }
-    awaitFrees(kQuietNs, kSettleLimitNs - (monotonicNs() - start), nullptr, nullptr);
+    awaitFrees(kQuietNs, kSettleLimitNs - (monotonicNs() - start));
 }
 }  // namespace
 
@@ -102,11 +102,11 @@ bool freesUnderWay() {
     return g_FreesUnderWay.load(std::memory_order_acquire) != 0;
 }
 
-void awaitFrees(int64_t quietNs, int64_t limitNs, bool (*done)(void*), void* context) {
+void awaitFrees(int64_t quietNs, int64_t limitNs, const std::function<bool()>& done) {
     int64_t start = monotonicNs(), lastChange = start;
     uint64_t seen = freesDelivered();
     for (int64_t now = start; now - lastChange < quietNs && now - start < limitNs; now = monotonicNs()) {
-        if (done && done(context) && !freesUnderWay()) return;
+        if (done && done() && !freesUnderWay()) return;
         pauseNs(kPollNs);
         uint64_t count = freesDelivered();
         if (count != seen || freesUnderWay()) {

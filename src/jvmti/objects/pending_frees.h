@@ -18,6 +18,7 @@
 #include <jvmti.h>
 
 #include <cstdint>
+#include <functional>
 
 // At VMInit, when the agent wants frees: the walk's starting object, and the
 // collection count switched on.
@@ -50,10 +51,10 @@ uint64_t allocationFreesDelivered();
 // True while some thread is inside a free's callback.
 bool freesUnderWay();
 
-// Waits until done(context) holds with no free under way (never, for a
-// null done), or until no free has come or been under way for quietNs, or
-// for limitNs in all.
-void awaitFrees(int64_t quietNs, int64_t limitNs, bool (*done)(void*), void* context);
+// Waits until done() holds with no free under way (never, for an empty
+// done), or until no free has come or been under way for quietNs, or for
+// limitNs in all.
+void awaitFrees(int64_t quietNs, int64_t limitNs, const std::function<bool()>& done = {});
 
 // The JVM is stopped: only raw monitors and atomics may be used here.
 void JNICALL onGarbageCollectionFinish(jvmtiEnv*);

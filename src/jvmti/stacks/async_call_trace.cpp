@@ -37,17 +37,6 @@ bool ticksWantedByEnvironment() {
     return !setting || std::strcmp(setting, "0") != 0;
 }
 
-struct TWalk {
-    JVMPI_CallTrace* trace;
-    jint depth;
-    jint count;
-};
-
-void sendWalk(pthread_t target, void* context) {
-    auto* walk = static_cast<TWalk*>(context);
-    walk->count = requestSignalWalk(target, walk->trace->env_id, walk->trace->frames, walk->depth);
-}
-
 bool allHaveMethods(const JVMPI_CallFrame* frames, jint count) {
     for (jint i = 0; i < count; ++i)
         if (!frames[i].method_id) return false;
@@ -89,20 +78,21 @@ bool asyncCallTracesStarted() {
 bool asyncCallTrace(JVMPI_CallTrace* trace, jint depth, TWalkOutcome* outcome) {
     *outcome = TWalkOutcome{};
     if (!asyncCallTracesOn()) return false;
-    TWalk walk{trace, depth, takeThreadTickWalk(trace->env_id, trace->frames, depth)};
-    if (walk.count != kNoSignalWalk) {
+    // The walk the thread took on its last CPU tick, else one on request.
+    jint count = takeThreadTickWalk(trace->env_id, trace->frames, depth);
+    if (count != kNoSignalWalk) {
         countTickWalk();
         outcome->fromTick = true;
-    } else if (!signalWhileAlive(trace->env_id, sendWalk, &walk)) {
+    } else {
+        count = requestThreadSignalWalk(trace->env_id, trace->frames, depth);
+    }
+    outcome->failure = count;
+    if (count == kNoSignalWalk) return false;
+    if (count < 0 || !allHaveMethods(trace->frames, count)) {
+        countFailedWalk(count < 0 ? count : 0);
         return false;
     }
-    outcome->failure = walk.count;
-    if (walk.count == kNoSignalWalk) return false;
-    if (walk.count < 0 || !allHaveMethods(trace->frames, walk.count)) {
-        countFailedWalk(walk.count < 0 ? walk.count : 0);
-        return false;
-    }
-    mapLines(trace->frames, walk.count);
-    trace->num_frames = walk.count;
+    mapLines(trace->frames, count);
+    trace->num_frames = count;
     return true;
 }

@@ -14,6 +14,7 @@
 #include "jvmti/host_state.h"
 #include "jvmti/monotonic_clock.h"
 #include "jvmti/stacks/cpu_ticks.h"
+#include "jvmti/stacks/signal_request.h"
 #include "jvmti/threads/os_thread_state.h"
 #include "jvmti/threads/thread_status.h"
 
@@ -160,12 +161,11 @@ void removeThreadEntry(JNIEnv* env) {
 
 // Borrowed before the lock is taken, so that it is given back after the
 // lock is released: the last borrower's release deletes a JNI reference.
-bool signalWhileAlive(JNIEnv* env, void (*send)(pthread_t, void*), void* context) {
+jint requestThreadSignalWalk(JNIEnv* env, JVMPI_CallFrame* out, jint depth) {
     TBorrowedThread thread = borrowThread(env);
     CLocker<TMutex> signalLock(table().signalLock);
-    if (!thread || !thread.m_Entry->m_Signalable) return false;
-    send(thread.m_Entry->native(), context);
-    return true;
+    if (!thread || !thread.m_Entry->m_Signalable) return kNoSignalWalk;
+    return requestSignalWalk(thread.m_Entry->native(), env, out, depth);
 }
 
 void closeSignals(JNIEnv* env) {

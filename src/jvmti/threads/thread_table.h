@@ -11,7 +11,6 @@
 #define QUARNEL_JVMTI_THREADS_THREAD_TABLE_H
 
 #include <jvmti.h>
-#include <pthread.h>
 
 #include <memory>
 
@@ -33,7 +32,7 @@ public:
     explicit operator bool() const { return m_Entry != nullptr; }
 
 private:
-    friend bool signalWhileAlive(JNIEnv*, void (*)(pthread_t, void*), void*);
+    friend jint requestThreadSignalWalk(JNIEnv*, JVMPI_CallFrame*, jint);
     friend void closeSignals(JNIEnv*);
     friend bool usingCpu(const TBorrowedThread&, bool);
     friend ETickWalk threadTickWalk(const TBorrowedThread&);
@@ -66,10 +65,11 @@ TBorrowedThread borrowThread(JNIEnv* env);
 // Forgets the env; its reference goes when the last borrower lets go.
 void removeThreadEntry(JNIEnv* env);
 
-// Calls `send` with the thread's pthread and `context` while the thread is known not to
-// have begun ending (no closeSignals yet), and holds it there until `send`
-// returns. False, and nothing sent, for an unknown or ending thread.
-bool signalWhileAlive(JNIEnv* env, void (*send)(pthread_t, void*), void* context);
+// Walks the thread's stack on request by SIGPROF (requestSignalWalk), while
+// the thread is known not to have begun ending (no closeSignals yet), and
+// holds it there until the walk is in. The walker's count, or kNoSignalWalk,
+// with nothing sent, for an unknown or ending thread.
+jint requestThreadSignalWalk(JNIEnv* env, JVMPI_CallFrame* out, jint depth);
 
 // Called by a thread as it begins to end, before anything of it goes:
 // returns once no signal is being sent to it, and none is sent after.
