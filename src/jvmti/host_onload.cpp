@@ -46,11 +46,11 @@ jint hostOnLoad(JavaVM* vm, char* options) {
         return refuse("this JVM offers no JVMTI 11 or later");
     readHostStatsSetting();
     keepAgentOptions(options);
-    g_RealVm = vm;
+    JavaVM* agentVm = wrapVm(vm, &g_HostInterface);
     g_HostJvmti = static_cast<jvmtiEnv*>(jvmti);
     if (!addHostCapabilities()) return refuse("JVMTI refused the capabilities");
     if (!installEventCallbacks()) return refuse("JVMTI refused the event callbacks");
     addFrontEndToBootClassPath();
     buildJvmpiTable();
-    return startAgent(wrapVm(vm, &g_HostInterface), options);
+    return startAgent(agentVm, options);
 }
