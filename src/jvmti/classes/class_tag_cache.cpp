@@ -1,5 +1,6 @@
 #include "jvmti/classes/class_tag_cache.h"
 
+#include "base/jni_helpers.h"
 #include "jvmti/classes/class_announce.h"
 
 namespace {
@@ -24,7 +25,7 @@ bool isCloneable(JNIEnv* env, jclass klass) {
 void prepareCloneableTest(JNIEnv* env) {
     jclass cloneable = env->FindClass("java/lang/Cloneable");
     if (!cloneable) {
-        env->ExceptionClear();
+        clearPendingException(env);
         return;
     }
     g_Cloneable = static_cast<jclass>(env->NewGlobalRef(cloneable));
@@ -46,7 +47,7 @@ jlong cachedClassTag(JNIEnv* env, jclass klass, bool* cloneable) {
     if (cloneable) *cloneable = canClone;
     jweak held = env->NewWeakGlobalRef(klass);
     if (!held) {
-        env->ExceptionClear();
+        clearPendingException(env);
         return tag;
     }
     int slot = cache.next;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/jni_helpers.h"
 #include "jvmti/event_control.h"
 #include "jvmti/frontend/run_facts.h"
 #include "jvmti/objects/allocation_events.h"
@@ -19,10 +20,6 @@ constexpr jint kLastSlot = 3;
 std::atomic<bool> g_ShutDown{false};
 bool g_ConcurrentCollector = false;
 
-void clearException(JNIEnv* env) {
-    if (env->ExceptionCheck()) env->ExceptionClear();
-}
-
 void JNICALL atExit(JNIEnv* env, jclass) {
     shutDownOnce(env, false);
 }
@@ -30,12 +27,11 @@ void JNICALL atExit(JNIEnv* env, jclass) {
 bool addToShutdownSlot(JNIEnv* env, jobject hook) {
     jclass shutdown = env->FindClass("java/lang/Shutdown");
     jmethodID add = shutdown ? env->GetStaticMethodID(shutdown, "add", "(IZLjava/lang/Runnable;)V") : nullptr;
-    clearException(env);
+    clearPendingException(env);
     bool added = false;
     for (jint slot = kFirstSlot; add && !added && slot >= kLastSlot; --slot) {
         env->CallStaticVoidMethod(shutdown, add, slot, JNI_FALSE, hook);
-        added = !env->ExceptionCheck();
-        clearException(env);
+        added = !clearPendingException(env);
     }
     if (shutdown) env->DeleteLocalRef(shutdown);
     return added;
@@ -55,8 +51,8 @@ bool addRuntimeHook(JNIEnv* env, jobject hook) {
         get ? env->GetMethodID(runtimeClass, "addShutdownHook", "(Ljava/lang/Thread;)V") : nullptr;
     jobject runtime = addHook ? env->CallStaticObjectMethod(runtimeClass, get) : nullptr;
     if (runtime) env->CallVoidMethod(runtime, addHook, thread);
-    bool added = runtime && !env->ExceptionCheck();
-    clearException(env);
+    bool failed = clearPendingException(env);
+    bool added = runtime && !failed;
     for (jobject local : {static_cast<jobject>(threadClass), static_cast<jobject>(name), thread,
                           static_cast<jobject>(runtimeClass), runtime})
         if (local) env->DeleteLocalRef(local);
@@ -81,7 +77,7 @@ bool usesConcurrentCollector(JNIEnv* env) {
     jclass vm = env->FindClass("jdk/internal/misc/VM");
     jmethodID get = vm ? env->GetStaticMethodID(vm, "getRuntimeArguments", "()[Ljava/lang/String;") : nullptr;
     auto arguments = get ? static_cast<jobjectArray>(env->CallStaticObjectMethod(vm, get)) : nullptr;
-    clearException(env);
+    clearPendingException(env);
     bool concurrent = false;
     jsize count = arguments ? env->GetArrayLength(arguments) : 0;
     for (jsize i = 0; i < count; ++i) {
@@ -95,7 +91,7 @@ bool usesConcurrentCollector(JNIEnv* env) {
         }
         if (argument) env->DeleteLocalRef(argument);
     }
-    clearException(env);
+    clearPendingException(env);
     if (arguments) env->DeleteLocalRef(arguments);
     if (vm) env->DeleteLocalRef(vm);
     return concurrent;
@@ -116,7 +112,7 @@ std::string settleHeap(JNIEnv* env, bool atVmDeath) {
 void registerExitHook(JNIEnv* env) {
     g_ConcurrentCollector = usesConcurrentCollector(env);
     jobject hook = makeHook(env);
-    clearException(env);
+    clearPendingException(env);
     if (!hook) return;  // no front end: the JVM's exit reaches the agent at VMDeath
     if (!addToShutdownSlot(env, hook) && !addRuntimeHook(env, hook)) {
         std::fprintf(stderr, "Quarnel: the JVM took no shutdown hook; the reports are written at VM death\n");

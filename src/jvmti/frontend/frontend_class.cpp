@@ -1,5 +1,7 @@
 #include "jvmti/frontend/frontend_class.h"
 
+#include "base/jni_helpers.h"
+
 namespace {
 const char kFrontEndClass[] = "qelt/trace/Trace";
 jclass g_Trace = nullptr;
@@ -11,9 +13,9 @@ void initialiseFrontEnd(JNIEnv* env) {
     jclass trace = env->FindClass(kFrontEndClass);
     // Looking a static method up initialises the class.
     if (trace) env->GetStaticMethodID(trace, "instrumentClass", "([B)[B");
-    if (env->ExceptionCheck()) env->ExceptionClear();
+    clearPendingException(env);
     jmethodID exhausted = trace ? env->GetStaticMethodID(trace, "heapExhausted", "()V") : nullptr;
-    if (env->ExceptionCheck()) env->ExceptionClear();
+    clearPendingException(env);
     g_Trace = exhausted ? static_cast<jclass>(env->NewGlobalRef(trace)) : nullptr;
     g_HeapExhausted = g_Trace ? exhausted : nullptr;
     g_MainEnv = env;
@@ -30,7 +32,7 @@ void noteMainMayHaveEnded(JNIEnv* env) {
     jthrowable pending = env->ExceptionOccurred();
     if (pending) env->ExceptionClear();
     env->CallStaticVoidMethod(g_Trace, g_HeapExhausted);
-    if (env->ExceptionCheck()) env->ExceptionClear();
+    clearPendingException(env);
     if (pending) {
         env->Throw(pending);
         env->DeleteLocalRef(pending);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/jni_helpers.h"
 #include "jvmti/classes/class_tags.h"
 #include "jvmti/host_state.h"
 #include "jvmti/jvmti_memory.h"
@@ -37,7 +38,7 @@ void setSystemProperty(JNIEnv* env, const char* key, const std::string& value) {
         jobject previous = env->CallStaticObjectMethod(system, set, javaKey, javaValue);
         if (previous) env->DeleteLocalRef(previous);
     }
-    if (env->ExceptionCheck()) env->ExceptionClear();
+    clearPendingException(env);
     if (javaValue) env->DeleteLocalRef(javaValue);
     if (javaKey) env->DeleteLocalRef(javaKey);
     if (system) env->DeleteLocalRef(system);

@@ -20,6 +20,7 @@
 
 #include <limits>
 
+#include "base/jni_helpers.h"
 #include "jvmti/classes/class_announce.h"
 #include "jvmti/classes/class_tag_cache.h"
 #include "jvmti/event_control.h"
@@ -99,15 +100,12 @@ void JNICALL onVmObjectAlloc(jvmtiEnv*, JNIEnv* env, jthread, jobject object, jc
 void prepareAllocationEvents(JNIEnv* env) {
     jclass classClass = env->FindClass("java/lang/Class");
     if (!classClass) {
-        env->ExceptionClear();
+        clearPendingException(env);
         return;
     }
     g_ClassClassTag = classTag(env, classClass);
     g_ComponentTypeField = env->GetFieldID(classClass, "componentType", "Ljava/lang/Class;");
-    if (env->ExceptionCheck()) {
-        env->ExceptionClear();
-        g_ComponentTypeField = nullptr;
-    }
+    if (clearPendingException(env)) g_ComponentTypeField = nullptr;
     env->DeleteLocalRef(classClass);
     prepareCloneTagging(env);
 }
@@ -117,7 +115,7 @@ void armAllocationSampling(JNIEnv* env) {
     t_AllocationSeen = false;
     for (jsize total = 0; !t_AllocationSeen && total < kArmingLimit; total += kArmingChunk) {
         jbyteArray waste = env->NewByteArray(kArmingChunk);
-        if (env->ExceptionCheck()) env->ExceptionClear();
+        clearPendingException(env);
         if (waste) env->DeleteLocalRef(waste);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <jvmti.h>
 
+#include "base/jni_helpers.h"
 #include "jvm/jvmpi.h"
 #include "jvmti/classes/class_tag_cache.h"
 #include "jvmti/event_control.h"
@@ -23,7 +24,7 @@ void prepareCloneTagging(JNIEnv* env) {
     prepareCloneableTest(env);
     jclass objectClass = env->FindClass("java/lang/Object");
     jmethodID clone = objectClass ? env->GetMethodID(objectClass, "clone", "()Ljava/lang/Object;") : nullptr;
-    if (env->ExceptionCheck()) env->ExceptionClear();
+    clearPendingException(env);
     if (objectClass) env->DeleteLocalRef(objectClass);
     if (clone && enableCloneAllocations()) g_CloneMethod = clone;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/jni_helpers.h"
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
 #include "jvmti/monotonic_clock.h"
@@ -60,7 +61,7 @@ void preparePendingFrees(JNIEnv* env) {
     if (!agentWants(JVMPI_EVENT_OBJECT_FREE)) return;
     jclass objectClass = env->FindClass("java/lang/Object");
     if (!objectClass) {
-        env->ExceptionClear();
+        clearPendingException(env);
         return;
     }
     g_WalkStart = env->NewGlobalRef(objectClass);

@@ -2,6 +2,7 @@
 
 #include <jvmti.h>
 
+#include "base/jni_helpers.h"
 #include "jvmti/host_state.h"
 #include "jvmti/threads/thread_table.h"
 
@@ -15,7 +16,7 @@ TOutermostFrame guessedFrame(JNIEnv* env) {
     jclass type = self->GetObjectClass(thread.get());
     if (!type) return guess;
     jmethodID run = self->GetMethodID(type, "run", "()V");
-    if (self->ExceptionCheck()) self->ExceptionClear();
+    clearPendingException(self);
     self->DeleteLocalRef(type);
     if (run) guess = TOutermostFrame{TOutermostKnowledge::kGuessed, run};
     return guess;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "agent/tmutex.h"
+#include "base/jni_helpers.h"
 #include "jvmti/host_state.h"
 
 namespace {
@@ -35,21 +36,15 @@ void JNICALL runBody(jvmtiEnv*, JNIEnv*, void* request) {
     body(nullptr);
 }
 
-bool clearException(JNIEnv* env) {
-    if (!env->ExceptionCheck()) return false;
-    env->ExceptionClear();
-    return true;
-}
-
 // A new, unstarted java.lang.Thread with this name, as a global reference.
 jthread newThreadObject(JNIEnv* env, const std::string& name) {
     jclass threadClass = env->FindClass("java/lang/Thread");
-    if (clearException(env) || !threadClass) return nullptr;
+    if (clearPendingException(env) || !threadClass) return nullptr;
     jmethodID constructor = env->GetMethodID(threadClass, "<init>", "(Ljava/lang/String;)V");
     jstring javaName = constructor ? env->NewStringUTF(name.c_str()) : nullptr;
     jobject thread = javaName ? env->NewObject(threadClass, constructor, javaName) : nullptr;
     jthread global =
-        (!clearException(env) && thread) ? static_cast<jthread>(env->NewGlobalRef(thread)) : nullptr;
+        (!clearPendingException(env) && thread) ? static_cast<jthread>(env->NewGlobalRef(thread)) : nullptr;
     if (thread) env->DeleteLocalRef(thread);
     if (javaName) env->DeleteLocalRef(javaName);
     env->DeleteLocalRef(threadClass);
