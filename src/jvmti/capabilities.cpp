@@ -3,9 +3,8 @@
 // local variables) are never asked for.
 #include "jvmti/capabilities.h"
 
-#include <cstdio>
-
 #include "jvmti/host_state.h"
+#include "jvmti/host_warning.h"
 
 // Bit-fields cannot be named by member pointers, so each is set by hand.
 // clang-format off
@@ -67,9 +66,8 @@ bool addHostCapabilities() {
         if (capability.isSet(potential)) {
             capability.set(wanted);
         } else {
-            std::fprintf(stderr, "Quarnel: this JVM cannot give %s: %s\n", capability.name, capability.loss);
+            hostWarning("this JVM cannot give %s: %s", capability.name, capability.loss);
         }
     }
-    std::fflush(stderr);
     return g_HostJvmti->AddCapabilities(&wanted) == JVMTI_ERROR_NONE;
 }

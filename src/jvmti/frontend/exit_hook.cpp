@@ -1,12 +1,12 @@
 #include "jvmti/frontend/exit_hook.h"
 
 #include <atomic>
-#include <cstdio>
 #include <string>
 
 #include "base/jni_helpers.h"
 #include "jvmti/event_control.h"
 #include "jvmti/frontend/run_facts.h"
+#include "jvmti/host_warning.h"
 #include "jvmti/objects/allocation_events.h"
 #include "jvmti/objects/exit_heap.h"
 
@@ -115,8 +115,7 @@ void registerExitHook(JNIEnv* env) {
     clearPendingException(env);
     if (!hook) return;  // no front end: the JVM's exit reaches the agent at VMDeath
     if (!addToShutdownSlot(env, hook) && !addRuntimeHook(env, hook)) {
-        std::fprintf(stderr, "Quarnel: the JVM took no shutdown hook; the reports are written at VM death\n");
-        std::fflush(stderr);
+        hostWarning("the JVM took no shutdown hook; the reports are written at VM death");
     }
     env->DeleteLocalRef(hook);
 }

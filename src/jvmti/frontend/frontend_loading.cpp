@@ -3,9 +3,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "jvmti/host_state.h"
+#include "jvmti/host_warning.h"
 
 const char* const kFrontEndJarName = "quarnel-frontend.jar";
 
@@ -29,8 +28,6 @@ void addFrontEndToBootClassPath() {
     std::string jar = siblingPath(libraryPath(), kFrontEndJarName);
     if (access(jar.c_str(), R_OK) != 0 ||
         g_HostJvmti->AddToBootstrapClassLoaderSearch(jar.c_str()) != JVMTI_ERROR_NONE) {
-        std::fprintf(stderr, "Quarnel: front end %s not found; the agent runs, but writes no reports\n",
-                     jar.c_str());
-        std::fflush(stderr);
+        hostWarning("front end %s not found; the agent runs, but writes no reports", jar.c_str());
     }
 }

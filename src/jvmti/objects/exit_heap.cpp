@@ -1,10 +1,10 @@
 #include "jvmti/objects/exit_heap.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
+#include "jvmti/host_warning.h"
 #include "jvmti/objects/pending_frees.h"
 #include "jvmti/objects/tag_gate.h"
 #include "jvmti/objects/tag_ids.h"
@@ -68,11 +68,10 @@ std::string settleHeapForExit(bool collect) {
         missing = awaitAccountedFrees(untaggedLive);
     }
     if (missing <= 0) return std::string();
-    std::fprintf(stderr,
-                 "Quarnel: the JVM never reported %lld objects freed that are no longer in its heap; "
-                 "heap.txt may count them as live\n",
-                 static_cast<long long>(missing));
-    std::fflush(stderr);
+    hostWarning(
+        "the JVM never reported %lld objects freed that are no longer in its heap; heap.txt may count them "
+        "as live",
+        static_cast<long long>(missing));
     return "the JVM never reported " + std::to_string(missing) +
            " objects freed that are no longer in its heap: the counts may include them";
 }
