@@ -1,4 +1,4 @@
-// The shared JNI helpers: see the header for what each one promises.
+// Byte arrays and pending exceptions through plain JNI calls, for the host and the agent alike.
 #include "base/jni_helpers.h"
 
 std::string textOf(JNIEnv* env, jbyteArray array) {

@@ -1,3 +1,5 @@
+// A class's basic-type code comes from its signature; the tag is set inside
+// a tagging section, like every tag the host sets.
 #include "jvmti/classes/class_tags.h"
 
 #include "jvm/jvmpi.h"

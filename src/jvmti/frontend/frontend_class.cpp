@@ -1,3 +1,5 @@
+// The front end's class is kept, with its heapExhausted method, only when
+// both were found: a front end without them is never called at ThreadEnd.
 #include "jvmti/frontend/frontend_class.h"
 
 #include "base/jni_helpers.h"

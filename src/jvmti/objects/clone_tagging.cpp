@@ -1,3 +1,5 @@
+// Where clones lose their tags, Object.clone is known by its method id, and
+// a clone by the top frame of the thread that reports it.
 #include "jvmti/objects/clone_tagging.h"
 
 #include <jvmti.h>

@@ -1,3 +1,5 @@
+// Each free is delivered inside a TFreeDelivery, which counts it once the
+// agent has it.
 #include "jvmti/objects/free_events.h"
 
 #include "jvmti/event_control.h"
