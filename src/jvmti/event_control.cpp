@@ -1,7 +1,9 @@
 // A JVMPI event is enabled by flag; the JVMTI events behind it are switched
 // with it, so the JVM does no work for events the agent does not want. VM
 // life and thread events are always on: the host needs them for itself, as
-// it needs NativeMethodBind to bind the heap reports to its wrappers.
+// it needs NativeMethodBind to bind the heap reports to its wrappers. Every
+// JVMTI event the host switches, for the agent or for itself, is switched
+// here.
 #include "jvmti/event_control.h"
 
 #include <jvmti.h>
@@ -13,7 +15,7 @@
 
 namespace {
 constexpr jint kEventSlots = JVMPI_MAX_EVENT_TYPE_VAL + 1;
-std::atomic<bool> g_Wanted[kEventSlots];
+std::atomic<bool> g_AgentWants[kEventSlots];
 
 // Every allocation is reported: sampling interval 0.
 constexpr jint kEveryAllocation = 0;
@@ -53,16 +55,19 @@ bool offered(jint eventType) {
     }
 }
 
+bool setMode(jvmtiEvent event, bool on) {
+    return g_HostJvmti->SetEventNotificationMode(on ? JVMTI_ENABLE : JVMTI_DISABLE, event, nullptr) ==
+           JVMTI_ERROR_NONE;
+}
+
 jint switchEvent(jint eventType, bool on) {
     if (eventType < 0 || eventType >= kEventSlots || !offered(eventType)) return JVMPI_NOT_AVAILABLE;
     jvmtiEvent behind = jvmtiEventFor(eventType);
     // The interval is set before the event is on, so no thread ever picks a
     // sample point from the default interval.
     if (on && eventType == JVMPI_EVENT_OBJECT_ALLOC) g_HostJvmti->SetHeapSamplingInterval(kEveryAllocation);
-    if (behind != 0 && g_HostJvmti->SetEventNotificationMode(on ? JVMTI_ENABLE : JVMTI_DISABLE, behind,
-                                                             nullptr) != JVMTI_ERROR_NONE)
-        return JVMPI_FAIL;
-    g_Wanted[eventType].store(on, std::memory_order_release);
+    if (behind != 0 && !setMode(behind, on)) return JVMPI_FAIL;
+    g_AgentWants[eventType].store(on, std::memory_order_release);
     return JVMPI_SUCCESS;
 }
 }  // namespace
@@ -76,7 +81,8 @@ jint hostDisableEvent(jint eventType, void*) {
 }
 
 bool agentWants(jint eventType) {
-    return eventType >= 0 && eventType < kEventSlots && g_Wanted[eventType].load(std::memory_order_acquire);
+    return eventType >= 0 && eventType < kEventSlots &&
+           g_AgentWants[eventType].load(std::memory_order_acquire);
 }
 
 void deliverEvent(JVMPI_Event& event) {
@@ -101,5 +107,22 @@ void deliverThreadEvent(jint eventType, JNIEnv* env) {
 void enableHostEvents() {
     for (jvmtiEvent event : {JVMTI_EVENT_VM_INIT, JVMTI_EVENT_VM_DEATH, JVMTI_EVENT_THREAD_START,
                              JVMTI_EVENT_THREAD_END, JVMTI_EVENT_NATIVE_METHOD_BIND})
-        g_HostJvmti->SetEventNotificationMode(JVMTI_ENABLE, event, nullptr);
+        setMode(event, true);
+}
+
+bool enableClassLoadForWalks() {
+    return setMode(JVMTI_EVENT_CLASS_LOAD, true);
+}
+
+void enableCollectionEnds() {
+    setMode(JVMTI_EVENT_GARBAGE_COLLECTION_FINISH, true);
+}
+
+bool enableCloneAllocations() {
+    return setMode(JVMTI_EVENT_VM_OBJECT_ALLOC, true);
+}
+
+void disableAllocationsForExit() {
+    setMode(JVMTI_EVENT_SAMPLED_OBJECT_ALLOC, false);
+    setMode(JVMTI_EVENT_VM_OBJECT_ALLOC, false);
 }

@@ -1,5 +1,6 @@
-// Which JVMPI events the agent asked for, the JVMTI events behind them, and
-// the delivery of a JVMPI event to the agent's NotifyEvent.
+// Which JVMPI events the agent asked for, the JVMTI events behind them (and
+// those the host switches for itself), and the delivery of a JVMPI event to
+// the agent's NotifyEvent.
 #ifndef QUARNEL_JVMTI_EVENT_CONTROL_H
 #define QUARNEL_JVMTI_EVENT_CONTROL_H
 
@@ -26,5 +27,17 @@ void deliverThreadEvent(jint eventType, JNIEnv* env);
 
 // Turns on the JVMTI events the host needs whatever the agent enables.
 void enableHostEvents();
+
+// The JVMTI events the host switches for its own work, when it needs them:
+// ClassLoad, for the signal walker, which reads the event's flag to know
+// that method ids are made for every class (true when on);
+bool enableClassLoadForWalks();
+// GarbageCollectionFinish, so that the heap reports know a collection ended;
+void enableCollectionEnds();
+// VMObjectAlloc, on JDKs where a clone loses its tag (true when on);
+bool enableCloneAllocations();
+// and at exit, once no object may be tagged any more, off go the allocation
+// events (the agent's flag stays: it still wants them, they just end).
+void disableAllocationsForExit();
 
 #endif

@@ -1,16 +1,16 @@
 #include "jvmti/host_onload.h"
 
 #include <atomic>
-#include <cstdio>
 
 #include "agent/startup.h"
 #include "jvmti/capabilities.h"
 #include "jvmti/event_callbacks.h"
-#include "jvmti/frontend_loading.h"
+#include "jvmti/frontend/frontend_loading.h"
+#include "jvmti/frontend/run_facts.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_stats.h"
+#include "jvmti/host_warning.h"
 #include "jvmti/jvmpi_table.h"
-#include "jvmti/run_facts.h"
 #include "jvmti/wrapped_vm.h"
 
 namespace {
@@ -18,8 +18,7 @@ namespace {
 constexpr jint kJvmtiVersion = JVMTI_VERSION_11;
 
 jint refuse(const char* why) {
-    std::fprintf(stderr, "Quarnel: %s; the agent is not loaded\n", why);
-    std::fflush(stderr);
+    hostWarning("%s; the agent is not loaded", why);
     return JNI_ERR;
 }
 }  // namespace
@@ -29,16 +28,14 @@ jint hostOnLoad(JavaVM* vm, char* options) {
     // would start a second agent on it.
     static std::atomic<bool> loaded{false};
     if (loaded.exchange(true)) {
-        std::fprintf(stderr, "Quarnel: the agent is loaded once; the second -agentpath is ignored\n");
-        std::fflush(stderr);
+        hostWarning("the agent is loaded once; the second -agentpath is ignored");
         return JNI_OK;
     }
     // The agent's own message names -Xrun, the way it was loaded there.
     if (!options || splitOptions(options).empty()) {
-        std::fprintf(stderr,
-                     "Quarnel: options required after libQuarnel.so, for example "
-                     "-agentpath:<dir>/libQuarnel.so=7,10,1 (mask,depth,sampling)\n");
-        std::fflush(stderr);
+        hostWarning(
+            "options required after libQuarnel.so, for example "
+            "-agentpath:<dir>/libQuarnel.so=7,10,1 (mask,depth,sampling)");
         return JNI_ERR;
     }
     void* jvmti = nullptr;
@@ -46,11 +43,11 @@ jint hostOnLoad(JavaVM* vm, char* options) {
         return refuse("this JVM offers no JVMTI 11 or later");
     readHostStatsSetting();
     keepAgentOptions(options);
-    g_RealVm = vm;
+    JavaVM* agentVm = wrapVm(vm, &g_HostInterface);
     g_HostJvmti = static_cast<jvmtiEnv*>(jvmti);
     if (!addHostCapabilities()) return refuse("JVMTI refused the capabilities");
     if (!installEventCallbacks()) return refuse("JVMTI refused the event callbacks");
     addFrontEndToBootClassPath();
     buildJvmpiTable();
-    return startAgent(wrapVm(vm, &g_HostInterface), options);
+    return startAgent(agentVm, options);
 }

@@ -11,7 +11,8 @@
 
 #include "jvm/jvmpi.h"
 
-// Set once in Agent_OnLoad, before any callback can run.
+// Set once in Agent_OnLoad, before any callback can run; the real VM by
+// wrapVm (wrapped_vm.h), which hands every call but JVMPI's to it.
 extern jvmtiEnv* g_HostJvmti;
 extern JavaVM* g_RealVm;
 

@@ -16,7 +16,7 @@ struct alignas(64) TShard {
     std::atomic<uint64_t> allocations{0};
 };
 
-bool g_Wanted = false;
+bool g_Printed = false;
 TShard g_Allocations[kShards];
 std::atomic<uint64_t> g_SignalWalks{0};
 std::atomic<uint64_t> g_HandshakeWalks{0};
@@ -32,41 +32,41 @@ std::atomic<uint64_t> g_FailedWalks[kFailureCodes];
 
 void readHostStatsSetting() {
     const char* setting = std::getenv("QUARNEL_HOST_STATS");
-    g_Wanted = setting && std::strcmp(setting, "1") == 0;
+    g_Printed = setting && std::strcmp(setting, "1") == 0;
 }
 
 void countDeliveredAllocation(JNIEnv* env) {
-    if (!g_Wanted) return;
+    if (!g_Printed) return;
     auto bits = reinterpret_cast<uintptr_t>(env);
     g_Allocations[(bits >> 6) % kShards].allocations.fetch_add(1, std::memory_order_relaxed);
 }
 
 void countSignalWalk() {
-    if (g_Wanted) g_SignalWalks.fetch_add(1, std::memory_order_relaxed);
+    if (g_Printed) g_SignalWalks.fetch_add(1, std::memory_order_relaxed);
 }
 
 void countHandshakeWalk() {
-    if (g_Wanted) g_HandshakeWalks.fetch_add(1, std::memory_order_relaxed);
+    if (g_Printed) g_HandshakeWalks.fetch_add(1, std::memory_order_relaxed);
 }
 
 void countShortWalk() {
-    if (g_Wanted) g_ShortWalks.fetch_add(1, std::memory_order_relaxed);
+    if (g_Printed) g_ShortWalks.fetch_add(1, std::memory_order_relaxed);
 }
 
 void countTickWalk() {
-    if (g_Wanted) g_TickWalks.fetch_add(1, std::memory_order_relaxed);
+    if (g_Printed) g_TickWalks.fetch_add(1, std::memory_order_relaxed);
 }
 
 void countDroppedWalk() {
-    if (g_Wanted) g_DroppedWalks.fetch_add(1, std::memory_order_relaxed);
+    if (g_Printed) g_DroppedWalks.fetch_add(1, std::memory_order_relaxed);
 }
 
 void countRetriedWalk() {
-    if (g_Wanted) g_RetriedWalks.fetch_add(1, std::memory_order_relaxed);
+    if (g_Printed) g_RetriedWalks.fetch_add(1, std::memory_order_relaxed);
 }
 
 void countFailedWalk(jint code) {
-    if (!g_Wanted) return;
+    if (!g_Printed) return;
     int slot = code <= 0 && code > -kFailureCodes ? -code : kFailureCodes - 1;
     g_FailedWalks[slot].fetch_add(1, std::memory_order_relaxed);
 }
@@ -81,7 +81,7 @@ void printFailures() {
 }
 
 void printHostStats() {
-    if (!g_Wanted) return;
+    if (!g_Printed) return;
     uint64_t allocations = 0;
     for (const TShard& shard : g_Allocations)
         allocations += shard.allocations.load(std::memory_order_relaxed);

@@ -1,12 +1,13 @@
 #include "jvmti/jvmpi_table.h"
 
-#include "jvmti/call_trace.h"
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
-#include "jvmti/object_dump.h"
+#include "jvmti/objects/object_dump.h"
+#include "jvmti/objects/object_tags.h"
 #include "jvmti/raw_monitor_slots.h"
-#include "jvmti/system_threads.h"
-#include "jvmti/thread_slots.h"
+#include "jvmti/stacks/call_trace.h"
+#include "jvmti/threads/system_threads.h"
+#include "jvmti/threads/thread_slots.h"
 #include "jvmti/vm_slots.h"
 
 void buildJvmpiTable() {

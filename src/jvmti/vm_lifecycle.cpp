@@ -1,15 +1,15 @@
 #include "jvmti/vm_lifecycle.h"
 
-#include "jvmti/class_announce.h"
+#include "jvmti/classes/class_announce.h"
 #include "jvmti/event_control.h"
-#include "jvmti/exit_hook.h"
-#include "jvmti/frontend_loading.h"
+#include "jvmti/frontend/exit_hook.h"
+#include "jvmti/frontend/frontend_class.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_stats.h"
-#include "jvmti/object_events.h"
-#include "jvmti/pending_frees.h"
-#include "jvmti/system_threads.h"
-#include "jvmti/thread_events.h"
+#include "jvmti/objects/allocation_events.h"
+#include "jvmti/objects/pending_frees.h"
+#include "jvmti/threads/system_threads.h"
+#include "jvmti/threads/thread_events.h"
 
 void JNICALL onVmInit(jvmtiEnv*, JNIEnv* env, jthread thread) {
     g_HostLive.store(true, std::memory_order_release);

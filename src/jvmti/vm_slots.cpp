@@ -1,12 +1,11 @@
+// The JVMPI calls on the VM as a whole: exit, the thread's CPU time, and
+// the collector.
 #include "jvmti/vm_slots.h"
 
 #include <cstdlib>
 
-#include "jvmti/class_announce.h"
 #include "jvmti/host_state.h"
-#include "jvmti/object_tags.h"
-#include "jvmti/pending_frees.h"
-#include "jvmti/tag_ids.h"
+#include "jvmti/objects/pending_frees.h"
 
 void hostProfilerExit(jint status) {
     std::exit(status);
@@ -26,22 +25,4 @@ void hostEnableGC() {}
 void hostRunGC() {
     g_HostJvmti->ForceGarbageCollection();
     settlePendingFrees();
-}
-
-jobjectID hostGetMethodClass(jmethodID method) {
-    JNIEnv* env = hostCurrentEnv();
-    jclass owner = nullptr;
-    if (!env || g_HostJvmti->GetMethodDeclaringClass(method, &owner) != JVMTI_ERROR_NONE) return nullptr;
-    jobjectID id = idOfTag(classTag(env, owner));
-    env->DeleteLocalRef(owner);
-    return id;
-}
-
-jobject hostObjectIdToObject(jobjectID id) {
-    JNIEnv* env = hostCurrentEnv();
-    return env ? taggedObject(env, tagOfId(id)) : nullptr;
-}
-
-jobjectID hostObjectToObjectId(jobject object) {
-    return idOfTag(objectTag(object));
 }

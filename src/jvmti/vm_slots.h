@@ -1,4 +1,5 @@
-// The JVMPI calls on the VM as a whole and on object ids.
+// The JVMPI calls on the VM as a whole: exit, CPU time, the collector. The
+// calls on object ids are with the tags (objects/object_tags.h).
 #ifndef QUARNEL_JVMTI_VM_SLOTS_H
 #define QUARNEL_JVMTI_VM_SLOTS_H
 
@@ -9,8 +10,5 @@ jlong hostGetCurrentThreadCpuTime();
 void hostDisableGC();
 void hostEnableGC();
 void hostRunGC();
-jobjectID hostGetMethodClass(jmethodID method);
-jobject hostObjectIdToObject(jobjectID id);
-jobjectID hostObjectToObjectId(jobject object);
 
 #endif

@@ -1,19 +1,21 @@
+// Every call but JVMPI's GetEnv goes to the host's real VM, g_RealVm.
 #include "jvmti/wrapped_vm.h"
 
+#include "jvmti/host_state.h"
+
 namespace {
-JavaVM* g_Real = nullptr;  // the VM every call but JVMPI's goes to
 JVMPI_Interface* g_Table = nullptr;
 
 jint JNICALL destroyJavaVm(JavaVM*) {
-    return g_Real->DestroyJavaVM();
+    return g_RealVm->DestroyJavaVM();
 }
 
 jint JNICALL attachCurrentThread(JavaVM*, void** env, void* args) {
-    return g_Real->AttachCurrentThread(env, args);
+    return g_RealVm->AttachCurrentThread(env, args);
 }
 
 jint JNICALL detachCurrentThread(JavaVM*) {
-    return g_Real->DetachCurrentThread();
+    return g_RealVm->DetachCurrentThread();
 }
 
 jint JNICALL getEnv(JavaVM*, void** env, jint version) {
@@ -26,11 +28,11 @@ jint JNICALL getEnv(JavaVM*, void** env, jint version) {
         *env = nullptr;
         return JNI_EVERSION;
     }
-    return g_Real->GetEnv(env, version);
+    return g_RealVm->GetEnv(env, version);
 }
 
 jint JNICALL attachCurrentThreadAsDaemon(JavaVM*, void** env, void* args) {
-    return g_Real->AttachCurrentThreadAsDaemon(env, args);
+    return g_RealVm->AttachCurrentThreadAsDaemon(env, args);
 }
 
 const JNIInvokeInterface_ kWrappedFunctions = {
@@ -48,7 +50,7 @@ JavaVM g_WrappedVm{&kWrappedFunctions};
 }  // namespace
 
 JavaVM* wrapVm(JavaVM* real, JVMPI_Interface* table) {
-    g_Real = real;
+    g_RealVm = real;
     g_Table = table;
     return &g_WrappedVm;
 }

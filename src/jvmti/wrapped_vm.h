@@ -6,8 +6,9 @@
 
 #include "jvm/jvmpi.h"
 
-// The wrapped VM; one per process, made on the first call. Later calls
-// with another real VM or table replace them.
+// The wrapped VM; one per process. Keeps `real` as the host's real VM
+// (g_RealVm), which every other file of the host uses too. Later calls with
+// another real VM or table replace them.
 JavaVM* wrapVm(JavaVM* real, JVMPI_Interface* table);
 
 #endif

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "jvm/jvmpi.h"
-#include "jvmti/class_names.h"
+#include "jvmti/classes/class_names.h"
 
 namespace {
 struct TNameCase {

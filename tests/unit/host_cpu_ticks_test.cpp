@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "jvmti/cpu_ticks.h"
+#include "jvmti/stacks/cpu_ticks.h"
 
 namespace {
 JNIEnv* const kEnv = reinterpret_cast<JNIEnv*>(0x40);

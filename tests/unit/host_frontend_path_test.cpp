@@ -1,7 +1,7 @@
 // Where the front-end jar is looked for: beside the library.
 #include <gtest/gtest.h>
 
-#include "jvmti/frontend_loading.h"
+#include "jvmti/frontend/frontend_loading.h"
 
 TEST(HostFrontEndPath, TheJarIsTakenFromTheLibrarysDirectory) {
     struct {

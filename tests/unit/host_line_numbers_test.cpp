@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "jvmti/line_numbers.h"
+#include "jvmti/stacks/line_numbers.h"
 
 namespace {
 // As javac writes them: not sorted by location (a loop's condition at its end

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "agent_fixture.h"
-#include "jvmti/object_dump.h"
+#include "jvmti/objects/object_dump.h"
 
 using HostObjectDumpTest = AgentTest;
 

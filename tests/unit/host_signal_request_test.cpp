@@ -10,7 +10,7 @@
 #include <atomic>
 #include <thread>
 
-#include "jvmti/signal_request.h"
+#include "jvmti/stacks/signal_request.h"
 
 namespace {
 JNIEnv* const kFailingEnv = reinterpret_cast<JNIEnv*>(0x10);

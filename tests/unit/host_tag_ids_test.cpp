@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "jvmti/tag_ids.h"
+#include "jvmti/objects/tag_ids.h"
 
 TEST(HostTagIds, TagsAreUniqueAcrossThreadsAndCarryTheirCode) {
     constexpr int kThreads = 4, kPerThread = 10000;

@@ -3,7 +3,7 @@
 #include <jvmti.h>
 
 #include "jvm/jvmpi.h"
-#include "jvmti/thread_status.h"
+#include "jvmti/threads/thread_status.h"
 
 namespace {
 constexpr jint kAlive = JVMTI_THREAD_STATE_ALIVE;
@@ -65,12 +65,11 @@ TEST(HostThreadStatus, ARunnableThreadThatUsesNoCpuIsWaitingWithItsFlags) {
 // A thread with a walk from a CPU tick ran since it was last sampled: runnable,
 // whatever it waits for now, with its flags; a thread that has ended stays so.
 TEST(HostThreadStatus, AThreadThatRanSinceItsLastSampleIsRunnableWithItsFlags) {
-    const jint waits[] = {JVMTI_THREAD_STATE_BLOCKED_ON_MONITOR_ENTER,
-                          JVMTI_THREAD_STATE_WAITING | JVMTI_THREAD_STATE_WAITING_INDEFINITELY |
-                              JVMTI_THREAD_STATE_PARKED,
-                          JVMTI_THREAD_STATE_WAITING | JVMTI_THREAD_STATE_WAITING_WITH_TIMEOUT |
-                              JVMTI_THREAD_STATE_SLEEPING,
-                          JVMTI_THREAD_STATE_WAITING | JVMTI_THREAD_STATE_IN_OBJECT_WAIT};
+    const jint waits[] = {
+        JVMTI_THREAD_STATE_BLOCKED_ON_MONITOR_ENTER,
+        JVMTI_THREAD_STATE_WAITING | JVMTI_THREAD_STATE_WAITING_INDEFINITELY | JVMTI_THREAD_STATE_PARKED,
+        JVMTI_THREAD_STATE_WAITING | JVMTI_THREAD_STATE_WAITING_WITH_TIMEOUT | JVMTI_THREAD_STATE_SLEEPING,
+        JVMTI_THREAD_STATE_WAITING | JVMTI_THREAD_STATE_IN_OBJECT_WAIT};
     for (jint wait : waits) {
         EXPECT_EQ(JVMPI_THREAD_RUNNABLE, jvmpiThreadStatus(ranState(kAlive | wait))) << wait;
         EXPECT_EQ(JVMPI_THREAD_RUNNABLE | JVMPI_THREAD_SUSPENDED,

@@ -1,6 +1,6 @@
 // The kernel's view of a thread: on a CPU, or blocked in a system call that
 // JVMTI would call runnable.
-#include "jvmti/os_thread_state.h"
+#include "jvmti/threads/os_thread_state.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -27,7 +27,8 @@ clockid_t cpuClockOf(std::thread& thread) {
 }
 
 // Two reads of a running thread's CPU clock differ, of a blocked one's never.
-// On a loaded machine the spinner may be queued for a while: once is enough.
+// On a loaded machine the spinner may be queued for a while: once is enough,
+// within two seconds of looking; the reader is looked at as often.
 TEST(OsThreadState, OnlyARunningThreadIsOnACpuNow) {
     int fds[2];
     ASSERT_EQ(0, pipe(fds));
@@ -45,7 +46,8 @@ TEST(OsThreadState, OnlyARunningThreadIsOnACpuNow) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     clockid_t reader = cpuClockOf(blocked), spinner = cpuClockOf(spinning);
     int readerOn = 0, spinnerOn = 0;
-    for (int i = 0; i < 200; ++i) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (int i = 0; i < 200 || (spinnerOn == 0 && std::chrono::steady_clock::now() < deadline); ++i) {
         readerOn += onCpuNow(reader);
         spinnerOn += onCpuNow(spinner);
     }

@@ -1,0 +1,56 @@
+#include "jvmti/frontend/run_facts.h"
+
+#include <jvmti.h>
+
+#include <string>
+
+#include "base/jni_helpers.h"
+#include "jvmti/classes/class_tags.h"
+#include "jvmti/host_state.h"
+#include "jvmti/jvmti_memory.h"
+
+namespace {
+std::string g_AgentOptions;
+
+long loadedClassCount(JNIEnv* env) {
+    jint count = 0;
+    TJvmtiMemory<jclass> classes;
+    if (g_HostJvmti->GetLoadedClasses(&count, classes.out()) != JVMTI_ERROR_NONE) return -1;
+    long plain = 0;
+    for (jint i = 0; i < count; ++i) {
+        if (!isArrayClass(classes.get()[i])) ++plain;
+        env->DeleteLocalRef(classes.get()[i]);
+    }
+    return plain;
+}
+
+}  // namespace
+
+void setSystemProperty(JNIEnv* env, const char* key, const std::string& value) {
+    jclass system = env->FindClass("java/lang/System");
+    jmethodID set = system
+                        ? env->GetStaticMethodID(system, "setProperty",
+                                                 "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;")
+                        : nullptr;
+    jstring javaKey = set ? env->NewStringUTF(key) : nullptr;
+    jstring javaValue = javaKey ? env->NewStringUTF(value.c_str()) : nullptr;
+    if (javaValue) {
+        jobject previous = env->CallStaticObjectMethod(system, set, javaKey, javaValue);
+        if (previous) env->DeleteLocalRef(previous);
+    }
+    clearPendingException(env);
+    if (javaValue) env->DeleteLocalRef(javaValue);
+    if (javaKey) env->DeleteLocalRef(javaKey);
+    if (system) env->DeleteLocalRef(system);
+}
+
+void publishRunFacts(JNIEnv* env) {
+    if (!env) return;
+    long classes = loadedClassCount(env);
+    if (classes >= 0) setSystemProperty(env, "qelt.trace.classesLoaded", std::to_string(classes));
+    setSystemProperty(env, "qelt.trace.agentOptions", g_AgentOptions);
+}
+
+void keepAgentOptions(const char* options) {
+    g_AgentOptions = options ? options : "";
+}

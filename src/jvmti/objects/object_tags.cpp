@@ -1,0 +1,55 @@
+// Two threads that tag the same untagged object at once may both set a tag;
+// the later one stays. Only objects that several threads can meet are
+// tagged this way (monitors, threads); a new object is tagged by the thread
+// that allocated it alone.
+#include "jvmti/objects/object_tags.h"
+
+#include "jvmti/classes/class_announce.h"
+#include "jvmti/host_state.h"
+#include "jvmti/jvmti_memory.h"
+#include "jvmti/objects/tag_gate.h"
+#include "jvmti/objects/tag_ids.h"
+
+jlong existingTag(jobject object) {
+    jlong tag = 0;
+    if (!object || g_HostJvmti->GetTag(object, &tag) != JVMTI_ERROR_NONE) return 0;
+    return tag;
+}
+
+jlong objectTag(jobject object) {
+    if (!object) return 0;
+    jlong tag = existingTag(object);
+    if (tag != 0) return tag;
+    tag = newTag();
+    TTaggingSection section;
+    if (!section.open()) return 0;
+    return g_HostJvmti->SetTag(object, tag) == JVMTI_ERROR_NONE ? tag : 0;
+}
+
+jobject taggedObject(JNIEnv* env, jlong tag) {
+    if (tag == 0) return nullptr;
+    jint count = 0;
+    TJvmtiMemory<jobject> objects;
+    if (g_HostJvmti->GetObjectsWithTags(1, &tag, &count, objects.out(), nullptr) != JVMTI_ERROR_NONE)
+        return nullptr;
+    for (jint i = 1; i < count; ++i) env->DeleteLocalRef(objects.get()[i]);
+    return count > 0 ? objects.get()[0] : nullptr;
+}
+
+jobjectID hostGetMethodClass(jmethodID method) {
+    JNIEnv* env = hostCurrentEnv();
+    jclass owner = nullptr;
+    if (!env || g_HostJvmti->GetMethodDeclaringClass(method, &owner) != JVMTI_ERROR_NONE) return nullptr;
+    jobjectID id = idOfTag(classTag(env, owner));
+    env->DeleteLocalRef(owner);
+    return id;
+}
+
+jobject hostObjectIdToObject(jobjectID id) {
+    JNIEnv* env = hostCurrentEnv();
+    return env ? taggedObject(env, tagOfId(id)) : nullptr;
+}
+
+jobjectID hostObjectToObjectId(jobject object) {
+    return idOfTag(objectTag(object));
+}

@@ -1,0 +1,98 @@
+// The walker's frames have the JVMPI layout, but `lineno` holds the bytecode
+// index (-3 for a native method); it is mapped to a source line here, on
+// the sampler, outside the signal handler. A frame without a method id (a
+// method whose ids were never made) makes the walk count as failed, so
+// every trace is either whole or taken the other way. A walk that finds no
+// Java frame at all (a thread runnable inside the VM, as the JVM's
+// Notification Thread always is) is an empty trace, not a failure: taking
+// it again by handshake would only find nothing, at a safepoint's cost.
+#include "jvmti/stacks/async_call_trace.h"
+
+#include <dlfcn.h>
+#include <jvmti.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "jvmti/event_control.h"
+#include "jvmti/host_state.h"
+#include "jvmti/host_stats.h"
+#include "jvmti/stacks/line_cache.h"
+#include "jvmti/stacks/signal_request.h"
+#include "jvmti/threads/thread_table.h"
+
+namespace {
+using TAsyncGetCallTrace = void (*)(JVMPI_CallTrace*, jint, void*);
+
+std::atomic<bool> g_On{false};
+
+bool wantedByEnvironment() {
+    const char* setting = std::getenv("QUARNEL_ASYNC_TRACES");
+    return !setting || std::strcmp(setting, "0") != 0;
+}
+
+bool ticksWantedByEnvironment() {
+    const char* setting = std::getenv("QUARNEL_CPU_TICKS");
+    return !setting || std::strcmp(setting, "0") != 0;
+}
+
+bool allHaveMethods(const JVMPI_CallFrame* frames, jint count) {
+    for (jint i = 0; i < count; ++i)
+        if (!frames[i].method_id) return false;
+    return true;
+}
+
+void mapLines(JVMPI_CallFrame* frames, jint count) {
+    for (jint i = 0; i < count; ++i) {
+        jint bci = frames[i].lineno;
+        frames[i].lineno = bci == kNativeLineNumber ? kNativeLineNumber : frameLine(frames[i].method_id, bci);
+    }
+}
+}  // namespace
+
+void JNICALL onClassLoadForWalks(jvmtiEnv*, JNIEnv*, jthread, jclass) {}
+
+bool startAsyncCallTraces() {
+    if (g_On.load(std::memory_order_acquire)) return true;
+    if (!wantedByEnvironment()) return false;
+    auto walker = reinterpret_cast<TAsyncGetCallTrace>(dlsym(RTLD_DEFAULT, "AsyncGetCallTrace"));
+    if (!walker || !enableClassLoadForWalks()) return false;
+    if (!installSignalWalker(walker)) return false;
+    g_On.store(true, std::memory_order_release);
+    if (ticksWantedByEnvironment()) startThreadTicks();
+    return true;
+}
+
+bool asyncCallTracesOn() {
+    return g_On.load(std::memory_order_acquire) && signalWalksAvailable() &&
+           !g_HostDead.load(std::memory_order_acquire);
+}
+
+bool asyncCallTracesStarted() {
+    if (!g_HostLive.load(std::memory_order_acquire)) return false;
+    static const bool started = startAsyncCallTraces();
+    return started && asyncCallTracesOn();
+}
+
+bool asyncCallTrace(JVMPI_CallTrace* trace, jint depth, TWalkOutcome* outcome) {
+    *outcome = TWalkOutcome{};
+    if (!asyncCallTracesOn()) return false;
+    // The walk the thread took on its last CPU tick, else one on request.
+    jint count = takeThreadTickWalk(trace->env_id, trace->frames, depth);
+    if (count != kNoSignalWalk) {
+        countTickWalk();
+        outcome->fromTick = true;
+    } else {
+        count = requestThreadSignalWalk(trace->env_id, trace->frames, depth);
+    }
+    outcome->failure = count;
+    if (count == kNoSignalWalk) return false;
+    if (count < 0 || !allHaveMethods(trace->frames, count)) {
+        countFailedWalk(count < 0 ? count : 0);
+        return false;
+    }
+    mapLines(trace->frames, count);
+    trace->num_frames = count;
+    return true;
+}

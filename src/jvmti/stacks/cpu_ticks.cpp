@@ -1,0 +1,189 @@
+// A cell's state is one atomic word, its generation and its phase: empty,
+// filling (the handler walks into it) or full. The handler claims only an
+// empty cell of the generation its tick names, so a tick sent before the
+// cell changed hands finds nothing to do; a full cell is left as it is, so
+// the walk the sampler takes is the oldest one not taken, and a thread walks
+// at most once per walk taken.
+//
+// The timer's value names the cell by index and generation; cells sit in
+// chunks mapped once and never unmapped, found by index without a lock.
+#include "jvmti/stacks/cpu_ticks.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "agent/tmutex.h"
+
+class TTickCell {
+public:
+    std::atomic<uint64_t> stamp{0};
+    std::atomic<pthread_t> owner{};
+    std::atomic<JNIEnv*> env{nullptr};
+    std::atomic<jint> count{0};
+    timer_t timer{};
+    uint32_t index = 0;
+    JVMPI_CallFrame frames[kTickFrames];
+};
+
+namespace {
+enum TCellPhase : uint64_t { kEmpty = 0, kFilling = 1, kFull = 2 };
+constexpr uint64_t kPhaseBits = 2;
+constexpr uint64_t kPhaseMask = (1u << kPhaseBits) - 1;
+
+constexpr uint32_t kCellsPerChunk = 64;
+constexpr uint32_t kMaxChunks = 1024;  // 65,536 threads with ticks at once
+constexpr int kIndexBits = 32;
+
+std::atomic<TTickCell*> g_Chunks[kMaxChunks];
+
+struct TCellStore {
+    TMutex lock;
+    std::vector<uint32_t> free GUARDED_BY(lock);
+    uint32_t chunks GUARDED_BY(lock) = 0;
+};
+
+TCellStore& store() {
+    static TCellStore* const cells = new TCellStore();
+    return *cells;
+}
+
+uint64_t stampOf(uint32_t generation, TCellPhase phase) {
+    return (static_cast<uint64_t>(generation) << kPhaseBits) | phase;
+}
+
+uint32_t generationOf(uint64_t stamp) {
+    return static_cast<uint32_t>(stamp >> kPhaseBits);
+}
+
+TCellPhase phaseOf(uint64_t stamp) {
+    return static_cast<TCellPhase>(stamp & kPhaseMask);
+}
+
+TTickCell* cellAt(uint32_t index) {
+    uint32_t chunk = index / kCellsPerChunk;
+    if (chunk >= kMaxChunks) return nullptr;
+    TTickCell* cells = g_Chunks[chunk].load(std::memory_order_acquire);
+    return cells ? &cells[index % kCellsPerChunk] : nullptr;
+}
+
+// Maps one more chunk and lists its cells as free; false when no more can be had.
+bool addChunk(TCellStore& cells) REQUIRES(cells.lock) {
+    if (cells.chunks == kMaxChunks) return false;
+    void* memory = mmap(nullptr, sizeof(TTickCell) * kCellsPerChunk, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED) return false;
+    auto* chunk = static_cast<TTickCell*>(memory);
+    uint32_t first = cells.chunks * kCellsPerChunk;
+    for (uint32_t i = 0; i < kCellsPerChunk; ++i) {
+        new (&chunk[i]) TTickCell();
+        chunk[i].index = first + i;
+        cells.free.push_back(first + kCellsPerChunk - 1 - i);
+    }
+    g_Chunks[cells.chunks++].store(chunk, std::memory_order_release);
+    return true;
+}
+
+TTickCell* takeFreeCell() {
+    TCellStore& cells = store();
+    CLocker<TMutex> lock(cells.lock);
+    if (cells.free.empty() && !addChunk(cells)) return nullptr;
+    uint32_t index = cells.free.back();
+    cells.free.pop_back();
+    return cellAt(index);
+}
+
+// A new generation: ticks of the old one walk nothing from now on. A walk
+// under way (on the owner, while another thread gives the cell up) is let
+// finish first, so it cannot write into the cell's next owner's walk.
+void retire(TTickCell* cell) {
+    uint64_t stamp = cell->stamp.load(std::memory_order_acquire);
+    for (;;) {
+        if (phaseOf(stamp) == kFilling) {
+            std::this_thread::yield();
+            stamp = cell->stamp.load(std::memory_order_acquire);
+            continue;
+        }
+        if (cell->stamp.compare_exchange_weak(stamp, stampOf(generationOf(stamp) + 1, kEmpty),
+                                              std::memory_order_acq_rel))
+            return;
+    }
+}
+
+void giveBack(TTickCell* cell) {
+    retire(cell);
+    TCellStore& cells = store();
+    CLocker<TMutex> lock(cells.lock);
+    cells.free.push_back(cell->index);
+}
+}  // namespace
+
+TTickCell* armCpuTicks(pid_t tid, pthread_t thread, clockid_t clock, JNIEnv* env) {
+    TTickCell* cell = takeFreeCell();
+    if (!cell) return nullptr;
+    cell->owner.store(thread, std::memory_order_relaxed);
+    cell->env.store(env, std::memory_order_relaxed);
+    uint32_t generation = generationOf(cell->stamp.load(std::memory_order_acquire));
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGPROF;
+    event._sigev_un._tid = tid;
+    event.sigev_value.sival_ptr =
+        reinterpret_cast<void*>((static_cast<uintptr_t>(generation) << kIndexBits) | cell->index);
+    if (timer_create(clock, &event, &cell->timer) != 0) {
+        giveBack(cell);
+        return nullptr;
+    }
+    itimerspec every{{0, kTickIntervalNs}, {0, kTickIntervalNs}};
+    if (timer_settime(cell->timer, 0, &every, nullptr) != 0) {
+        timer_delete(cell->timer);
+        giveBack(cell);
+        return nullptr;
+    }
+    return cell;
+}
+
+void disarmCpuTicks(TTickCell* cell) {
+    if (!cell) return;
+    timer_delete(cell->timer);
+    giveBack(cell);
+}
+
+bool tickWalkPending(const TTickCell* cell) {
+    return cell && phaseOf(cell->stamp.load(std::memory_order_acquire)) == kFull;
+}
+
+jint takeTickWalk(TTickCell* cell, JVMPI_CallFrame* out, jint depth) {
+    uint64_t full = cell ? cell->stamp.load(std::memory_order_acquire) : 0;
+    if (!cell || phaseOf(full) != kFull) return kNoSignalWalk;
+    jint count = cell->count.load(std::memory_order_relaxed);
+    jint kept = std::min(count, std::min(depth, kTickFrames));
+    if (kept > 0) std::copy(cell->frames, cell->frames + kept, out);
+    // Only the sampler empties a full cell, and the handler leaves it alone.
+    cell->stamp.store(stampOf(generationOf(full), kEmpty), std::memory_order_release);
+    return count < 0 ? count : kept;
+}
+
+bool isTick(const siginfo_t* info) {
+    return info && info->si_code == SI_TIMER;
+}
+
+void serveTick(const siginfo_t* info, void* ucontext, TSignalWalker walker) {
+    auto value = reinterpret_cast<uintptr_t>(info->si_value.sival_ptr);
+    TTickCell* cell = cellAt(static_cast<uint32_t>(value & 0xffffffffu));
+    if (!cell || !walker) return;
+    uint32_t generation = static_cast<uint32_t>(value >> kIndexBits);
+    if (!pthread_equal(cell->owner.load(std::memory_order_relaxed), pthread_self())) return;
+    uint64_t empty = stampOf(generation, kEmpty);
+    if (!cell->stamp.compare_exchange_strong(empty, stampOf(generation, kFilling), std::memory_order_acq_rel))
+        return;
+    JVMPI_CallTrace trace{cell->env.load(std::memory_order_relaxed), 0, cell->frames};
+    walker(&trace, kTickFrames, ucontext);
+    cell->count.store(trace.num_frames, std::memory_order_relaxed);
+    cell->stamp.store(stampOf(generation, kFull), std::memory_order_release);
+}

@@ -1,0 +1,56 @@
+// Walks taken by the threads themselves, on their own CPU time: each thread
+// has a timer on its CPU clock that sends it SIGPROF after every
+// millisecond it has used a CPU, and the handler walks the thread's stack
+// into the thread's cell, unless the cell still holds a walk the sampler has
+// not taken. The sampler takes the walks it finds and waits for no thread:
+// a thread queued for a core is walked when it runs, and one that uses no
+// CPU is never walked at all. With a thousand busy threads on a few cores,
+// each is walked as often as it runs; a walk requested by the sampler
+// instead would wait for the target to be given a core.
+//
+// Cells live for the whole run (recycled, never freed), so a tick that
+// arrives after its cell was given up finds a newer generation and walks
+// nothing. The handler touches only its cell and the walker.
+#ifndef QUARNEL_JVMTI_STACKS_CPU_TICKS_H
+#define QUARNEL_JVMTI_STACKS_CPU_TICKS_H
+
+#include <signal.h>
+#include <sys/types.h>
+#include <time.h>
+
+#include "jvm/jvmpi.h"
+#include "jvmti/stacks/signal_request.h"
+
+class TTickCell;
+
+// The CPU time between two ticks of a thread.
+constexpr long kTickIntervalNs = 1'000'000;
+
+// The most frames a tick walk holds (the sampler asks for 1000); a deeper
+// request is walked the other way.
+constexpr jint kTickFrames = 1024;
+
+// Makes the thread's timer (the thread `tid`, whose CPU clock is `clock`
+// and whose env is `env`) and its cell. Null when either cannot be had
+// (the process's timers are bounded): the thread is then walked on
+// request.
+TTickCell* armCpuTicks(pid_t tid, pthread_t thread, clockid_t clock, JNIEnv* env);
+
+// Deletes the timer and gives the cell back; a tick still on its way
+// walks nothing.
+void disarmCpuTicks(TTickCell* cell);
+
+// True when the cell holds a walk not yet taken.
+bool tickWalkPending(const TTickCell* cell);
+
+// Moves the cell's walk into `out` (at most `depth` frames) and empties the
+// cell: the walker's count (frames, 0, or a negative failure code), or
+// kNoSignalWalk when the cell held no walk.
+jint takeTickWalk(TTickCell* cell, JVMPI_CallFrame* out, jint depth);
+
+// True when the signal is a tick; called from the SIGPROF handler, which
+// then serves it with its walker.
+bool isTick(const siginfo_t* info);
+void serveTick(const siginfo_t* info, void* ucontext, TSignalWalker walker);
+
+#endif

@@ -1,0 +1,102 @@
+// Each call borrows the thread's reference for one JVMTI call; an env the
+// host does not know (a thread that has ended, or one it never saw start)
+// gets the answer of a thread that is not there: no status, nothing done.
+#include "jvmti/threads/thread_slots.h"
+
+#include "jvmti/host_state.h"
+#include "jvmti/objects/object_tags.h"
+#include "jvmti/objects/tag_ids.h"
+#include "jvmti/stacks/async_call_trace.h"
+#include "jvmti/threads/thread_status.h"
+#include "jvmti/threads/thread_table.h"
+
+// JVMTI calls a thread blocked in a native wait (accept, epoll_wait, a
+// read) or in the VM runnable; JVMPI's runnable meant using a CPU, which the
+// sampler charges. So a thread that JVMTI calls runnable is runnable here
+// only if it is using one (usingCpu: a read of its CPU clock, about 0.7 us,
+// and, when that cannot tell, of its kernel state, about 8 us); otherwise it
+// is waiting.
+//
+// With CPU ticks (cpu_ticks.h) the ticks tell: a thread is runnable when it
+// has a walk from a tick to give, taken while it was on a CPU since the
+// sampler last took one, whatever it does now (a server's thread that
+// handles a request in a millisecond and waits again would otherwise be
+// caught waiting each time, and its CPU time never sampled); one that has
+// used less than a tick's CPU since is runnable only if it is on a CPU at
+// this moment, and is then walked on request (it answers at once): the
+// kernel checks CPU timers on its clock tick, so a thread gets at most one
+// tick per clock tick (4 ms at 250 Hz). Any other is not waited for, and its
+// CPU time is charged with its next sample.
+jint hostGetThreadStatus(JNIEnv* env) {
+    TBorrowedThread thread = borrowThread(env);
+    jint state = 0;
+    if (!thread || g_HostJvmti->GetThreadState(thread.get(), &state) != JVMTI_ERROR_NONE)
+        return kNoThreadStatus;
+    ETickWalk ticks = asyncCallTracesStarted() ? threadTickWalk(thread) : ETickWalk::NoTicks;
+    if (ticks == ETickWalk::Pending) state = ranState(state);
+    bool idle = ticks == ETickWalk::None ? !threadOnCpuNow(thread)
+                                         : ticks == ETickWalk::NoTicks &&
+                                               !usingCpu(thread, (state & JVMTI_THREAD_STATE_IN_NATIVE) != 0);
+    if ((state & JVMTI_THREAD_STATE_RUNNABLE) && idle) state = idleState(state);
+    return jvmpiThreadStatus(state);
+}
+
+namespace {
+// JVMPI ignored a thread suspending itself; JVMTI would really stop it, and
+// nobody would be left to resume it. Resuming oneself is refused alike.
+// With walks from a signal, suspension buys nothing (a walk is taken on the
+// thread itself, and the fallback's snapshot is consistent without it): it
+// is done as nothing.
+bool switchSuspension(JNIEnv* env, bool suspend) {
+    if (env == hostCurrentEnv()) return false;
+    if (asyncCallTracesStarted()) return hasThreadEntry(env);
+    TBorrowedThread thread = borrowThread(env);
+    if (!thread) return false;
+    jvmtiError error =
+        suspend ? g_HostJvmti->SuspendThread(thread.get()) : g_HostJvmti->ResumeThread(thread.get());
+    return error == JVMTI_ERROR_NONE;
+}
+}  // namespace
+
+void hostSuspendThread(JNIEnv* env) {
+    switchSuspension(env, true);
+}
+
+void hostResumeThread(JNIEnv* env) {
+    switchSuspension(env, false);
+}
+
+jboolean hostThreadHasRun(JNIEnv*) {
+    // JVMTI cannot tell; saying it has run makes a caller look again.
+    return JNI_TRUE;
+}
+
+jobjectID hostGetThreadObject(JNIEnv* env) {
+    TBorrowedThread thread = borrowThread(env);
+    return thread ? idOfTag(objectTag(thread.get())) : nullptr;
+}
+
+void hostSetThreadLocalStorage(JNIEnv* env, void* pointer) {
+    if (TBorrowedThread thread = borrowThread(env)) g_HostJvmti->SetThreadLocalStorage(thread.get(), pointer);
+}
+
+void* hostGetThreadLocalStorage(JNIEnv* env) {
+    void* pointer = nullptr;
+    if (TBorrowedThread thread = borrowThread(env))
+        g_HostJvmti->GetThreadLocalStorage(thread.get(), &pointer);
+    return pointer;
+}
+
+void hostSuspendThreadList(jint count, JNIEnv** envs, jint* results) {
+    for (jint i = 0; i < count; ++i) {
+        bool done = switchSuspension(envs[i], true);
+        if (results) results[i] = done ? JVMPI_SUCCESS : JVMPI_FAIL;
+    }
+}
+
+void hostResumeThreadList(jint count, JNIEnv** envs, jint* results) {
+    for (jint i = 0; i < count; ++i) {
+        bool done = switchSuspension(envs[i], false);
+        if (results) results[i] = done ? JVMPI_SUCCESS : JVMPI_FAIL;
+    }
+}

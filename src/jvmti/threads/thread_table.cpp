@@ -1,0 +1,232 @@
+// The table's lock is a leaf: held for one map operation only. Entries are
+// shared pointers, moved out of the map before the lock is released, so an
+// entry's destructor (a JNI call) never runs under the lock.
+#include "jvmti/threads/thread_table.h"
+
+#include <time.h>
+
+#include <atomic>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "agent/tmutex.h"
+#include "jvmti/host_state.h"
+#include "jvmti/monotonic_clock.h"
+#include "jvmti/stacks/cpu_ticks.h"
+#include "jvmti/stacks/signal_request.h"
+#include "jvmti/threads/os_thread_state.h"
+#include "jvmti/threads/thread_status.h"
+
+namespace {
+// The CPU time a thread has used, from its own clock; -1 when the clock
+// cannot be read.
+jlong cpuNanos(clockid_t clock) {
+    timespec now{};
+    if (clock_gettime(clock, &now) != 0) return -1;
+    return static_cast<jlong>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+clockid_t ownCpuClock() {
+    clockid_t clock{};
+    return pthread_getcpuclockid(pthread_self(), &clock) == 0 ? clock : CLOCK_THREAD_CPUTIME_ID;
+}
+}  // namespace
+
+class TThreadEntry {
+public:
+    TThreadEntry(jthread reference, pthread_t native)
+        : m_Reference(reference),
+          m_Native(native),
+          m_CpuClock(ownCpuClock()),
+          m_OsThread(currentOsThreadId()) {
+        m_LastCpuNanos = cpuNanos(m_CpuClock);
+        m_LastLookNanos = monotonicNs();
+    }
+    ~TThreadEntry() {
+        // Past VMDeath a JNI call may never return; the reference is left.
+        if (g_HostDead.load(std::memory_order_acquire)) return;
+        if (JNIEnv* env = hostCurrentEnv()) env->DeleteGlobalRef(m_Reference);
+    }
+    TThreadEntry(const TThreadEntry&) = delete;
+    TThreadEntry& operator=(const TThreadEntry&) = delete;
+
+    jthread reference() const { return m_Reference; }
+    pthread_t native() const { return m_Native; }
+
+    clockid_t cpuClock() const { return m_CpuClock; }
+    pid_t osThread() const { return m_OsThread; }
+
+    // Cleared, under the table's signal lock, when the thread begins to end.
+    bool m_Signalable = true;
+    TOutermostFrame m_Outermost;  // under the table's lock
+    // The CPU time seen at the last look, under the signal lock.
+    jlong m_LastCpuNanos = -1;
+    int64_t m_LastLookNanos = 0;
+    // The thread's CPU ticks once they are on, under the signal lock.
+    TTickCell* m_Ticks = nullptr;
+
+private:
+    const jthread m_Reference;
+    const pthread_t m_Native;
+    const clockid_t m_CpuClock;
+    const pid_t m_OsThread;
+};
+
+namespace {
+struct TThreadTable {
+    TMutex lock;
+    // Held across a signal's whole hand-off, and by a thread that begins to
+    // end: no signal is sent to a thread once its ending has begun.
+    TMutex signalLock;
+    // Looked up for every thread on every sampler cycle: hashed, not a tree.
+    std::unordered_map<JNIEnv*, std::shared_ptr<TThreadEntry>> entries GUARDED_BY(lock);
+    std::atomic<bool> ticksOn{false};
+};
+
+TThreadTable& table() {
+    static TThreadTable* const threads = new TThreadTable();
+    return *threads;
+}
+
+// Once for a thread, whoever comes first: the thread registering itself, or
+// the start of ticks going through the table.
+void armTicks(JNIEnv* env, TThreadEntry& entry) {
+    CLocker<TMutex> signalLock(table().signalLock);
+    if (!entry.m_Signalable || entry.m_Ticks) return;
+    entry.m_Ticks = armCpuTicks(entry.osThread(), entry.native(), entry.cpuClock(), env);
+}
+}  // namespace
+
+TBorrowedThread::TBorrowedThread(std::shared_ptr<TThreadEntry> entry) : m_Entry(std::move(entry)) {}
+
+jthread TBorrowedThread::get() const {
+    return m_Entry ? m_Entry->reference() : nullptr;
+}
+
+bool addThreadEntry(JNIEnv* env, jthread thread) {
+    if (!env || !thread || hasThreadEntry(env)) return false;
+    auto reference = static_cast<jthread>(env->NewGlobalRef(thread));
+    if (!reference) return false;
+    // A thread registers only itself, so this is its own pthread.
+    auto entry = std::make_shared<TThreadEntry>(reference, pthread_self());
+    bool added = false;
+    {
+        CLocker<TMutex> lock(table().lock);
+        added = table().entries.emplace(env, entry).second;
+    }
+    // A lost race cannot happen (see above); the test keeps the table
+    // right even so. The unused entry dies here.
+    if (added && table().ticksOn.load(std::memory_order_seq_cst)) armTicks(env, *entry);
+    return added;
+}
+
+bool hasThreadEntry(JNIEnv* env) {
+    CLocker<TMutex> lock(table().lock);
+    return table().entries.count(env) != 0;
+}
+
+TOutermostFrame knownOutermostFrame(JNIEnv* env) {
+    CLocker<TMutex> lock(table().lock);
+    auto found = table().entries.find(env);
+    return found == table().entries.end() ? TOutermostFrame{} : found->second->m_Outermost;
+}
+
+void noteOutermostFrame(JNIEnv* env, TOutermostFrame outermost) {
+    CLocker<TMutex> lock(table().lock);
+    auto found = table().entries.find(env);
+    if (found != table().entries.end()) found->second->m_Outermost = outermost;
+}
+
+TBorrowedThread borrowThread(JNIEnv* env) {
+    std::shared_ptr<TThreadEntry> entry;
+    {
+        CLocker<TMutex> lock(table().lock);
+        auto found = table().entries.find(env);
+        if (found != table().entries.end()) entry = found->second;
+    }
+    return TBorrowedThread(std::move(entry));
+}
+
+void removeThreadEntry(JNIEnv* env) {
+    std::shared_ptr<TThreadEntry> entry;
+    {
+        CLocker<TMutex> lock(table().lock);
+        auto found = table().entries.find(env);
+        if (found == table().entries.end()) return;
+        entry = std::move(found->second);
+        table().entries.erase(found);
+    }
+}
+
+// Borrowed before the lock is taken, so that it is given back after the
+// lock is released: the last borrower's release deletes a JNI reference.
+jint requestThreadSignalWalk(JNIEnv* env, JVMPI_CallFrame* out, jint depth) {
+    TBorrowedThread thread = borrowThread(env);
+    CLocker<TMutex> signalLock(table().signalLock);
+    if (!thread || !thread.m_Entry->m_Signalable) return kNoSignalWalk;
+    return requestSignalWalk(thread.m_Entry->native(), env, out, depth);
+}
+
+void closeSignals(JNIEnv* env) {
+    TBorrowedThread thread = borrowThread(env);
+    CLocker<TMutex> signalLock(table().signalLock);
+    if (!thread) return;
+    thread.m_Entry->m_Signalable = false;
+    disarmCpuTicks(thread.m_Entry->m_Ticks);
+    thread.m_Entry->m_Ticks = nullptr;
+}
+
+// A thread that registers while this runs is either seen here or sees
+// ticks on (both flag and table are read after being written).
+void startThreadTicks() {
+    table().ticksOn.store(true, std::memory_order_seq_cst);
+    std::vector<std::pair<JNIEnv*, std::shared_ptr<TThreadEntry>>> entries;
+    {
+        CLocker<TMutex> lock(table().lock);
+        entries.assign(table().entries.begin(), table().entries.end());
+    }
+    for (auto& [env, entry] : entries) armTicks(env, *entry);
+}
+
+bool threadOnCpuNow(const TBorrowedThread& thread) {
+    CLocker<TMutex> signalLock(table().signalLock);
+    return thread && thread.m_Entry->m_Signalable && onCpuNow(thread.m_Entry->cpuClock());
+}
+
+ETickWalk threadTickWalk(const TBorrowedThread& thread) {
+    CLocker<TMutex> signalLock(table().signalLock);
+    if (!thread || !thread.m_Entry->m_Ticks) return ETickWalk::NoTicks;
+    return tickWalkPending(thread.m_Entry->m_Ticks) ? ETickWalk::Pending : ETickWalk::None;
+}
+
+jint takeThreadTickWalk(JNIEnv* env, JVMPI_CallFrame* out, jint depth) {
+    TBorrowedThread thread = borrowThread(env);
+    CLocker<TMutex> signalLock(table().signalLock);
+    if (!thread || !thread.m_Entry->m_Signalable) return kNoSignalWalk;
+    return takeTickWalk(thread.m_Entry->m_Ticks, out, depth);
+}
+
+// Under the signal lock while the thread has not begun to end, so the clock
+// and the OS thread id name this thread and no other.
+bool usingCpu(const TBorrowedThread& thread, bool inNative) {
+    CLocker<TMutex> signalLock(table().signalLock);
+    if (!thread || !thread.m_Entry->m_Signalable) return false;
+    TThreadEntry& entry = *thread.m_Entry;
+    jlong now = cpuNanos(entry.cpuClock());
+    int64_t wallNow = monotonicNs();
+    // A clock that cannot be read counts as moved: the kernel decides.
+    int64_t used = now < 0 || entry.m_LastCpuNanos < 0 ? 1 : now - entry.m_LastCpuNanos;
+    int64_t elapsed = wallNow - entry.m_LastLookNanos;
+    entry.m_LastCpuNanos = now;
+    entry.m_LastLookNanos = wallNow;
+    switch (cpuUseSince(used, elapsed, inNative)) {
+        case ECpuUse::Idle:
+            return false;
+        case ECpuUse::Busy:
+            return true;
+        case ECpuUse::Ask:
+            break;
+    }
+    return osThreadRunning(entry.osThread());
+}

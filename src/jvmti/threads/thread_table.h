@@ -1,0 +1,103 @@
+// The threads the host has announced, by their real JNIEnv*: the key the
+// agent uses, mapped to a global reference to the java.lang.Thread that the
+// JVMTI thread calls take. No JVMTI call yields another thread's JNIEnv*, so
+// a thread gets in here only on a callback of its own (its ThreadStart, or
+// VMInit for main).
+//
+// A reference is borrowed for each JVMTI call and released after it, with
+// no lock held across the call; a thread that ends while borrowed keeps its
+// reference until the last borrower lets go.
+#ifndef QUARNEL_JVMTI_THREADS_THREAD_TABLE_H
+#define QUARNEL_JVMTI_THREADS_THREAD_TABLE_H
+
+#include <jvmti.h>
+
+#include <memory>
+
+#include "jvm/jvmpi.h"
+
+class TThreadEntry;
+
+// What a thread's CPU ticks hold: no ticks (not started, or no timer for
+// it), no walk (it has used no CPU worth a tick since its last walk was
+// taken), or a walk pending.
+enum class ETickWalk { NoTicks, None, Pending };
+
+// A borrowed reference: valid while this handle lives.
+class TBorrowedThread {
+public:
+    TBorrowedThread() = default;
+    explicit TBorrowedThread(std::shared_ptr<TThreadEntry> entry);
+    jthread get() const;
+    explicit operator bool() const { return m_Entry != nullptr; }
+
+private:
+    friend jint requestThreadSignalWalk(JNIEnv*, JVMPI_CallFrame*, jint);
+    friend void closeSignals(JNIEnv*);
+    friend bool usingCpu(const TBorrowedThread&, bool);
+    friend ETickWalk threadTickWalk(const TBorrowedThread&);
+    friend bool threadOnCpuNow(const TBorrowedThread&);
+    friend jint takeThreadTickWalk(JNIEnv*, JVMPI_CallFrame*, jint);
+    std::shared_ptr<TThreadEntry> m_Entry;
+};
+
+// What the host knows of a thread's outermost Java frame, which a whole
+// walk of its stack ends in (outermost_frame.h).
+enum class TOutermostKnowledge { kNone, kGuessed, kLearnt, kAmbiguous };
+struct TOutermostFrame {
+    TOutermostKnowledge knowledge = TOutermostKnowledge::kNone;
+    jmethodID method = nullptr;
+};
+
+// The thread's outermost frame as last noted; nothing for an unknown env.
+TOutermostFrame knownOutermostFrame(JNIEnv* env);
+void noteOutermostFrame(JNIEnv* env, TOutermostFrame outermost);
+
+// Registers a thread under its env with a new global reference to it. False
+// (and nothing changed) when the env is already registered.
+bool addThreadEntry(JNIEnv* env, jthread thread);
+
+bool hasThreadEntry(JNIEnv* env);
+
+// The thread of an env, or an empty handle for an env the host does not know.
+TBorrowedThread borrowThread(JNIEnv* env);
+
+// Forgets the env; its reference goes when the last borrower lets go.
+void removeThreadEntry(JNIEnv* env);
+
+// Walks the thread's stack on request by SIGPROF (requestSignalWalk), while
+// the thread is known not to have begun ending (no closeSignals yet), and
+// holds it there until the walk is in. The walker's count, or kNoSignalWalk,
+// with nothing sent, for an unknown or ending thread.
+jint requestThreadSignalWalk(JNIEnv* env, JVMPI_CallFrame* out, jint depth);
+
+// Called by a thread as it begins to end, before anything of it goes:
+// returns once no signal is being sent to it, and none is sent after.
+void closeSignals(JNIEnv* env);
+
+// Gives every thread, known now or registered later, a timer on its CPU
+// time whose ticks walk its stack (cpu_ticks.h); the signal handler must be
+// installed first. A thread whose timer cannot be made is walked on request.
+void startThreadTicks();
+
+// What a thread's CPU ticks hold (ETickWalk, above).
+ETickWalk threadTickWalk(const TBorrowedThread& thread);
+
+// Whether the thread is on a CPU at this moment (onCpuNow); false for an
+// unknown or ending thread.
+bool threadOnCpuNow(const TBorrowedThread& thread);
+
+// Takes the thread's pending tick walk, as takeTickWalk does; kNoSignalWalk
+// for an unknown or ending thread or one with no walk.
+jint takeThreadTickWalk(JNIEnv* env, JVMPI_CallFrame* out, jint depth);
+
+// Whether the thread is using a CPU: its CPU time has moved since the last
+// call for it (since it was registered, the first time), and either it ran
+// Java code for at least half of that time or the kernel has it running
+// now (a thread in native code may be blocked in a system call that JVMTI
+// calls runnable; one that ran a little may have gone back to a wait).
+// False for an unknown or ending thread. Meant for one caller: each call
+// moves the mark.
+bool usingCpu(const TBorrowedThread& thread, bool inNative);
+
+#endif
