@@ -5,17 +5,11 @@
 #include "agent/frontend_bridge.h"
 
 #include "agent/globals.h"
+#include "base/jni_helpers.h"
 
 namespace {
 const char kTraceClassName[] = "qelt/trace/Trace";
 constexpr jint kThreadCpuTime = 1;
-
-// True when a Java exception was pending; it is cleared either way.
-bool clearPendingException(JNIEnv* env) {
-    if (!env->ExceptionCheck()) return false;
-    env->ExceptionClear();
-    return true;
-}
 
 jmethodID findStaticMethod(JNIEnv* env, jclass owner, const char* name, const char* descriptor) {
     jmethodID method = env->GetStaticMethodID(owner, name, descriptor);

@@ -21,27 +21,4 @@
 #define QUARNEL_RELEASE(...) QUARNEL_TSA(release_capability(__VA_ARGS__))
 #define QUARNEL_NO_THREAD_SAFETY_ANALYSIS QUARNEL_TSA(no_thread_safety_analysis)
 
-// ---- Kept until src/jvmti uses the prefixed names: the old names. ----
-// Abseil defines GUARDED_BY, PT_GUARDED_BY and NO_THREAD_SAFETY_ANALYSIS
-// itself, to the same attributes. Its header comes first, so that those three
-// are its own in every file, whatever the order of includes, and ours stand
-// in only where it has none.
-#include <absl/base/thread_annotations.h>
-#ifndef GUARDED_BY
-#define GUARDED_BY(x) QUARNEL_GUARDED_BY(x)
-#endif
-#ifndef PT_GUARDED_BY
-#define PT_GUARDED_BY(x) QUARNEL_PT_GUARDED_BY(x)
-#endif
-#ifndef NO_THREAD_SAFETY_ANALYSIS
-#define NO_THREAD_SAFETY_ANALYSIS QUARNEL_NO_THREAD_SAFETY_ANALYSIS
-#endif
-#define CAPABILITY(x) QUARNEL_CAPABILITY(x)
-#define SCOPED_CAPABILITY QUARNEL_SCOPED_CAPABILITY
-#define REQUIRES(...) QUARNEL_REQUIRES(__VA_ARGS__)
-#define EXCLUDES(...) QUARNEL_EXCLUDES(__VA_ARGS__)
-#define ACQUIRE(...) QUARNEL_ACQUIRE(__VA_ARGS__)
-#define RELEASE(...) QUARNEL_RELEASE(__VA_ARGS__)
-// ---- End of the old names. ----
-
 #endif

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <map>
 
+#include "base/jni_helpers.h"
 #include "heap/allocation_site.h"
 #include "heap/instance_table.h"
-#include "heap/report_array.h"
 #include "heap/trace_depth.h"
 #include "heap/type_info.h"
 #include "registry/jvm_info.h"
@@ -55,11 +55,11 @@ jbyteArray allocationSitesArray(JNIEnv* env, jbyteArray typeName) {
     if (!typeName) return nullptr;
     // Read before the lock: holding g_CSInstances, call nothing of the JVM
     // that need not be called.
-    std::string name = heapArgumentText(env, typeName);
+    std::string name = textOf(env, typeName);
     std::optional<std::string> text;
     {
         CLocker<TMutex> lock(g_CSInstances);
         text = renderAllocationSites(name);
     }
-    return text ? heapReportArray(env, *text) : nullptr;
+    return text ? byteArrayOf(env, *text) : nullptr;
 }

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/jni_helpers.h"
 #include "base/tick_count.h"
 #include "heap/instance_table.h"
-#include "heap/report_array.h"
 #include "heap/type_info.h"
 #include "registry/jvm_info.h"
 
@@ -101,5 +101,5 @@ jbyteArray heapHistogramArray(JNIEnv* env, jlong minAge) {
         CLocker<TMutex> lock(g_CSInstances);
         text = renderHeapHistogram(minAge);
     }
-    return heapReportArray(env, text);
+    return byteArrayOf(env, text);
 }

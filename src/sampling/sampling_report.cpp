@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/jni_helpers.h"
 #include "registry/jvm_info.h"
 #include "sampling/method_name_cache.h"
 #include "sampling/report_output.h"
@@ -105,15 +106,7 @@ std::string buildSamplingReport() {
     return report;
 }
 
-jbyteArray newByteArrayOf(JNIEnv* env, const std::string& text) {
-    auto length = static_cast<jsize>(text.size());
-    jbyteArray array = env->NewByteArray(length);
-    if (!array) return nullptr;
-    env->SetByteArrayRegion(array, 0, length, reinterpret_cast<const jbyte*>(text.data()));
-    return array;
-}
-
 jbyteArray getSamplingData(JNIEnv* env) {
     // The Java array is made only after g_SamplingCS is released.
-    return newByteArrayOf(env, buildSamplingReport());
+    return byteArrayOf(env, buildSamplingReport());
 }

@@ -14,7 +14,4 @@ std::string buildSamplingReport() QUARNEL_EXCLUDES(g_SamplingCS);
 // The report as a new Java byte array; null when the array cannot be made.
 jbyteArray getSamplingData(JNIEnv* env) QUARNEL_EXCLUDES(g_SamplingCS);
 
-// A new Java byte array holding the text; null when it cannot be made.
-jbyteArray newByteArrayOf(JNIEnv* env, const std::string& text);
-
 #endif

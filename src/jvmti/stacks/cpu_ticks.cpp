@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "agent/tmutex.h"
+#include "base/tmutex.h"
 
 class TTickCell {
 public:
@@ -44,8 +44,8 @@ std::atomic<TTickCell*> g_Chunks[kMaxChunks];
 
 struct TCellStore {
     TMutex lock;
-    std::vector<uint32_t> free GUARDED_BY(lock);
-    uint32_t chunks GUARDED_BY(lock) = 0;
+    std::vector<uint32_t> free QUARNEL_GUARDED_BY(lock);
+    uint32_t chunks QUARNEL_GUARDED_BY(lock) = 0;
 };
 
 TCellStore& store() {
@@ -73,7 +73,7 @@ TTickCell* cellAt(uint32_t index) {
 }
 
 // Maps one more chunk and lists its cells as free; false when no more can be had.
-bool addChunk(TCellStore& cells) REQUIRES(cells.lock) {
+bool addChunk(TCellStore& cells) QUARNEL_REQUIRES(cells.lock) {
     if (cells.chunks == kMaxChunks) return false;
     void* memory = mmap(nullptr, sizeof(TTickCell) * kCellsPerChunk, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);

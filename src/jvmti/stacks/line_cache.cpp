@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "agent/tmutex.h"
+#include "base/tmutex.h"
 #include "jvmti/host_state.h"
 #include "jvmti/jvmti_memory.h"
 
@@ -16,7 +16,7 @@ using TLineTable = std::vector<TLineEntry>;
 
 struct TLineShard {
     TMutex lock;
-    std::unordered_map<jmethodID, const TLineTable*> tables GUARDED_BY(lock);
+    std::unordered_map<jmethodID, const TLineTable*> tables QUARNEL_GUARDED_BY(lock);
 };
 
 constexpr size_t kShardCount = 64;

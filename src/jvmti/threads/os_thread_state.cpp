@@ -12,17 +12,15 @@ pid_t currentOsThreadId() {
     return static_cast<pid_t>(syscall(SYS_gettid));
 }
 
-namespace {
-int64_t clockNanos(clockid_t clock) {
+int64_t cpuClockNanos(clockid_t clock) {
     timespec now{};
     if (clock_gettime(clock, &now) != 0) return -1;
     return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
-}  // namespace
 
 bool onCpuNow(clockid_t threadCpuClock) {
-    int64_t first = clockNanos(threadCpuClock);
-    return first >= 0 && clockNanos(threadCpuClock) > first;
+    int64_t first = cpuClockNanos(threadCpuClock);
+    return first >= 0 && cpuClockNanos(threadCpuClock) > first;
 }
 
 char statLineState(const char* line) {

@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <time.h>
 
+#include <cstdint>
+
 // The id of the calling OS thread.
 pid_t currentOsThreadId();
 
@@ -21,6 +23,10 @@ bool osThreadRunning(pid_t tid);
 // thread's CPU time up to date on each read, so two reads in a row differ;
 // a thread off the CPU reads the same twice. About 1.5 us.
 bool onCpuNow(clockid_t threadCpuClock);
+
+// A thread's CPU time in nanoseconds, from its CPU clock; -1 when the clock
+// cannot be read.
+int64_t cpuClockNanos(clockid_t threadCpuClock);
 
 // The state letter of a stat line ("pid (comm) S ..."), 0 when it has none.
 // The name may hold spaces and parentheses: the state follows the last ')'.

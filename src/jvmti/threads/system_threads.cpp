@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "agent/tmutex.h"
 #include "base/jni_helpers.h"
+#include "base/tmutex.h"
 #include "jvmti/host_state.h"
 
 namespace {
@@ -20,9 +20,9 @@ struct TThreadRequest {
 // before any JNI call is made with what they hold.
 struct TSystemThreads {
     TMutex lock;
-    std::vector<TThreadRequest> queued GUARDED_BY(lock);
-    std::vector<jthread> started GUARDED_BY(lock);  // global references, kept for good
-    bool live GUARDED_BY(lock) = false;             // VMInit has started the queue
+    std::vector<TThreadRequest> queued QUARNEL_GUARDED_BY(lock);
+    std::vector<jthread> started QUARNEL_GUARDED_BY(lock);  // global references, kept for good
+    bool live QUARNEL_GUARDED_BY(lock) = false;             // VMInit has started the queue
 };
 
 TSystemThreads& systemThreads() {

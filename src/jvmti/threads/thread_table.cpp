@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "agent/tmutex.h"
+#include "base/tmutex.h"
 #include "jvmti/host_state.h"
 #include "jvmti/monotonic_clock.h"
 #include "jvmti/stacks/cpu_ticks.h"
@@ -19,14 +19,6 @@
 #include "jvmti/threads/thread_status.h"
 
 namespace {
-// The CPU time a thread has used, from its own clock; -1 when the clock
-// cannot be read.
-jlong cpuNanos(clockid_t clock) {
-    timespec now{};
-    if (clock_gettime(clock, &now) != 0) return -1;
-    return static_cast<jlong>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
 clockid_t ownCpuClock() {
     clockid_t clock{};
     return pthread_getcpuclockid(pthread_self(), &clock) == 0 ? clock : CLOCK_THREAD_CPUTIME_ID;
@@ -40,7 +32,7 @@ public:
           m_Native(native),
           m_CpuClock(ownCpuClock()),
           m_OsThread(currentOsThreadId()) {
-        m_LastCpuNanos = cpuNanos(m_CpuClock);
+        m_LastCpuNanos = cpuClockNanos(m_CpuClock);
         m_LastLookNanos = monotonicNs();
     }
     ~TThreadEntry() {
@@ -80,7 +72,7 @@ struct TThreadTable {
     // end: no signal is sent to a thread once its ending has begun.
     TMutex signalLock;
     // Looked up for every thread on every sampler cycle: hashed, not a tree.
-    std::unordered_map<JNIEnv*, std::shared_ptr<TThreadEntry>> entries GUARDED_BY(lock);
+    std::unordered_map<JNIEnv*, std::shared_ptr<TThreadEntry>> entries QUARNEL_GUARDED_BY(lock);
     std::atomic<bool> ticksOn{false};
 };
 
@@ -213,7 +205,7 @@ bool usingCpu(const TBorrowedThread& thread, bool inNative) {
     CLocker<TMutex> signalLock(table().signalLock);
     if (!thread || !thread.m_Entry->m_Signalable) return false;
     TThreadEntry& entry = *thread.m_Entry;
-    jlong now = cpuNanos(entry.cpuClock());
+    jlong now = cpuClockNanos(entry.cpuClock());
     int64_t wallNow = monotonicNs();
     // A clock that cannot be read counts as moved: the kernel decides.
     int64_t used = now < 0 || entry.m_LastCpuNanos < 0 ? 1 : now - entry.m_LastCpuNanos;

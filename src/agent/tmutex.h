@@ -1,2 +1,0 @@
-// Forwards to base/tmutex.h until src/jvmti is converted to include it.
-#include "base/tmutex.h"
