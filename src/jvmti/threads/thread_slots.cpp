@@ -27,6 +27,20 @@
 // kernel checks CPU timers on its clock tick, so a thread gets at most one
 // tick per clock tick (4 ms at 250 Hz). Any other is not waited for, and its
 // CPU time is charged with its next sample.
+namespace {
+bool usingCpuNow(const TBorrowedThread& thread, ETickWalk ticks, jint state) {
+    switch (ticks) {
+        case ETickWalk::Pending:
+            return true;
+        case ETickWalk::None:
+            return threadOnCpuNow(thread);
+        case ETickWalk::NoTicks:
+            break;
+    }
+    return usingCpu(thread, (state & JVMTI_THREAD_STATE_IN_NATIVE) != 0);
+}
+}  // namespace
+
 jint hostGetThreadStatus(JNIEnv* env) {
     TBorrowedThread thread = borrowThread(env);
     jint state = 0;
@@ -34,10 +48,7 @@ jint hostGetThreadStatus(JNIEnv* env) {
         return kNoThreadStatus;
     ETickWalk ticks = asyncCallTracesStarted() ? threadTickWalk(thread) : ETickWalk::NoTicks;
     if (ticks == ETickWalk::Pending) state = ranState(state);
-    bool idle = ticks == ETickWalk::None ? !threadOnCpuNow(thread)
-                                         : ticks == ETickWalk::NoTicks &&
-                                               !usingCpu(thread, (state & JVMTI_THREAD_STATE_IN_NATIVE) != 0);
-    if ((state & JVMTI_THREAD_STATE_RUNNABLE) && idle) state = idleState(state);
+    if ((state & JVMTI_THREAD_STATE_RUNNABLE) && !usingCpuNow(thread, ticks, state)) state = idleState(state);
     return jvmpiThreadStatus(state);
 }
 
