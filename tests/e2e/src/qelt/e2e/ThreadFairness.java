@@ -58,14 +58,18 @@ final class ThreadFairness {
         long[] sorted = Arrays.copyOf(samples, rated);
         Arrays.sort(sorted);
         double mean = Arrays.stream(sorted).average().orElse(0);
+        long outside = Arrays.stream(sorted).filter(n -> n * 2 < mean || n > mean * 2).count();
         String spread = rated == 0 ? "no thread ran" : String.format(
-                "samples of the %d threads given %d ms of CPU, give or take a quarter: least %d, mean %.1f, most %d",
-                rated, usual, sorted[0], mean, sorted[rated - 1]);
+                "samples of the %d threads given %d ms of CPU, give or take a quarter: least %d, mean %.1f, most %d;"
+                        + " %d outside half to twice the mean",
+                rated, usual, sorted[0], mean, sorted[rated - 1], outside);
         System.out.println(spread + "; " + run.stdout.split("\n")[0] + "; " + RealPrograms.walkStats(run));
         check.that(rated >= 20, "only " + rated + " threads were given about the usual CPU time");
         check.equal(0, unsampled, "threads given " + MIN_CPU_MS + " ms of CPU or more and never sampled");
-        check.that(rated > 0 && sorted[0] * 2 >= mean && sorted[rated - 1] <= mean * 2,
-                "samples not shared fairly: " + spread);
+        // With about ten samples a thread, a fair share still leaves the odd thread a little beyond
+        // the factor of two by chance; an unfair sampler (one that favours threads by their place,
+        // their start or their state) puts many there.
+        check.that(rated > 0 && outside * 100 <= rated, "samples not shared fairly: " + spread);
     }
 
     /** The first few of the cores this process may run on, as taskset takes them. */
