@@ -13,6 +13,8 @@ import java.util.Collections;
 final class LiveReports {
     private LiveReports() {}
 
+    private static final String SHUTTING_DOWN = "Quarnel: the JVM is shutting down, and its reports are written";
+
     /** Replaced at each start; written under the lock, read without it for the status. */
     private static volatile Snapshots snapshots = new Snapshots(Trace.LOADED_MILLIS, AgentReports.OF_AGENT);
 
@@ -33,6 +35,7 @@ final class LiveReports {
     static String dump(String directory) {
         try {
             synchronized (ReportWriter.LOCK) {
+                if (ReportWriter.exited()) return WriteLog.toldError(SHUTTING_DOWN);
                 File folder = directory == null || directory.isEmpty() ? Settings.outputDirectory()
                         : new File(directory);
                 WriteLog log = new WriteLog(true);
@@ -49,6 +52,7 @@ final class LiveReports {
     static String snapshot() {
         try {
             synchronized (ReportWriter.LOCK) {
+                if (ReportWriter.exited()) return WriteLog.toldError(SHUTTING_DOWN);
                 StartSettings settings = Settings.start();
                 return snapshots.take(settings.out(), settings.keep(), System.currentTimeMillis());
             }

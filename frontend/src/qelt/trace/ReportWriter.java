@@ -32,6 +32,9 @@ import qelt.trace.report.SiteFiles;
 final class ReportWriter {
     static final Object LOCK = new Object();
 
+    /** Set under the lock once the exit's reports are written: nothing is written after them. */
+    private static boolean exited;
+
     private static final int MAX_SITE_FILES = 20;
 
     private final File directory;
@@ -48,9 +51,19 @@ final class ReportWriter {
     static void writeAll() {
         synchronized (LOCK) {
             long end = System.currentTimeMillis();
+            exited = true;
             writeInto(Settings.outputDirectory().getAbsoluteFile(), end, Collections.<String, String>emptyMap(),
                     AgentReports.OF_AGENT, new WriteLog(true));
         }
+    }
+
+    /**
+     * True once the exit's write has begun: a dump or a snapshot asked for
+     * later, while the JVM goes down, would be cut off halfway. Callers hold
+     * the lock.
+     */
+    static boolean exited() {
+        return exited;
     }
 
     /** The reports and the page; returns the page, or null when it was not written (told). */

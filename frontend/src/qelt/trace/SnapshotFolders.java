@@ -38,17 +38,35 @@ final class SnapshotFolders {
                 .format(Instant.ofEpochMilli(millis));
     }
 
-    /** Makes the folder of a snapshot taken at this time in parent, which is made if need be. */
+    /**
+     * Makes the folder of a snapshot taken at this time in parent, which is
+     * made if need be. Its number is above every number of its stamp in
+     * parent, so that a name freed by pruning is never taken again: the
+     * names keep the order of the snapshots.
+     */
     static File create(File parent, long millis) throws IOException {
         if (!parent.isDirectory() && !parent.mkdirs()) throw new IOException("cannot create " + parent);
         String stamp = stamp(millis);
-        for (int n = 1; n <= MOST_PER_STAMP; n++) {
+        int first = highestNumber(parent, stamp) + 1;
+        for (int n = first; n < first + MOST_PER_STAMP; n++) {
             File folder = new File(parent, n == 1 ? stamp : stamp + "-" + n);
             // mkdir is the test and the taking in one: of two writers only one gets a name.
             if (folder.mkdir()) return folder;
             if (!folder.exists()) throw new IOException("cannot create " + folder);
         }
         throw new IOException("no free name for a snapshot of " + stamp + " in " + parent);
+    }
+
+    /** The highest number of a name of this stamp in parent, folder or not (1 for the stamp alone); 0 for none. */
+    private static int highestNumber(File parent, String stamp) {
+        int highest = 0;
+        String[] names = parent.list();
+        if (names == null) return highest;
+        for (String name : names) {
+            Matcher matched = NAME.matcher(name);
+            if (matched.matches() && matched.group(1).equals(stamp)) highest = Math.max(highest, number(matched));
+        }
+        return highest;
     }
 
     /**
@@ -76,21 +94,20 @@ final class SnapshotFolders {
         for (File file : files) {
             if (file.isDirectory() && NAME.matcher(file.getName()).matches()) snapshots.add(file);
         }
-        snapshots.sort(Comparator.comparing((File folder) -> group(folder, 1))
-                .thenComparingInt(folder -> number(folder)));
+        snapshots.sort(Comparator.comparing((File folder) -> named(folder).group(1))
+                .thenComparingInt(folder -> number(named(folder))));
         return snapshots;
     }
 
-    private static String group(File folder, int group) {
+    private static Matcher named(File folder) {
         Matcher name = NAME.matcher(folder.getName());
         name.matches();
-        return name.group(group);
+        return name;
     }
 
     /** 1 for the stamp alone, n for stamp-n. */
-    private static int number(File folder) {
-        String number = group(folder, 2);
-        return number == null ? 1 : Integer.parseInt(number);
+    private static int number(Matcher name) {
+        return name.group(2) == null ? 1 : Integer.parseInt(name.group(2));
     }
 
     /** The folder and all in it; a link is removed, never followed. */

@@ -25,8 +25,9 @@ public class LiveReportsTest {
     @Rule
     public TemporaryFolder temporary = new TemporaryFolder();
 
+    /** One test, as the run it follows is one: each start, the writes after it, then the exit. */
     @Test
-    public void eachStartTakesItsTimeAndSettingsAndTheWritesFollowThem() throws Exception {
+    public void eachStartTakesItsTimeAndSettingsAndTheWritesFollowThemUntilTheExit() throws Exception {
         File attached = new File(temporary.getRoot(), "attached");
         long before = System.currentTimeMillis();
         Trace.profilingStarted("out=" + attached + ",interval=3,keep=2,service=svc", true);
@@ -46,29 +47,31 @@ public class LiveReportsTest {
         assertEquals("svc", meta.getProperty("service"));
         assertEquals(Long.toString(ProcessHandle.current().pid()), meta.getProperty("pid"));
         assertFalse(meta.getProperty("host").isEmpty());
+        // Without the agent a snapshot cannot be whole: an error, and not counted.
+        String snapshot = quietly(Trace::snapshot);
+        assertTrue(snapshot, snapshot.startsWith("error the snapshot " + new File(attached, "snapshots")));
+        assertEquals("out=" + attached + ";interval=3;snapshots=0", Trace.statusFields());
 
         // Started again at start-up's kind of start: no heap.since, no interval, the exit writes where it says.
         File restarted = new File(temporary.getRoot(), "restarted");
         Trace.profilingStarted("out=" + restarted, false);
         assertEquals(0, Trace.snapshotIntervalMillis());
         assertEquals("reports to " + restarted + ", no snapshots", Trace.statusText());
+        File elsewhere = new File(temporary.getRoot(), "elsewhere");
+        quietly(() -> Trace.dump(elsewhere.getPath()));
+        assertTrue(new File(elsewhere, "report.html").isFile());
+        assertFalse(new File(restarted, "report.html").exists());
+
         StandardError.linesDuring(Trace::forceWriteStatistictToFrontEnd);
         Properties exit = meta(restarted);
         assertFalse(exit.containsKey("heap.since"));
         assertFalse(exit.containsKey("service"));
         assertTrue(Long.parseLong(exit.getProperty("start.millis")) >= start);
-
-        File elsewhere = new File(temporary.getRoot(), "elsewhere");
-        quietly(() -> Trace.dump(elsewhere.getPath()));
-        assertTrue(new File(elsewhere, "report.html").isFile());
-    }
-
-    @Test
-    public void aSnapshotThatFailsIsAnErrorAndNotCounted() throws Exception {
-        Trace.profilingStarted("out=" + temporary.getRoot() + ",interval=1", true);
-        String reply = quietly(Trace::snapshot);
-        assertTrue(reply, reply.startsWith("error the snapshot " + new File(temporary.getRoot(), "snapshots")));
-        assertTrue(Trace.statusFields(), Trace.statusFields().endsWith(";interval=1;snapshots=0"));
+        // Once the exit's reports are written, nothing more is.
+        assertEquals("error the JVM is shutting down, and its reports are written", quietly(Trace::snapshot));
+        assertEquals("error the JVM is shutting down, and its reports are written",
+                quietly(() -> Trace.dump(elsewhere.getPath() + "-later")));
+        assertFalse(new File(elsewhere.getPath() + "-later").exists());
     }
 
     /** What the call returns, its lines on standard error put aside. */

@@ -36,6 +36,17 @@ public class SnapshotFoldersTest {
     }
 
     @Test
+    public void aNameFreedByPruningIsNotTakenAgain() throws IOException {
+        File parent = temporary.newFolder("snapshots");
+        for (int i = 0; i < 3; i++) SnapshotFolders.create(parent, TAKEN);
+        SnapshotFolders.prune(parent, 1);
+        File newest = SnapshotFolders.create(parent, TAKEN);
+        SnapshotFolders.prune(parent, 1);
+        assertEquals(Arrays.asList(newest), SnapshotFolders.snapshotsOldestFirst(parent));
+        assertTrue(newest.getName(), newest.getName().endsWith("-4"));
+    }
+
+    @Test
     public void pruningRemovesTheOldestSnapshotFoldersAndNothingElse() throws IOException {
         File parent = temporary.newFolder("snapshots");
         // Oldest first: 20241231-235959, 20250101-000000, then -2, -3 and -10 of that second.
