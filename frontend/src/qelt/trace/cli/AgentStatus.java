@@ -66,8 +66,4 @@ final class AgentStatus {
         if (live >= 0) text.append(", ").append(live).append(" live");
         return text.toString();
     }
-
-    String field(String key) {
-        return fields.get(key);
-    }
 }

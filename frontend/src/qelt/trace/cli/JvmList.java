@@ -18,17 +18,33 @@ final class JvmList {
     static void print(PrintStream out) {
         List<VirtualMachineDescriptor> jvms = new ArrayList<>(VirtualMachine.list());
         jvms.sort(Comparator.comparingLong(JvmList::pid));
-        out.println(row("PID", "QUARNEL", "MAIN CLASS"));
+        List<String[]> rows = new ArrayList<>();
+        rows.add(new String[] {"PID", "QUARNEL", "MAIN CLASS"});
         long self = ProcessHandle.current().pid();
         for (VirtualMachineDescriptor jvm : jvms) {
             long pid = pid(jvm);
             if (pid == self || pid < 0) continue;
-            out.println(row(Long.toString(pid), agentColumn(pid), jvm.displayName()));
+            rows.add(new String[] {Long.toString(pid), agentColumn(pid), jvm.displayName()});
         }
+        for (String line : table(rows)) out.println(line);
     }
 
-    static String row(String pid, String agent, String main) {
-        return String.format("%-8s %-36s %s", pid, agent, main).trim();
+    /** The rows in columns as wide as their widest cell, the last column unpadded. */
+    static List<String> table(List<String[]> rows) {
+        int[] widths = new int[rows.get(0).length];
+        for (String[] row : rows) {
+            for (int i = 0; i < row.length - 1; i++) widths[i] = Math.max(widths[i], row[i].length());
+        }
+        List<String> lines = new ArrayList<>();
+        for (String[] row : rows) {
+            StringBuilder line = new StringBuilder();
+            for (int i = 0; i < row.length - 1; i++) {
+                line.append(row[i]);
+                for (int pad = row[i].length(); pad < widths[i] + 2; pad++) line.append(' ');
+            }
+            lines.add(line.append(row[row.length - 1]).toString().trim());
+        }
+        return lines;
     }
 
     /** "-" without the agent, "?" when it cannot be told, else what AgentStatus.summary says. */

@@ -4,6 +4,13 @@ package qelt.trace.cli;
 final class Messages {
     private Messages() {}
 
+    /** For what nothing expected: its kind too, "IllegalStateException: ...". */
+    static String withKind(Throwable thrown) {
+        String kind = thrown.getClass().getSimpleName();
+        String message = of(thrown);
+        return message.equals(kind) ? kind : kind + ": " + message;
+    }
+
     static String of(Throwable thrown) {
         String message = thrown.getMessage();
         if (message == null || message.trim().isEmpty()) return thrown.getClass().getSimpleName();

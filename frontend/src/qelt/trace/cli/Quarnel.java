@@ -20,8 +20,9 @@ public final class Quarnel {
             status = fail(failure.getMessage());
         } catch (NoClassDefFoundError noAttach) {
             status = fail("this Java (" + System.getProperty("java.home") + ") has no jdk.attach module: run quarnel on a JDK");
-        } catch (RuntimeException unexpected) {
-            status = fail(Messages.of(unexpected));
+        } catch (RuntimeException | Error unexpected) {
+            // Even so one line: and an exit, as a profile's shut-down hook waits for one.
+            status = fail(Messages.withKind(unexpected));
         }
         ClientExit.exit(status);
     }

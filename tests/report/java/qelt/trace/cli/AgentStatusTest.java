@@ -6,6 +6,8 @@ import static org.junit.Assert.assertNull;
 import static org.junit.Assert.assertTrue;
 import static org.junit.Assert.fail;
 
+import java.util.Arrays;
+import java.util.List;
 import org.junit.Test;
 
 public class AgentStatusTest {
@@ -39,6 +41,18 @@ public class AgentStatusTest {
         assertNull(AgentStatus.parse("  "));
         assertEquals("2m05s of 5m00s", Progress.line(125_000, 300_000, null));
         assertEquals("1s of 2s   7 samples", Progress.line(1_000, 2_000, AgentStatus.parse("samples=7")));
+    }
+
+    @Test
+    public void theListsColumnsAreAsWideAsTheirWidestCell() {
+        List<String[]> rows = Arrays.asList(
+            new String[] {"PID", "QUARNEL", "MAIN CLASS"},
+            new String[] {"31158", "running 2,10,1, 1743 samples, 150 live", "app.Main --port 80"},
+            new String[] {"7", "-", ""});
+        assertEquals(Arrays.asList(
+            "PID    QUARNEL                                 MAIN CLASS",
+            "31158  running 2,10,1, 1743 samples, 150 live  app.Main --port 80",
+            "7      -"), JvmList.table(rows));
     }
 
     @Test
