@@ -4,7 +4,11 @@
 // allocation sampling, here every thread's allocation buffer is retired by
 // one collection: a thread allocates in its buffer without the JVM looking
 // until the buffer is full, and a new buffer is cut at the next sample
-// point, which from now on is every allocation.
+// point, which from now on is every allocation. On JDK 17 a thread that
+// ran before the load has its first sample point drawn already, at the
+// JVM's default mean distance of 512 KiB, and nothing outside the thread can
+// draw it again: what it allocates before it gets there is not seen (JDK 25
+// sees all).
 #include "jvmti/attach/live_start.h"
 
 #include "agent/startup.h"
