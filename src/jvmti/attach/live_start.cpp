@@ -12,6 +12,7 @@
 #include "jvmti/attach/live_start.h"
 
 #include "agent/startup.h"
+#include "jvmti/attach/agent_properties.h"
 #include "jvmti/attach/profiling_state.h"
 #include "jvmti/attach/schedule_thread.h"
 #include "jvmti/attach/status_line.h"
@@ -20,6 +21,7 @@
 #include "jvmti/frontend/exit_hook.h"
 #include "jvmti/frontend/frontend_calls.h"
 #include "jvmti/frontend/frontend_class.h"
+#include "jvmti/frontend/frontend_loading.h"
 #include "jvmti/host_onload.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_warning.h"
@@ -49,6 +51,7 @@ void beginProfile(JNIEnv* env, const TCommand& start) {
     if (agentWants(JVMPI_EVENT_OBJECT_ALLOC)) g_HostJvmti->ForceGarbageCollection();
     startScheduleThread();
     startQueuedSystemThreads(env);
+    setAgentProperty(env, kLibraryProperty, libraryPath());
     frontEndProfilingStarted(env, start.settings, true);
     noteProfilingStarted(start.options, start.settings, true);
     wakeScheduleThread();
