@@ -7,7 +7,7 @@ import java.util.Collections;
  * The reports of a running JVM, for the agent's host: the start of
  * profiling, a dump, a snapshot, and the front end's part of the status.
  * The host calls them through Trace from threads of its own (the attach
- * listener, its schedule thread); each write holds ReportWriter.LOCK, as the
+ * listener, its schedule thread); each write holds WriteLock.LOCK, as the
  * exit's does, so one runs at a time. None of them throws.
  */
 final class LiveReports {
@@ -20,7 +20,7 @@ final class LiveReports {
 
     static void profilingStarted(String settings, boolean attached) {
         try {
-            synchronized (ReportWriter.LOCK) {
+            synchronized (WriteLock.LOCK) {
                 long now = System.currentTimeMillis();
                 Settings.started(settings);
                 ProfilingStart.begin(now, attached);
@@ -34,7 +34,7 @@ final class LiveReports {
     /** Every report and report.html into directory (null or "": the configured folder). */
     static String dump(String directory) {
         try {
-            synchronized (ReportWriter.LOCK) {
+            synchronized (WriteLock.LOCK) {
                 if (ReportWriter.exited()) return WriteLog.toldError(SHUTTING_DOWN);
                 File folder = directory == null || directory.isEmpty() ? Settings.outputDirectory()
                         : new File(directory);
@@ -51,7 +51,7 @@ final class LiveReports {
 
     static String snapshot() {
         try {
-            synchronized (ReportWriter.LOCK) {
+            synchronized (WriteLock.LOCK) {
                 if (ReportWriter.exited()) return WriteLog.toldError(SHUTTING_DOWN);
                 StartSettings settings = Settings.start();
                 return snapshots.take(settings.out(), settings.keep(), System.currentTimeMillis());

@@ -26,12 +26,10 @@ import qelt.trace.report.SiteFiles;
  * reports come first: the rendering holds all of them in memory at once,
  * and a program that dies of OutOfMemoryError leaves little room.
  *
- * <p>One write at a time: whoever writes holds {@link #LOCK}, as the exit,
- * a dump and a snapshot may come from different threads.
+ * <p>One write at a time: whoever writes holds {@link WriteLock#LOCK}, as
+ * the exit, a dump and a snapshot may come from different threads.
  */
 final class ReportWriter {
-    static final Object LOCK = new Object();
-
     /** Set under the lock once the exit's reports are written: nothing is written after them. */
     private static boolean exited;
 
@@ -49,7 +47,7 @@ final class ReportWriter {
 
     /** At shut-down, into the configured folder, every line told as it comes. */
     static void writeAll() {
-        synchronized (LOCK) {
+        synchronized (WriteLock.LOCK) {
             long end = System.currentTimeMillis();
             exited = true;
             writeInto(Settings.outputDirectory().getAbsoluteFile(), end, Collections.<String, String>emptyMap(),

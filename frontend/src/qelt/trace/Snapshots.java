@@ -16,7 +16,7 @@ import qelt.trace.report.WindowRenderer;
  * kept as the next window's baseline; a snapshot that fails before its
  * window leaves the baseline as it was, so the next window spans both.
  *
- * <p>Callers hold ReportWriter.LOCK.
+ * <p>Callers hold WriteLock.LOCK.
  */
 final class Snapshots {
     static final String UNCOLLECTED_NOTE =
