@@ -1,6 +1,7 @@
 // Start-up: the option string, the events it enables and the sampler thread.
 #include "agent/startup.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +17,6 @@
 const char* const kSamplerThreadName = "QELT CPU sampler";
 
 namespace {
-constexpr int kHookBit = 0x1;
-constexpr int kHeapBit = 0x2;
-constexpr int kMonitorBit = 0x4;
-
 [[noreturn]] void exitForMissingOptions() {
     std::printf("Argument required after -XrunQuarnel, for example  -XrunQuarnel:1\n");
     std::fflush(stdout);
@@ -37,6 +34,8 @@ int readNumber(const std::string& field) {
     return static_cast<int>(value);
 }
 
+}  // namespace
+
 // Every recorded object keeps room for a whole trace, so the depth is what
 // each live object costs: 16 bytes a frame, and the call-frame pool grows
 // 10000 traces at a time.
@@ -47,6 +46,20 @@ int cappedSitesLevel(int requested) {
                  kMaxSitesLevel, requested, kMaxSitesLevel);
     std::fflush(stderr);
     return kMaxSitesLevel;
+}
+
+namespace {
+std::atomic<bool> g_SamplerStarted{false};
+}  // namespace
+
+void resetSamplerStartForTests() {
+    g_SamplerStarted = false;
+}
+
+void startSampler() {
+    if (g_SamplerStarted.exchange(true)) return;
+    jvmpi_interface->CreateSystemThread(const_cast<char*>(kSamplerThreadName), kSamplerThreadPriority,
+                                        sample_thread_loop);
 }
 
 void enableEvents(int mask) {
@@ -68,7 +81,6 @@ void enableEvents(int mask) {
     }
     enable(JVMPI_EVENT_JVM_SHUT_DOWN);
 }
-}  // namespace
 
 std::vector<std::string> splitOptions(const std::string& options) {
     std::vector<std::string> fields;
@@ -108,9 +120,6 @@ jint startAgent(JavaVM* vm, const char* options) {
     }
     jvmpi_interface->NotifyEvent = notifyEvent;
     enableEvents(parsed.eventMask);
-    if (parsed.sampling) {
-        jvmpi_interface->CreateSystemThread(const_cast<char*>(kSamplerThreadName), kSamplerThreadPriority,
-                                            sample_thread_loop);
-    }
+    if (parsed.sampling) startSampler();
     return JNI_OK;
 }

@@ -7,6 +7,11 @@
 
 #include "jvm/jvmpi.h"
 
+// The bits of the option string's event mask.
+constexpr int kHookBit = 0x1;
+constexpr int kHeapBit = 0x2;
+constexpr int kMonitorBit = 0x4;
+
 struct TAgentOptions {
     int eventMask = 0;
     int sitesLevel = 10;
@@ -27,6 +32,17 @@ constexpr int kMaxSitesLevel = 64;
 // The body of JVM_OnLoad: 0 when the agent is installed. Ends the process
 // with status 1 when no option string is given.
 jint startAgent(JavaVM* vm, const char* options);
+
+// The depth asked for, cut to kMaxSitesLevel with a note.
+int cappedSitesLevel(int requested);
+
+// Switches on the events of the option string's mask (and those the agent
+// always needs).
+void enableEvents(int mask);
+
+// Starts the sampler thread, once.
+void startSampler();
+void resetSamplerStartForTests();
 
 // The name and priority of the sampler thread.
 extern const char* const kSamplerThreadName;

@@ -2,6 +2,7 @@
 #include "agent/test_seam.h"
 
 #include "agent/globals.h"
+#include "agent/startup.h"
 #include "heap/call_frame_pool.h"
 #include "heap/instance_table.h"
 #include "heap/trace_depth.h"
@@ -18,6 +19,7 @@ void resetAgentForTests() {
     g_InstrumentClassMethod = nullptr;
     g_ForceWriteMethod = nullptr;
     g_SitesLevel = 10;
+    resetSamplerStartForTests();
     {
         CLocker<TMutex> lock(g_MonitorCS);
         g_MonitorObj = nullptr;

@@ -3,6 +3,9 @@
 #include <atomic>
 
 #include "agent/startup.h"
+#include "jvmti/attach/command_line.h"
+#include "jvmti/attach/profiling_state.h"
+#include "jvmti/attach/schedule_thread.h"
 #include "jvmti/capabilities.h"
 #include "jvmti/event_callbacks.h"
 #include "jvmti/frontend/frontend_loading.h"
@@ -17,27 +20,37 @@ namespace {
 // Sampled allocation events came with JVMTI 11.
 constexpr jint kJvmtiVersion = JVMTI_VERSION_11;
 
-jint refuse(const char* why) {
+// The agent's state is process-wide: a second load of this library would
+// start a second agent on it.
+std::atomic<bool> g_Loaded{false};
+std::string g_StartupSettings;
+
+JavaVM* refuse(const char* why) {
     hostWarning("%s; the agent is not loaded", why);
-    return JNI_ERR;
+    return nullptr;
+}
+
+// "<mask>,<depth>,<sampling>" as the agent reads the fields.
+std::string canonicalOptions(const std::string& fields) {
+    TAgentOptions parsed = parseOptions(splitOptions(fields));
+    return std::to_string(parsed.eventMask) + "," + std::to_string(parsed.sitesLevel) + "," +
+           (parsed.sampling ? "1" : "0");
 }
 }  // namespace
 
-jint hostOnLoad(JavaVM* vm, char* options) {
-    // The agent's state is process-wide: a second -agentpath of this library
-    // would start a second agent on it.
-    static std::atomic<bool> loaded{false};
-    if (loaded.exchange(true)) {
-        hostWarning("the agent is loaded once; the second -agentpath is ignored");
-        return JNI_OK;
-    }
-    // The agent's own message names -Xrun, the way it was loaded there.
-    if (!options || splitOptions(options).empty()) {
-        hostWarning(
-            "options required after libQuarnel.so, for example "
-            "-agentpath:<dir>/libQuarnel.so=7,10,1 (mask,depth,sampling)");
-        return JNI_ERR;
-    }
+bool claimHostLoad() {
+    return !g_Loaded.exchange(true);
+}
+
+bool hostLoaded() {
+    return g_Loaded.load();
+}
+
+const std::string& startupSettings() {
+    return g_StartupSettings;
+}
+
+JavaVM* prepareHost(JavaVM* vm, const char* options) {
     void* jvmti = nullptr;
     if (vm->GetEnv(&jvmti, kJvmtiVersion) != JNI_OK || !jvmti)
         return refuse("this JVM offers no JVMTI 11 or later");
@@ -49,5 +62,26 @@ jint hostOnLoad(JavaVM* vm, char* options) {
     if (!installEventCallbacks()) return refuse("JVMTI refused the event callbacks");
     addFrontEndToBootClassPath();
     buildJvmpiTable();
-    return startAgent(agentVm, options);
+    return agentVm;
+}
+
+jint hostOnLoad(JavaVM* vm, char* options) {
+    if (!claimHostLoad()) {
+        hostWarning("the agent is loaded once; the second -agentpath is ignored");
+        return JNI_OK;
+    }
+    std::string agentFields;
+    splitStartupOptions(options ? options : "", &agentFields, &g_StartupSettings);
+    // The agent's own message names -Xrun, the way it was loaded there.
+    if (splitOptions(agentFields).empty()) {
+        hostWarning(
+            "options required after libQuarnel.so, for example "
+            "-agentpath:<dir>/libQuarnel.so=7,10,1 (mask,depth,sampling)");
+        return JNI_ERR;
+    }
+    JavaVM* agentVm = prepareHost(vm, options);
+    if (!agentVm) return JNI_ERR;
+    noteProfilingStarted(canonicalOptions(agentFields), g_StartupSettings, false);
+    startScheduleThread();
+    return startAgent(agentVm, agentFields.c_str());
 }

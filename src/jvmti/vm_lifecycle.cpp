@@ -3,7 +3,9 @@
 #include "jvmti/classes/class_announce.h"
 #include "jvmti/event_control.h"
 #include "jvmti/frontend/exit_hook.h"
+#include "jvmti/frontend/frontend_calls.h"
 #include "jvmti/frontend/frontend_class.h"
+#include "jvmti/host_onload.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_stats.h"
 #include "jvmti/objects/allocation_events.h"
@@ -19,6 +21,7 @@ void JNICALL onVmInit(jvmtiEnv*, JNIEnv* env, jthread thread) {
     // main runs before its own ThreadStart, which then finds it known.
     announceCurrentThread(env, thread);
     initialiseFrontEnd(env);
+    frontEndProfilingStarted(env, startupSettings(), false);
     registerExitHook(env);
     armAllocationSampling(env);
     // Set first: an allocation between the two is given to the agent, which

@@ -76,6 +76,10 @@ public:
     const TThreadMap& liveThreads() const QUARNEL_REQUIRES(g_SamplingCS);
     const TThreadList& endedThreads() const QUARNEL_REQUIRES(g_SamplingCS);
 
+    // A fresh profile: every live thread's statistics start over and the
+    // ended threads are forgotten.
+    void resetThreadStatistics() QUARNEL_EXCLUDES(g_SamplingCS, m_ThreadLock);
+
     // The sampling report, into g_OutputString.
     void print() QUARNEL_REQUIRES(g_SamplingCS);
 

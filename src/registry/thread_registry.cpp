@@ -37,6 +37,13 @@ void TJVMInfo::remThread(const JVMPI_Event* event) {
     m_Threads.erase(found);
 }
 
+void TJVMInfo::resetThreadStatistics() {
+    CLocker<TMutex> sampling(g_SamplingCS);
+    CLocker<TMutex> lock(m_ThreadLock);
+    m_EndedThreads.clear();
+    for (auto& entry : m_Threads) entry.second->resetStatistics();
+}
+
 // Writers hold g_SamplingCS as well as m_ThreadLock, so a holder of
 // g_SamplingCS reads lists that stand still; the analysis lets a member name
 // only one guard.

@@ -3,6 +3,7 @@
 // suspended only for the GetCallTrace itself.
 #include "sampling/sampler_thread.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,9 @@ JVMPI_RawMonitor g_SamplingMonitor = nullptr;
 
 namespace {
 constexpr jlong kCyclePauseMs = 1;
+constexpr jlong kPausedWaitMs = 200;
+std::atomic<bool> g_Paused{false};
+std::atomic<uint64_t> g_SamplesTaken{0};
 constexpr jint kTraceDepth = 1000;
 
 bool isRunnable(JNIEnv* env) {
@@ -30,6 +34,7 @@ void sampleThread(JNIEnv* env, JVMPI_CallFrame* frames) {
     jvmpi_interface->SuspendThread(env);
     jvmpi_interface->GetCallTrace(&trace, kTraceDepth);
     jvmpi_interface->ResumeThread(env);
+    if (trace.num_frames > 0) g_SamplesTaken.fetch_add(1, std::memory_order_relaxed);
     record->handleTrace(trace);
 }
 
@@ -56,7 +61,20 @@ extern "C" void sample_thread_loop(void*) {
     g_SamplingMonitor = jvmpi_interface->RawMonitorCreate(const_cast<char*>("___Sampling monitor"));
     jvmpi_interface->RawMonitorEnter(notify);
     for (;;) {
-        jvmpi_interface->RawMonitorWait(notify, kCyclePauseMs);
-        runCycle(self);
+        bool paused = g_Paused.load(std::memory_order_acquire);
+        jvmpi_interface->RawMonitorWait(notify, paused ? kPausedWaitMs : kCyclePauseMs);
+        if (!paused) runCycle(self);
     }
+}
+
+void pauseSampling(bool paused) {
+    g_Paused.store(paused, std::memory_order_release);
+}
+
+bool samplingPaused() {
+    return g_Paused.load(std::memory_order_acquire);
+}
+
+uint64_t samplesTaken() {
+    return g_SamplesTaken.load(std::memory_order_relaxed);
 }

@@ -47,6 +47,13 @@ TThreadInfo::TThreadInfo(const JVMPI_Event* event)
     : m_Env(event->u.thread_start.thread_env_id),
       m_Name(event->u.thread_start.thread_name ? event->u.thread_start.thread_name : "") {}
 
+void TThreadInfo::resetStatistics() {
+    m_LastCpuTime = -1;
+    m_Bills.clear();
+    m_Root = TMethodCallItem();
+    m_LastSampleTime = 0;
+}
+
 void TThreadInfo::handleTrace(const JVMPI_CallTrace& trace) {
     if (m_LastCpuTime == -1) m_LastCpuTime = cpuTimeReading();
     int64_t now = cpuTimeReading();

@@ -22,6 +22,9 @@ public:
     void handleTrace(const JVMPI_CallTrace& trace) QUARNEL_REQUIRES(g_SamplingCS);
     void countDirect(const JVMPI_CallTrace& trace) QUARNEL_REQUIRES(g_SamplingCS);
 
+    // Everything counted so far goes: the profile begins again.
+    void resetStatistics() QUARNEL_REQUIRES(g_SamplingCS);
+
     // The report (sampling_report.cpp).
     void update(TBillMap& all) const QUARNEL_REQUIRES(g_SamplingCS);
     void print() QUARNEL_REQUIRES(g_SamplingCS);

@@ -27,6 +27,7 @@ std::set<std::string> definedDynamicSymbols(const std::string& library) {
 const std::set<std::string> kEntryPoints = {
     "JVM_OnLoad",
     "Agent_OnLoad",
+    "Agent_OnAttach",
     "Java_qelt_trace_Trace_getCurrentThreadTime",
     "Java_qelt_trace_Trace_nativeEnter",
     "Java_qelt_trace_Trace_nativeLeave",

@@ -4,11 +4,14 @@
 #include <string>
 
 #include "base/jni_helpers.h"
+#include "jvmti/attach/profiling_state.h"
+#include "jvmti/attach/schedule_thread.h"
 #include "jvmti/event_control.h"
 #include "jvmti/frontend/run_facts.h"
 #include "jvmti/host_warning.h"
 #include "jvmti/objects/allocation_events.h"
 #include "jvmti/objects/exit_heap.h"
+#include "jvmti/objects/tag_gate.h"
 
 namespace {
 const char kHookClass[] = "qelt/trace/ExitHook";
@@ -122,14 +125,19 @@ void registerExitHook(JNIEnv* env) {
 
 void shutDownOnce(JNIEnv* env, bool atVmDeath) {
     if (g_ShutDown.exchange(true)) return;
-    bool heapTracked = agentWants(JVMPI_EVENT_OBJECT_ALLOC) && agentWants(JVMPI_EVENT_OBJECT_FREE);
+    endSchedule();
+    // Tags set in a profile since stopped are settled as well: the JVM must
+    // hold none of them when it dies.
+    bool heapTracked = (agentWants(JVMPI_EVENT_OBJECT_ALLOC) && agentWants(JVMPI_EVENT_OBJECT_FREE)) ||
+                       allocationTagsSet() > 0;
     if (heapTracked) {
         std::string note = settleHeap(env, atVmDeath);
         if (!note.empty()) setSystemProperty(env, "qelt.trace.heapNote", note);
     }
     setAllocationsHidden(true);
     publishRunFacts(env);
-    deliverThreadEvent(JVMPI_EVENT_JVM_SHUT_DOWN, env);
+    // A profile that was stopped has had its reports written by the stop.
+    if (profilingState().running) deliverThreadEvent(JVMPI_EVENT_JVM_SHUT_DOWN, env);
     setAllocationsHidden(false);
     if (heapTracked) awaitQuietFrees();
 }

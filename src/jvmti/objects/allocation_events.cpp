@@ -123,3 +123,7 @@ void armAllocationSampling(JNIEnv* env) {
 void setAllocationsHidden(bool hidden) {
     t_AllocationsHidden = hidden;
 }
+
+bool allocationsHidden() {
+    return t_AllocationsHidden;
+}

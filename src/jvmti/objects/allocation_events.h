@@ -23,5 +23,6 @@ void armAllocationSampling(JNIEnv* env);
 
 // While set on a thread, its allocations are not reported.
 void setAllocationsHidden(bool hidden);
+bool allocationsHidden();
 
 #endif

@@ -17,6 +17,7 @@
 
 #include "jvmti/monotonic_clock.h"
 #include "jvmti/stacks/cpu_ticks.h"
+#include "jvmti/threads/thread_identity.h"
 
 namespace {
 enum TPhase : uint64_t { kIdle = 0, kPosted = 1, kClaimed = 2, kDone = 3 };
@@ -75,12 +76,33 @@ void serveRequest(void* ucontext) {
 
 void onWalkSignal(int, siginfo_t* info, void* ucontext) {
     int savedErrno = errno;
-    if (isTick(info))
-        serveTick(info, ucontext, g_Walker.load(std::memory_order_relaxed));
-    else
+    TSignalWalker walker = g_Walker.load(std::memory_order_acquire);
+    // Without a walker the handler is there for the identities only.
+    if (info->si_code == SI_QUEUE)
+        noteThreadIdentity(info);
+    else if (walker && isTick(info))
+        serveTick(info, ucontext, walker);
+    else if (walker)
         serveRequest(ucontext);
     errno = savedErrno;
 }
+}  // namespace
+
+// Ours already, or installed now over the default action.
+bool installSignalHandler() {
+    struct sigaction existing {};
+    if (sigaction(SIGPROF, nullptr, &existing) != 0) return false;
+    bool ours = (existing.sa_flags & SA_SIGINFO) && existing.sa_sigaction == onWalkSignal;
+    if (ours) return true;
+    if (existing.sa_handler != SIG_DFL && existing.sa_handler != SIG_IGN) return false;
+    struct sigaction action {};
+    action.sa_sigaction = onWalkSignal;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    return sigaction(SIGPROF, &action, nullptr) == 0;
+}
+
+namespace {
 
 // Waits until the request leaves `from`, or the deadline passes; the state
 // last seen. A short spin catches a running target's quick answer; then the
@@ -129,17 +151,11 @@ bool settleLateRequest(uint64_t posted, uint64_t seen) {
 
 bool installSignalWalker(TSignalWalker walker) {
     if (!walker || g_GivenUp.load(std::memory_order_acquire)) return false;
-    struct sigaction existing {};
-    if (sigaction(SIGPROF, nullptr, &existing) != 0) return false;
-    bool ours = (existing.sa_flags & SA_SIGINFO) && existing.sa_sigaction == onWalkSignal;
-    if (!ours && existing.sa_handler != SIG_DFL && existing.sa_handler != SIG_IGN) return false;
+    if (!installSignalHandler()) return false;
     g_Walker.store(walker, std::memory_order_release);
-    struct sigaction action {};
-    action.sa_sigaction = onWalkSignal;
-    action.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    return sigaction(SIGPROF, &action, nullptr) == 0;
+    return true;
 }
+
 
 bool signalWalksAvailable() {
     return g_Walker.load(std::memory_order_acquire) && !g_GivenUp.load(std::memory_order_acquire);

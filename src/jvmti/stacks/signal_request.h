@@ -28,6 +28,10 @@ constexpr jint kSignalRequestFrames = 2048;
 // when sigaction fails, or when the signal path was given up.
 bool installSignalWalker(TSignalWalker walker);
 
+// Installs the handler alone, with no walker yet: it then only notes the
+// threads' identities (thread_identity.h). False as above.
+bool installSignalHandler();
+
 // True when requests can be made: installed and not given up.
 bool signalWalksAvailable();
 

@@ -1,7 +1,8 @@
 // Threads that were running before VMInit and never had a callback of
 // their own (Reference Handler, Finalizer, Signal Dispatcher) have no known
-// JNIEnv*, so they get no record: a made-up key would never match the env
-// the agent compares with.
+// JNIEnv*, so they get no record until their first event: a made-up key
+// would never match the env the agent compares with. On a JVM the host was
+// loaded into while it ran, they are adopted (thread_adoption.h).
 #include "jvmti/threads/thread_events.h"
 
 #include <string>
@@ -26,8 +27,10 @@ std::string threadName(JNIEnv* env, jthread thread) {
     return name;
 }
 
-void deliverThreadStart(JNIEnv* env, jthread thread) {
-    std::string name = threadName(env, thread);
+// `env` is the thread's key; the JNI calls are made with the caller's own,
+// which is the thread's except for an adopted one.
+void deliverThreadStart(JNIEnv* env, jthread thread, JNIEnv* callerEnv) {
+    std::string name = threadName(callerEnv, thread);
     // The agent reads the name and the env; the group names are not known
     // to it and are given empty.
     char noGroup[] = "";
@@ -45,7 +48,11 @@ void deliverThreadStart(JNIEnv* env, jthread thread) {
 
 void announceCurrentThread(JNIEnv* env, jthread thread) {
     if (!addThreadEntry(env, thread)) return;
-    deliverThreadStart(env, thread);
+    deliverThreadStart(env, thread, env);
+}
+
+void announceAdoptedThread(JNIEnv* env, jthread thread, JNIEnv* callerEnv) {
+    deliverThreadStart(env, thread, callerEnv);
 }
 
 void adoptRunningThread(JNIEnv* env, jthread thread) {
@@ -60,7 +67,7 @@ void JNICALL onThreadStart(jvmtiEnv*, JNIEnv* env, jthread thread) {
 
 void JNICALL onThreadEnd(jvmtiEnv*, JNIEnv* env, jthread) {
     forgetClassTags(env);
-    if (hasThreadEntry(env)) {
+    if (threadEndFindsEntry(env)) {
         // First of all: from here on the thread may go at any moment.
         closeSignals(env);
         // The agent finishes with the thread before its reference may go.

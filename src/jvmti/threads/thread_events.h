@@ -14,6 +14,11 @@ void announceCurrentThread(JNIEnv* env, jthread thread);
 // known; its first event gives it, and it is announced then, once.
 void adoptRunningThread(JNIEnv* env, jthread thread);
 
+// Announces to the agent a thread adopted by another (thread_adoption.h),
+// whose entry the adoption made: env is the adopted thread's, never used
+// for a JNI call; callerEnv the adopting thread's own.
+void announceAdoptedThread(JNIEnv* env, jthread thread, JNIEnv* callerEnv);
+
 void JNICALL onThreadStart(jvmtiEnv* jvmti, JNIEnv* env, jthread thread);
 void JNICALL onThreadEnd(jvmtiEnv* jvmti, JNIEnv* env, jthread thread);
 

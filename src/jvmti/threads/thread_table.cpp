@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "jvmti/stacks/cpu_ticks.h"
 #include "jvmti/stacks/signal_request.h"
 #include "jvmti/threads/os_thread_state.h"
+#include "jvmti/threads/thread_identity.h"
 #include "jvmti/threads/thread_status.h"
 
 namespace {
@@ -27,11 +29,11 @@ clockid_t ownCpuClock() {
 
 class TThreadEntry {
 public:
-    TThreadEntry(jthread reference, pthread_t native)
-        : m_Reference(reference),
-          m_Native(native),
-          m_CpuClock(ownCpuClock()),
-          m_OsThread(currentOsThreadId()) {
+    // The calling thread itself.
+    explicit TThreadEntry(jthread reference)
+        : TThreadEntry(reference, pthread_self(), ownCpuClock(), currentOsThreadId()) {}
+    TThreadEntry(jthread reference, pthread_t native, clockid_t clock, pid_t osThread)
+        : m_Reference(reference), m_Native(native), m_CpuClock(clock), m_OsThread(osThread) {
         m_LastCpuNanos = cpuClockNanos(m_CpuClock);
         m_LastLookNanos = monotonicNs();
     }
@@ -74,6 +76,9 @@ struct TThreadTable {
     // Looked up for every thread on every sampler cycle: hashed, not a tree.
     std::unordered_map<JNIEnv*, std::shared_ptr<TThreadEntry>> entries QUARNEL_GUARDED_BY(lock);
     std::atomic<bool> ticksOn{false};
+    // While threads are adopted: the envs of threads that ended with no entry.
+    bool adopting QUARNEL_GUARDED_BY(lock) = false;
+    std::unordered_set<JNIEnv*> endedUnknown QUARNEL_GUARDED_BY(lock);
 };
 
 TThreadTable& table() {
@@ -101,7 +106,7 @@ bool addThreadEntry(JNIEnv* env, jthread thread) {
     auto reference = static_cast<jthread>(env->NewGlobalRef(thread));
     if (!reference) return false;
     // A thread registers only itself, so this is its own pthread.
-    auto entry = std::make_shared<TThreadEntry>(reference, pthread_self());
+    auto entry = std::make_shared<TThreadEntry>(reference);
     bool added = false;
     {
         CLocker<TMutex> lock(table().lock);
@@ -111,6 +116,38 @@ bool addThreadEntry(JNIEnv* env, jthread thread) {
     // right even so. The unused entry dies here.
     if (added && table().ticksOn.load(std::memory_order_seq_cst)) armTicks(env, *entry);
     return added;
+}
+
+bool adoptThreadEntry(JNIEnv* env, jthread thread, const TOsIdentity* identity) {
+    JNIEnv* own = hostCurrentEnv();
+    if (!env || !thread || !own) return false;
+    auto reference = static_cast<jthread>(own->NewGlobalRef(thread));
+    if (!reference) return false;
+    auto entry = identity ? std::make_shared<TThreadEntry>(reference, identity->native,
+                                                           cpuClockOfThread(identity->tid), identity->tid)
+                          : std::make_shared<TThreadEntry>(reference, pthread_t{}, clockid_t{-1}, 0);
+    // Without an OS identity no signal can reach it.
+    if (!identity) entry->m_Signalable = false;
+    bool added = false;
+    {
+        CLocker<TMutex> lock(table().lock);
+        if (!table().endedUnknown.count(env)) added = table().entries.emplace(env, entry).second;
+    }
+    if (added && table().ticksOn.load(std::memory_order_seq_cst)) armTicks(env, *entry);
+    return added;
+}
+
+void setAdoptionOpen(bool open) {
+    CLocker<TMutex> lock(table().lock);
+    table().adopting = open;
+    if (!open) table().endedUnknown.clear();
+}
+
+bool threadEndFindsEntry(JNIEnv* env) {
+    CLocker<TMutex> lock(table().lock);
+    if (table().entries.count(env)) return true;
+    if (table().adopting) table().endedUnknown.insert(env);
+    return false;
 }
 
 bool hasThreadEntry(JNIEnv* env) {
@@ -203,7 +240,10 @@ jint takeThreadTickWalk(JNIEnv* env, JVMPI_CallFrame* out, jint depth) {
 // and the OS thread id name this thread and no other.
 bool usingCpu(const TBorrowedThread& thread, bool inNative) {
     CLocker<TMutex> signalLock(table().signalLock);
-    if (!thread || !thread.m_Entry->m_Signalable) return false;
+    if (!thread) return false;
+    // An adopted thread with no OS identity: JVMTI's runnable is all there is.
+    if (thread.m_Entry->osThread() == 0) return true;
+    if (!thread.m_Entry->m_Signalable) return false;
     TThreadEntry& entry = *thread.m_Entry;
     jlong now = cpuClockNanos(entry.cpuClock());
     int64_t wallNow = monotonicNs();

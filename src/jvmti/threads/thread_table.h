@@ -1,8 +1,9 @@
 // The threads the host has announced, by their real JNIEnv*: the key the
 // agent uses, mapped to a global reference to the java.lang.Thread that the
 // JVMTI thread calls take. No JVMTI call yields another thread's JNIEnv*, so
-// a thread gets in here only on a callback of its own (its ThreadStart, or
-// VMInit for main).
+// a thread gets in here on a callback of its own (its ThreadStart, or
+// VMInit for main), or, on a JVM the host was loaded into while it ran,
+// by adoption (thread_adoption.h).
 //
 // A reference is borrowed for each JVMTI call and released after it, with
 // no lock held across the call; a thread that ends while borrowed keeps its
@@ -56,6 +57,22 @@ void noteOutermostFrame(JNIEnv* env, TOutermostFrame outermost);
 // Registers a thread under its env with a new global reference to it. False
 // (and nothing changed) when the env is already registered.
 bool addThreadEntry(JNIEnv* env, jthread thread);
+
+// Registers a thread that was running before the host was loaded into a
+// live JVM, from another thread: with its OS identity as its own signal
+// handler gave it, or, without one, a thread that is walked by handshake
+// only. False when the env is known already, or when the thread ended while
+// the adoption was open (threadEndFindsEntry).
+struct TOsIdentity;
+bool adoptThreadEntry(JNIEnv* env, jthread thread, const TOsIdentity* identity);
+
+// While the adoption is open, a thread that ends with no entry is
+// remembered, so that it is never adopted after its end.
+void setAdoptionOpen(bool open);
+
+// For a thread's end: whether it has an entry; if not and the adoption is
+// open, it is remembered as ended, in the same step.
+bool threadEndFindsEntry(JNIEnv* env);
 
 bool hasThreadEntry(JNIEnv* env);
 

@@ -1,0 +1,35 @@
+// The option string of a load into a running JVM: the command it gives the
+// agent. The first load starts the agent; every later load of the library
+// brings a command to the agent already there.
+//
+//   [start,]<mask>,<depth>,<sampling>[,key=value...]   start (or start again)
+//   dump[,<dir>]      write every report now
+//   stop[,<dir>]      write every report, then stop profiling
+//   status[,quiet]    say what is on
+//
+// The keys of a start are the front end's settings: out, interval, keep,
+// service. A value holds no comma; a folder may (it is the rest of the line).
+#ifndef QUARNEL_JVMTI_ATTACH_COMMAND_LINE_H
+#define QUARNEL_JVMTI_ATTACH_COMMAND_LINE_H
+
+#include <string>
+
+enum class ECommand { Start, Dump, Stop, Status, Bad };
+
+struct TCommand {
+    ECommand kind = ECommand::Bad;
+    std::string options;    // Start: "<mask>,<depth>,<sampling>", each as a plain number
+    std::string settings;   // Start: the key=value fields, joined by ","
+    std::string directory;  // Dump, Stop: "" for the configured one
+    bool quiet = false;     // Status
+    std::string error;      // Bad: what is wrong, for the one line that says so
+};
+
+TCommand parseCommand(const std::string& text);
+
+// The start-up option string split into the agent's own fields and the
+// front end's key=value settings (both joined by ","); a field that is no
+// known setting stays with the agent's, which read it as they always did.
+void splitStartupOptions(const std::string& options, std::string* agentFields, std::string* settings);
+
+#endif

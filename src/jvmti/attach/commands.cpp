@@ -1,0 +1,84 @@
+#include "jvmti/attach/commands.h"
+
+#include <cstdio>
+
+#include "agent/profiling_control.h"
+#include "agent/startup.h"
+#include "jvmti/attach/agent_properties.h"
+#include "jvmti/attach/profiling_state.h"
+#include "jvmti/attach/schedule_thread.h"
+#include "jvmti/attach/status_line.h"
+#include "jvmti/frontend/frontend_calls.h"
+#include "jvmti/host_state.h"
+#include "jvmti/host_warning.h"
+
+namespace {
+bool isOk(const std::string& reply) {
+    return reply.compare(0, 3, "ok ") == 0;
+}
+
+std::string currentStatus(JNIEnv* env) {
+    return statusLine(profilingState(), profilingCounts(), frontEndStatusText(env));
+}
+
+// Where the one collection of a live start retires every thread's
+// allocation buffer, for the same reason (live_start.cpp).
+std::string startAgain(JNIEnv* env, const TCommand& command) {
+    TProfilingState state = profilingState();
+    if (state.running) {
+        if (state.options == command.options) return "ok " + currentStatus(env);
+        return "error the agent already runs with options " + state.options + " (asked for " + command.options +
+               ")";
+    }
+    restartProfiling(command.options.c_str());
+    if (parseOptions(splitOptions(command.options)).eventMask & kHeapBit) g_HostJvmti->ForceGarbageCollection();
+    frontEndProfilingStarted(env, command.settings, true);
+    noteProfilingStarted(command.options, command.settings, false);
+    wakeScheduleThread();
+    return "ok " + currentStatus(env);
+}
+
+std::string stop(JNIEnv* env, const TCommand& command) {
+    if (!profilingState().running) return "error profiling is stopped already";
+    std::string written = frontEndDump(env, command.directory);
+    if (!isOk(written)) return written + "; profiling goes on";
+    stopProfiling();
+    noteProfilingStopped();
+    wakeScheduleThread();
+    return written;
+}
+
+std::string status(JNIEnv* env, const TCommand& command) {
+    std::string line = currentStatus(env);
+    if (!command.quiet) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
+    return "ok " + line;
+}
+}  // namespace
+
+std::string runCommand(JNIEnv* env, const TCommand& command) {
+    switch (command.kind) {
+        case ECommand::Start:
+            return startAgain(env, command);
+        case ECommand::Dump:
+            return frontEndDump(env, command.directory);
+        case ECommand::Stop:
+            return stop(env, command);
+        case ECommand::Status:
+            return status(env, command);
+        case ECommand::Bad:
+            break;
+    }
+    return "error " + command.error;
+}
+
+jint answer(JNIEnv* env, const std::string& reply) {
+    if (!isOk(reply)) hostWarning("%s", reply.c_str() + (reply.compare(0, 6, "error ") == 0 ? 6 : 0));
+    if (env && !g_HostDead.load(std::memory_order_acquire)) {
+        refreshStatus(env);
+        setAgentProperty(env, "qelt.trace.reply", reply);
+    }
+    return isOk(reply) ? JNI_OK : JNI_ERR;
+}

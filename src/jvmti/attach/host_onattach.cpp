@@ -1,0 +1,35 @@
+// A load that fails makes the JVM unload the library again: the first load
+// fails only before anything of it is installed, and every later one is a
+// further reference to the library, which stays.
+#include "jvmti/attach/host_onattach.h"
+
+#include "jvmti/attach/command_line.h"
+#include "jvmti/attach/commands.h"
+#include "jvmti/attach/live_start.h"
+#include "jvmti/host_onload.h"
+#include "jvmti/objects/allocation_events.h"
+
+namespace {
+JNIEnv* attachingEnv(JavaVM* vm) {
+    void* env = nullptr;
+    return vm->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK ? static_cast<JNIEnv*>(env) : nullptr;
+}
+}  // namespace
+
+jint hostOnAttach(JavaVM* vm, char* options) {
+    JNIEnv* env = attachingEnv(vm);
+    TCommand command = parseCommand(options ? options : "");
+    if (hostLoaded()) {
+        setAllocationsHidden(true);
+        std::string reply = runCommand(env, command);
+        jint result = answer(env, reply);
+        setAllocationsHidden(false);
+        return result;
+    }
+    if (command.kind == ECommand::Bad) return answer(env, "error " + command.error);
+    if (command.kind != ECommand::Start)
+        return answer(env, "error the agent is not running in this JVM: start it first");
+    if (!env) return answer(env, "error the attaching thread has no JNI");
+    if (!claimHostLoad()) return answer(env, "error the agent is starting already");
+    return answer(env, startOnLiveJvm(vm, env, command));
+}

@@ -1,0 +1,66 @@
+// The order is VMInit's: the classes and threads that exist are announced
+// before JVM_INIT_DONE, the front end is initialised before the first
+// sample, and the agent's threads start last. Where VMInit arms main's
+// allocation sampling, here every thread's allocation buffer is retired by
+// one collection: a thread allocates in its buffer without the JVM looking
+// until the buffer is full, and a new buffer is cut at the next sample
+// point, which from now on is every allocation.
+#include "jvmti/attach/live_start.h"
+
+#include "agent/startup.h"
+#include "jvmti/attach/profiling_state.h"
+#include "jvmti/attach/schedule_thread.h"
+#include "jvmti/attach/status_line.h"
+#include "jvmti/classes/class_announce.h"
+#include "jvmti/event_control.h"
+#include "jvmti/frontend/exit_hook.h"
+#include "jvmti/frontend/frontend_calls.h"
+#include "jvmti/frontend/frontend_class.h"
+#include "jvmti/host_onload.h"
+#include "jvmti/host_state.h"
+#include "jvmti/host_warning.h"
+#include "jvmti/objects/allocation_events.h"
+#include "jvmti/objects/pending_frees.h"
+#include "jvmti/threads/system_threads.h"
+#include "jvmti/threads/thread_adoption.h"
+
+namespace {
+void announceWhatRuns(JNIEnv* env, jthread self) {
+    g_HostLive.store(true, std::memory_order_release);
+    prepareAllocationEvents(env);
+    preparePendingFrees(env);
+    announceLoadedClasses(env);
+    TAdoption adoption = adoptLiveThreads(env, self);
+    if (adoption.withoutOsIdentity > 0)
+        hostWarning("%d of the %d threads running at the attach did not say who they are: they are walked by "
+                    "handshake",
+                    adoption.withoutOsIdentity, adoption.adopted);
+}
+
+void beginProfile(JNIEnv* env, const TCommand& start) {
+    initialiseFrontEnd(env);
+    registerExitHook(env);
+    g_HostInitDelivered.store(true, std::memory_order_release);
+    deliverThreadEvent(JVMPI_EVENT_JVM_INIT_DONE, env);
+    if (agentWants(JVMPI_EVENT_OBJECT_ALLOC)) g_HostJvmti->ForceGarbageCollection();
+    startScheduleThread();
+    startQueuedSystemThreads(env);
+    frontEndProfilingStarted(env, start.settings, true);
+    noteProfilingStarted(start.options, start.settings, true);
+    wakeScheduleThread();
+}
+}  // namespace
+
+std::string startOnLiveJvm(JavaVM* vm, JNIEnv* env, const TCommand& start) {
+    JavaVM* agentVm = prepareHost(vm, start.options.c_str());
+    if (!agentVm) return "error the JVM refused what the agent needs (see its standard error)";
+    jthread self = nullptr;
+    g_HostJvmti->GetCurrentThread(&self);
+    setAllocationsHidden(true);
+    if (startAgent(agentVm, start.options.c_str()) != JNI_OK) return "error the agent did not start";
+    announceWhatRuns(env, self);
+    beginProfile(env, start);
+    if (self) env->DeleteLocalRef(self);
+    setAllocationsHidden(false);
+    return "ok started";
+}

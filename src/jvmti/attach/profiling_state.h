@@ -1,0 +1,23 @@
+// Where profiling stands, as the host's commands left it: running or
+// stopped, since when, with which options, and how the agent came in.
+#ifndef QUARNEL_JVMTI_ATTACH_PROFILING_STATE_H
+#define QUARNEL_JVMTI_ATTACH_PROFILING_STATE_H
+
+#include <cstdint>
+#include <string>
+
+struct TProfilingState {
+    bool running = false;
+    bool byAttach = false;    // loaded into a running JVM, not at its start
+    int64_t sinceMillis = 0;  // of the last start or stop, wall clock
+    std::string options;      // "<mask>,<depth>,<sampling>"
+    std::string settings;     // the start's key=value fields
+};
+
+TProfilingState profilingState();
+void noteProfilingStarted(const std::string& options, const std::string& settings, bool byAttach);
+void noteProfilingStopped();
+
+int64_t wallClockMillis();
+
+#endif

@@ -1,0 +1,34 @@
+// The front end's calls for profiling a running JVM (qelt.trace.Trace): the
+// start of a profile, reports now, snapshots, what it would say in a status.
+// Each runs on the calling thread with no lock held, and what the front end
+// allocates meanwhile is not reported. With no front end (its jar missing)
+// each gives what says so.
+#ifndef QUARNEL_JVMTI_FRONTEND_FRONTEND_CALLS_H
+#define QUARNEL_JVMTI_FRONTEND_FRONTEND_CALLS_H
+
+#include <jni.h>
+
+#include <cstdint>
+#include <string>
+
+// A profile begins: settings are the key=value fields of the start command;
+// attached is true when the heap table holds only what was allocated from
+// now on (a start by attach, or any start after a stop).
+void frontEndProfilingStarted(JNIEnv* env, const std::string& settings, bool attached);
+
+// Every report now, into the folder ("" for the configured one). "ok <page>"
+// or "error <why>".
+std::string frontEndDump(JNIEnv* env, const std::string& directory);
+
+// A snapshot folder under the configured one. "ok <folder>" or "error <why>".
+std::string frontEndSnapshot(JNIEnv* env);
+
+// The interval of the snapshots in milliseconds, 0 for none.
+int64_t frontEndSnapshotIntervalMillis(JNIEnv* env);
+
+// The front end's part of the status: words for a person, and key=value
+// fields joined by ";" for a tool.
+std::string frontEndStatusText(JNIEnv* env);
+std::string frontEndStatusFields(JNIEnv* env);
+
+#endif
