@@ -1,10 +1,12 @@
 #include "jvmti/vm_lifecycle.h"
 
+#include "jvmti/attach/agent_properties.h"
 #include "jvmti/classes/class_announce.h"
 #include "jvmti/event_control.h"
 #include "jvmti/frontend/exit_hook.h"
 #include "jvmti/frontend/frontend_calls.h"
 #include "jvmti/frontend/frontend_class.h"
+#include "jvmti/frontend/frontend_loading.h"
 #include "jvmti/host_onload.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_stats.h"
@@ -21,6 +23,7 @@ void JNICALL onVmInit(jvmtiEnv*, JNIEnv* env, jthread thread) {
     // main runs before its own ThreadStart, which then finds it known.
     announceCurrentThread(env, thread);
     initialiseFrontEnd(env);
+    setAgentProperty(env, kLibraryProperty, libraryPath());
     frontEndProfilingStarted(env, startupSettings(), false);
     registerExitHook(env);
     armAllocationSampling(env);

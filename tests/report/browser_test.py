@@ -4,7 +4,8 @@ WebDriver and uses it as a reader would: the page loads without a script
 error, the flame graph's frames are as wide as their samples, a click zooms,
 the search finds a method and its share, the hot-methods table sorts, an
 allocation-site node opens, the heap table names its types and says what it
-leaves out, and a screenshot shows something.
+leaves out and, after an attach, since when it counts objects, and a
+screenshot shows something.
 
 usage: browser_test.py [--search TEXT] [--hostile] [--expect-empty]
                        [--screenshot PNG] FOLDER
@@ -16,6 +17,7 @@ import os
 import re
 import sys
 import tempfile
+import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -265,6 +267,24 @@ def check_heap_section(checks, driver, folder):
                      all(len(texts) == 1 and note in texts[0] for texts in shown_notes.values()), (note, shown_notes))
     else:
         checks.check("no note on the heap is shown for a run without one", not any(shown_notes.values()), shown_notes)
+    check_heap_coverage(checks, driver, folder)
+
+
+def check_heap_coverage(checks, driver, folder):
+    """After an attach or a restart (heap.since), the heap section and the summary say since when
+    objects are counted, in local time; a run that covers its whole heap says nothing of it."""
+    since = report_folder.run_info(folder).get("heap.since")
+    notes = [n.text for n in driver.find_elements(By.CSS_SELECTOR, "#heap .heap-coverage")]
+    summary = driver.execute_script("""
+        return Array.from(document.querySelectorAll('#summary dt')).filter(dt => dt.textContent === 'Heap coverage')
+            .map(dt => dt.nextElementSibling.textContent);""")
+    if since:
+        text = "live objects allocated since " + time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(int(since) / 1000))
+        checks.check("the heap section and the summary say '%s'" % text,
+                     len(notes) == 1 and text in notes[0] and summary == [text], (notes, summary))
+    else:
+        checks.check("a run that covers its whole heap says nothing of its coverage", not notes and not summary,
+                     (notes, summary))
 
 
 def check_empty_views(checks, driver):

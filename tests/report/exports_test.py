@@ -5,7 +5,8 @@ frames named by class and method (the signature only where overloads would
 merge); no method holds more samples than the profile in either export;
 go tool pprof reads cpu.pb.gz and heap.pb.gz and lists the hottest method and
 the largest type; collapsed stacks and pprof agree on the hottest method's
-share of the samples.
+share of the samples; every sample of both carries the run's labels (service,
+host, pid) and each profile lasts as the run did, with its period.
 
 usage: exports_test.py --go GO [--method NAME] [--type NAME] FOLDER
 """
@@ -43,14 +44,17 @@ def read_collapsed(folder):
     return stacks
 
 
-def pprof_top(go, path, *options):
+def pprof(go, path, *options):
     env = dict(os.environ, PPROF_TMPDIR=tempfile.mkdtemp(prefix="quarnel-pprof-"))
     env.setdefault("HOME", env["PPROF_TMPDIR"])
-    run = subprocess.run([go, "tool", "pprof", "-top", "-nodecount=100000", *options, path],
-                         capture_output=True, text=True, env=env, timeout=120)
+    run = subprocess.run([go, "tool", "pprof", *options, path], capture_output=True, text=True, env=env, timeout=120)
     if run.returncode != 0:
         raise RuntimeError("go tool pprof failed on %s: %s" % (path, run.stderr))
     return run.stdout
+
+
+def pprof_top(go, path, *options):
+    return pprof(go, path, "-top", "-nodecount=100000", *options)
 
 
 def top_rows(output):
@@ -108,8 +112,11 @@ def check_cpu_pprof(checks, go, folder, cpu, stacks, method, frames):
     total = cpu.total_samples()
     checks.check("pprof reads cpu.pb.gz with all samples", ("of %d total" % total) in output, output[:300])
     cumulative = cumulative_rows(output)
-    checks.check("pprof names functions by class and method", set(cumulative) <= set(frames.values()),
-                 sorted(set(cumulative) - set(frames.values()))[:5])
+    # Overloads keep their signatures in the profile, and pprof shows them cut at the argument list.
+    named = set(frames.values())
+    unknown = [name for name in cumulative
+               if name not in named and not any(frame.startswith(name + "(") for frame in named)]
+    checks.check("pprof names functions by class and method", not unknown, sorted(unknown)[:5])
     over = {name: samples for name, samples in cumulative.items() if samples > total}
     checks.check("no function of cpu.pb.gz holds more than all samples", cumulative and not over, over)
     row = row_of(top_rows(output), frames.get(method, method))
@@ -131,6 +138,62 @@ def check_heap_pprof(checks, go, folder, kept):
     if row is not None and root is not None and root.callees:
         checks.check("heap.pb.gz holds the objects of the type's allocation sites", row[0] == root.objects,
                      (row, root.objects))
+
+
+def raw_sample_labels(output):
+    """The labels of each sample of pprof's -raw listing, as {key: value}, in its order."""
+    samples = []
+    in_samples = False
+    for line in output.splitlines():
+        if line.startswith("Samples:"):
+            in_samples = True
+        elif line.startswith("Locations"):
+            break
+        elif in_samples and re.match(r"\s+-?\d+(\s+-?\d+)*:( \d+)* ?$", line):
+            samples.append({})
+        elif samples and re.match(r"\s+\S+:\[", line):
+            samples[-1].update(re.findall(r"([\w.]+):\[([^\]]*)\]", line))
+    return samples
+
+
+def seconds(text):
+    """A duration as pprof writes it: 4.25s, 100ms, 1.5mins."""
+    found = re.match(r"([\d.]+)(ns|us|\u00b5s|ms|s|mins|hrs)$", text)
+    if not found:
+        raise ValueError("no duration: " + text)
+    scale = {"ns": 1e-9, "us": 1e-6, "\u00b5s": 1e-6, "ms": 1e-3, "s": 1, "mins": 60, "hrs": 3600}
+    return float(found.group(1)) * scale[found.group(2)]
+
+
+def expected_labels(run):
+    """The labels the front end puts on every sample: the service, else the program, else java; the
+    host and the pid where the run recorded them."""
+    labels = {"service": run.get("service") or run.get("program") or "java"}
+    labels.update({key: run[key] for key in ("host", "pid") if run.get(key)})
+    return labels
+
+
+def check_profile_header(checks, go, folder, name, has_samples):
+    """Every sample of the profile carries the run's labels; the profile starts and lasts as the run."""
+    path = os.path.join(folder, name)
+    run = report_folder.run_info(folder)
+    labels = expected_labels(run)
+    samples = raw_sample_labels(pprof(go, path, "-raw"))
+    wrong = [sample for sample in samples if {key: sample.get(key) for key in labels} != labels]
+    checks.check("every sample of %s is labelled %s" % (name, labels), bool(samples) == has_samples and not wrong,
+                 (len(samples), wrong[:3]))
+    if "start.millis" not in run or "end.millis" not in run:
+        return
+    expected = (int(run["end.millis"]) - int(run["start.millis"])) / 1000.0
+    found = re.search(r"^Duration: (\S+),", pprof_top(go, path), re.MULTILINE)
+    shown = seconds(found.group(1)) if found else None
+    checks.check("%s lasts as the run, %.3f s" % (name, expected),
+                 shown is not None and abs(shown - expected) <= 0.01 * expected + 0.005, found and found.group(0))
+    raw = pprof(go, path, "-raw")
+    period = re.search(r"^PeriodType: (.*)\nPeriod: (\d+)$", raw, re.MULTILINE)
+    wanted = ("cpu milliseconds", "1") if name.startswith("cpu") else ("space bytes", "1")
+    checks.check("%s has the period %s %s" % ((name,) + wanted), period is not None and period.groups() == wanted,
+                 period and period.groups())
 
 
 def check_empty(checks, go, folder, stacks):
@@ -164,6 +227,8 @@ def main():
         check_cpu_pprof(checks, args.go, folder, cpu, stacks, args.method or cpu.top_method(), frames)
         if heap or args.type:
             check_heap_pprof(checks, args.go, folder, args.type or heap[0][0])
+    check_profile_header(checks, args.go, folder, "cpu.pb.gz", cpu.total_samples() > 0)
+    check_profile_header(checks, args.go, folder, "heap.pb.gz", bool(heap))
     print("%d passed, %d failed" % (checks.passed, checks.failed))
     return 1 if checks.failed else 0
 

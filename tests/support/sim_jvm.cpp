@@ -1,5 +1,6 @@
 #include "sim_jvm.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -275,6 +276,14 @@ struct JvmpiSlots {
         return JVMPI_SUCCESS;
     }
 
+    static jint DisableEvent(jint type, void*) {
+        SimJvm& s = sim();
+        std::lock_guard<std::mutex> guard(s.m_Lock);
+        s.m_Enabled.erase(std::remove(s.m_Enabled.begin(), s.m_Enabled.end(), type), s.m_Enabled.end());
+        if (!s.m_FreeRunning) s.m_CallLog.push_back("DisableEvent " + std::to_string(type));
+        return JVMPI_SUCCESS;
+    }
+
     static jint RequestEvent(jint type, void* arg) {
         SimJvm& s = sim();
         s.log("RequestEvent " + std::to_string(type));
@@ -475,6 +484,7 @@ SimJvm::SimJvm(SimOptions options) : m_Options(options) {
               std::make_integer_sequence<int, 40>());
     m_Jvmpi.NotifyEvent = nullptr;  // the agent installs its own
     m_Jvmpi.EnableEvent = JvmpiSlots::EnableEvent;
+    m_Jvmpi.DisableEvent = JvmpiSlots::DisableEvent;
     m_Jvmpi.RequestEvent = JvmpiSlots::RequestEvent;
     m_Jvmpi.GetCallTrace = JvmpiSlots::GetCallTrace;
     m_Jvmpi.RawMonitorCreate = JvmpiSlots::RawMonitorCreate;

@@ -33,3 +33,25 @@ void setAgentProperty(JNIEnv* env, const char* key, const std::string& value) {
                           static_cast<jobject>(propertiesClass), properties})
         if (local) env->DeleteLocalRef(local);
 }
+
+std::string agentProperty(JNIEnv* env, const char* key) {
+    if (!env) return std::string();
+    jobject properties = agentProperties(env);
+    jclass propertiesClass = properties ? env->GetObjectClass(properties) : nullptr;
+    jmethodID get = propertiesClass
+                        ? env->GetMethodID(propertiesClass, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;")
+                        : nullptr;
+    jstring javaKey = get ? env->NewStringUTF(key) : nullptr;
+    auto value = javaKey ? static_cast<jstring>(env->CallObjectMethod(properties, get, javaKey)) : nullptr;
+    std::string text;
+    if (!clearPendingException(env) && value) {
+        const char* chars = env->GetStringUTFChars(value, nullptr);
+        if (chars) text = chars;
+        if (chars) env->ReleaseStringUTFChars(value, chars);
+    }
+    clearPendingException(env);
+    for (jobject local : {static_cast<jobject>(value), static_cast<jobject>(javaKey),
+                          static_cast<jobject>(propertiesClass), properties})
+        if (local) env->DeleteLocalRef(local);
+    return text;
+}

@@ -9,6 +9,7 @@
 #include "jvmti/attach/schedule_thread.h"
 #include "jvmti/attach/status_line.h"
 #include "jvmti/frontend/frontend_calls.h"
+#include "jvmti/host_onload.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_warning.h"
 
@@ -77,7 +78,8 @@ std::string runCommand(JNIEnv* env, const TCommand& command) {
 jint answer(JNIEnv* env, const std::string& reply) {
     if (!isOk(reply)) hostWarning("%s", reply.c_str() + (reply.compare(0, 6, "error ") == 0 ? 6 : 0));
     if (env && !g_HostDead.load(std::memory_order_acquire)) {
-        refreshStatus(env);
+        // A load that started nothing has no status of its own to give.
+        if (hostLoaded()) refreshStatus(env);
         setAgentProperty(env, "qelt.trace.reply", reply);
     }
     return isOk(reply) ? JNI_OK : JNI_ERR;

@@ -4,8 +4,10 @@
 #include "jvmti/attach/host_onattach.h"
 
 #include "jvmti/attach/command_line.h"
+#include "jvmti/attach/agent_properties.h"
 #include "jvmti/attach/commands.h"
 #include "jvmti/attach/live_start.h"
+#include "jvmti/frontend/frontend_loading.h"
 #include "jvmti/host_onload.h"
 #include "jvmti/objects/allocation_events.h"
 
@@ -30,6 +32,9 @@ jint hostOnAttach(JavaVM* vm, char* options) {
     if (command.kind != ECommand::Start)
         return answer(env, "error the agent is not running in this JVM: start it first");
     if (!env) return answer(env, "error the attaching thread has no JNI");
+    std::string running = agentProperty(env, kLibraryProperty);
+    if (!running.empty() && running != libraryPath())
+        return answer(env, "error the agent runs from " + running + " in this JVM: send the command to that library");
     if (!claimHostLoad()) return answer(env, "error the agent is starting already");
     return answer(env, startOnLiveJvm(vm, env, command));
 }

@@ -4,10 +4,15 @@
 // allocation sampling, here every thread's allocation buffer is retired by
 // one collection: a thread allocates in its buffer without the JVM looking
 // until the buffer is full, and a new buffer is cut at the next sample
-// point, which from now on is every allocation.
+// point, which from now on is every allocation. On JDK 17 a thread that
+// ran before the load has its first sample point drawn already, at the
+// JVM's default mean distance of 512 KiB, and nothing outside the thread can
+// draw it again: what it allocates before it gets there is not seen (JDK 25
+// sees all).
 #include "jvmti/attach/live_start.h"
 
 #include "agent/startup.h"
+#include "jvmti/attach/agent_properties.h"
 #include "jvmti/attach/profiling_state.h"
 #include "jvmti/attach/schedule_thread.h"
 #include "jvmti/attach/status_line.h"
@@ -16,6 +21,7 @@
 #include "jvmti/frontend/exit_hook.h"
 #include "jvmti/frontend/frontend_calls.h"
 #include "jvmti/frontend/frontend_class.h"
+#include "jvmti/frontend/frontend_loading.h"
 #include "jvmti/host_onload.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_warning.h"
@@ -45,6 +51,7 @@ void beginProfile(JNIEnv* env, const TCommand& start) {
     if (agentWants(JVMPI_EVENT_OBJECT_ALLOC)) g_HostJvmti->ForceGarbageCollection();
     startScheduleThread();
     startQueuedSystemThreads(env);
+    setAgentProperty(env, kLibraryProperty, libraryPath());
     frontEndProfilingStarted(env, start.settings, true);
     noteProfilingStarted(start.options, start.settings, true);
     wakeScheduleThread();

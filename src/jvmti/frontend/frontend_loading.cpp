@@ -8,15 +8,12 @@
 
 const char* const kFrontEndJarName = "quarnel-frontend.jar";
 
-namespace {
-// The path this library was loaded from, as the dynamic loader knows it.
 std::string libraryPath() {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&addFrontEndToBootClassPath), &info) || !info.dli_fname)
         return std::string();
     return info.dli_fname;
 }
-}  // namespace
 
 std::string siblingPath(const std::string& libraryPath, const std::string& name) {
     size_t slash = libraryPath.rfind('/');

@@ -19,4 +19,7 @@ std::string siblingPath(const std::string& libraryPath, const std::string& name)
 // then runs without its front end (no reports are written).
 void addFrontEndToBootClassPath();
 
+// The path this library was loaded from, as the dynamic loader knows it.
+std::string libraryPath();
+
 #endif

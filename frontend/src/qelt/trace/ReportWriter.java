@@ -6,55 +6,117 @@ import java.io.IOException;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
+import java.util.Map;
 import qelt.trace.report.ReportRenderer;
 import qelt.trace.report.RunInfo;
 import qelt.trace.report.SiteFiles;
 
 /**
- * Writes the reports at shut-down, into the directory of qelt.trace.out:
- * cpu.txt (the sampling report as the agent gave it), heap.txt (the heap
- * histogram), sites/ (the allocation-site tree of each type in heap.txt, at
- * most 20), when asked for, classes.txt, and meta.properties (what is known
- * of the run); then renders them into report.html and the exports beside
- * them. Runs inside the agent's shut-down: it never throws, and it starts no
- * thread.
+ * Writes the reports into a folder: cpu.txt (the sampling report as the
+ * agent gave it), heap.txt (the heap histogram), sites/ (the allocation-site
+ * tree of each type in heap.txt, at most 20), when asked for, classes.txt,
+ * and meta.properties (what is known of the run); then renders them into
+ * report.html and the exports beside them. At shut-down it writes into the
+ * configured folder and runs inside the agent's shut-down: it never throws,
+ * and it starts no thread. A dump and a snapshot write the same way.
  *
  * <p>Each report is written on its own, and one that fails, out of memory
- * too, is told in one line on standard error and keeps none of the others
- * from being written; a file it leaves from an earlier run is removed. The
- * text reports come first: the rendering holds all of them in memory at
- * once, and a program that dies of OutOfMemoryError leaves little room.
+ * too, is told through the write's log and keeps none of the others from
+ * being written; a file it leaves from an earlier run is removed. The text
+ * reports come first: the rendering holds all of them in memory at once,
+ * and a program that dies of OutOfMemoryError leaves little room.
+ *
+ * <p>One write at a time: whoever writes holds {@link #LOCK}, as the exit,
+ * a dump and a snapshot may come from different threads.
  */
 final class ReportWriter {
-    private ReportWriter() {}
+    static final Object LOCK = new Object();
+
+    /** Set under the lock once the exit's reports are written: nothing is written after them. */
+    private static boolean exited;
 
     private static final int MAX_SITE_FILES = 20;
 
-    static void writeAll() {
-        long end = System.currentTimeMillis();
-        File directory = Settings.outputDirectory().getAbsoluteFile();
-        if (!mkdirs(directory)) return;
-        boolean written = writeCpu(directory);
-        List<String> types = writeHeap(directory);
-        written &= types != null;
-        // Without heap.txt too, so that no tree of an earlier run is left.
-        written &= writeSites(directory, types != null ? types : Collections.<String>emptyList());
-        if (ClassLog.enabled()) written &= writeClasses(directory);
-        // Last, so that what the run record and the renderer load and allocate is in no report.
-        written &= writeRunRecord(directory, end);
-        if (written) say(new StringBuilder("Quarnel: reports written to ").append(directory));
-        render(directory);
+    private final File directory;
+    private final AgentReports agent;
+    private final WriteLog log;
+
+    private ReportWriter(File directory, AgentReports agent, WriteLog log) {
+        this.directory = directory;
+        this.agent = agent;
+        this.log = log;
     }
 
-    private static boolean writeCpu(File directory) {
+    /** At shut-down, into the configured folder, every line told as it comes. */
+    static void writeAll() {
+        synchronized (LOCK) {
+            long end = System.currentTimeMillis();
+            exited = true;
+            writeInto(Settings.outputDirectory().getAbsoluteFile(), end, Collections.<String, String>emptyMap(),
+                    AgentReports.OF_AGENT, new WriteLog(true));
+        }
+    }
+
+    /**
+     * True once the exit's write has begun: a dump or a snapshot asked for
+     * later, while the JVM goes down, would be cut off halfway. Callers hold
+     * the lock.
+     */
+    static boolean exited() {
+        return exited;
+    }
+
+    /** The reports and the page; returns the page, or null when it was not written (told). */
+    static File writeInto(File directory, long end, Map<String, String> runExtra, AgentReports agent,
+            WriteLog log) {
+        return writeReports(directory, end, runExtra, agent, log) ? render(directory, log) : null;
+    }
+
+    /**
+     * The text reports and meta.properties, with runExtra added to it;
+     * false when the folder itself could not be made (told), so nothing was
+     * written.
+     */
+    static boolean writeReports(File directory, long end, Map<String, String> runExtra, AgentReports agent,
+            WriteLog log) {
+        return new ReportWriter(directory, agent, log).writeReports(end, runExtra);
+    }
+
+    /** report.html and the exports from the reports in the folder; the page, or null (told). */
+    static File render(File directory, WriteLog log) {
+        try {
+            File page = ReportRenderer.render(directory);
+            log.done(new StringBuilder("Quarnel: report written to ").append(page));
+            return page;
+        } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
+            log.failed(new StringBuilder("Quarnel: could not write report.html and the exports: ").append(failure));
+            return null;
+        }
+    }
+
+    private boolean writeReports(long end, Map<String, String> runExtra) {
+        if (!mkdirs(directory)) return false;
+        boolean written = writeCpu();
+        List<String> types = writeHeap();
+        written &= types != null;
+        // Without heap.txt too, so that no tree of an earlier run is left.
+        written &= writeSites(types != null ? types : Collections.<String>emptyList());
+        if (ClassLog.enabled()) written &= writeClasses();
+        // Last, so that what the run record and the renderer load and allocate is in no report.
+        written &= writeRunRecord(end, runExtra);
+        if (written) log.done(new StringBuilder("Quarnel: reports written to ").append(directory));
+        return true;
+    }
+
+    private boolean writeCpu() {
         try {
             // Null only where the agent could not make the array; an empty report is an empty array.
-            byte[] report = Trace.getSamplingData();
-            if (report == null) return failed(directory, "cpu.txt", "the agent gave no report");
+            byte[] report = agent.samplingReport();
+            if (report == null) return failed("cpu.txt", "the agent gave no report");
             write(new File(directory, "cpu.txt"), report);
             return true;
         } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
-            return failed(directory, "cpu.txt", failure);
+            return failed("cpu.txt", failure);
         }
     }
 
@@ -63,14 +125,14 @@ final class ReportWriter {
      * null after a failure told. Nothing holds the histogram once it returns,
      * so its room is free for the sites.
      */
-    private static List<String> writeHeap(File directory) {
+    private List<String> writeHeap() {
         byte[] heap;
         try {
-            heap = HeapSettler.settledHistogram(Settings.heapMinAge());
+            heap = agent.heapHistogram(Settings.heapMinAge());
             write(new File(directory, "heap.txt"), heap);
         } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
-            failed(directory, "heap.txt", failure);
-            say("Quarnel: could not write sites/ without heap.txt");
+            failed("heap.txt", failure);
+            log.failed("Quarnel: could not write sites/ without heap.txt");
             return null;
         }
         try {
@@ -82,7 +144,7 @@ final class ReportWriter {
     }
 
     /** One file a type, each on its own; a type with no live object left has none. */
-    private static boolean writeSites(File directory, List<String> types) {
+    private boolean writeSites(List<String> types) {
         File sites = new File(directory, SiteFiles.FOLDER);
         try {
             if (!mkdirs(sites)) return false;
@@ -92,47 +154,38 @@ final class ReportWriter {
             return told(SiteFiles.FOLDER + "/", failure);
         }
         boolean written = true;
-        for (String type : types) written &= writeSite(directory, type);
+        for (String type : types) written &= writeSite(type);
         return written;
     }
 
-    private static boolean writeSite(File directory, String type) {
+    private boolean writeSite(String type) {
         String name = null;
         try {
             name = SiteFiles.FOLDER + "/" + SiteFiles.fileName(type);
-            byte[] tree = Trace.getAllocationSites(Bytes.of(type));
+            byte[] tree = agent.allocationSites(type);
             if (tree != null) write(new File(directory, name), tree);
             return true;
         } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
             // Without its file's name, the line names the type and nothing is removed.
-            return name != null ? failed(directory, name, failure) : told("the sites of " + type, failure);
+            return name != null ? failed(name, failure) : told("the sites of " + type, failure);
         }
     }
 
-    private static boolean writeClasses(File directory) {
+    private boolean writeClasses() {
         try {
             write(new File(directory, "classes.txt"), ClassLog.text());
             return true;
         } catch (IOException | RuntimeException | VirtualMachineError failure) {
-            return failed(directory, "classes.txt", failure);
+            return failed("classes.txt", failure);
         }
     }
 
-    private static boolean writeRunRecord(File directory, long end) {
+    private boolean writeRunRecord(long end, Map<String, String> runExtra) {
         try {
-            RunRecord.write(new File(directory, RunInfo.FILE), end);
+            RunRecord.write(new File(directory, RunInfo.FILE), end, runExtra);
             return true;
         } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
-            return failed(directory, RunInfo.FILE, failure);
-        }
-    }
-
-    private static void render(File directory) {
-        try {
-            File page = ReportRenderer.render(directory);
-            say(new StringBuilder("Quarnel: report written to ").append(page));
-        } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
-            say(new StringBuilder("Quarnel: could not write report.html and the exports: ").append(failure));
+            return failed(RunInfo.FILE, failure);
         }
     }
 
@@ -141,7 +194,7 @@ final class ReportWriter {
      * written, and removes what stands there: a partly written file, or one
      * of an earlier run, must not pass for this run's.
      */
-    private static boolean failed(File directory, String report, Object failure) {
+    private boolean failed(String report, Object failure) {
         told(report, failure);
         try {
             File left = new File(directory, report);
@@ -152,18 +205,9 @@ final class ReportWriter {
         return false;
     }
 
-    private static boolean told(String report, Object failure) {
-        say(new StringBuilder("Quarnel: could not write ").append(report).append(": ").append(failure));
+    private boolean told(String report, Object failure) {
+        log.failed(new StringBuilder("Quarnel: could not write ").append(report).append(": ").append(failure));
         return false;
-    }
-
-    /** One line on standard error; with no room even for that, nothing. */
-    private static void say(CharSequence line) {
-        try {
-            System.err.println(line);
-        } catch (RuntimeException | VirtualMachineError noRoom) {
-            // Nothing more can be said.
-        }
     }
 
     /** The type names of the histogram's first lines; a line is "name count bytes". */
@@ -178,9 +222,9 @@ final class ReportWriter {
         return names;
     }
 
-    private static boolean mkdirs(File directory) {
-        if (directory.isDirectory() || directory.mkdirs()) return true;
-        System.err.println(new StringBuilder("Quarnel: cannot create ").append(directory));
+    private boolean mkdirs(File folder) {
+        if (folder.isDirectory() || folder.mkdirs()) return true;
+        log.failed(new StringBuilder("Quarnel: cannot create ").append(folder));
         return false;
     }
 

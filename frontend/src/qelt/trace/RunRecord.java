@@ -10,16 +10,17 @@ import qelt.trace.report.RunInfo;
 /**
  * meta.properties: what the front end knows of the run beside the reports
  * (the program and its arguments, the agent options, when it ran, the
- * settings, the classes loaded), so that a report rendered later from the
- * saved folder shows the same summary. A value that cannot be had is left
- * out. The run starts when the front end is initialised, before the
- * program's main.
+ * settings, the classes loaded, the labels of the pprof samples), so that
+ * a report rendered later from the saved folder shows the same summary. A
+ * value that cannot be had is left out. The run starts when profiling
+ * starts (ProfilingStart).
  */
 final class RunRecord {
     private RunRecord() {}
 
-    static void write(File file, long endMillis) throws IOException {
-        Map<String, String> run = new HashMap<>();
+    /** extra: more entries, such as a snapshot's window. */
+    static void write(File file, long endMillis, Map<String, String> extra) throws IOException {
+        Map<String, String> run = new HashMap<>(extra);
         String command = System.getProperty("sun.java.command");
         if (command != null) {
             int blank = command.indexOf(' ');
@@ -30,17 +31,28 @@ final class RunRecord {
         String options = System.getProperty("qelt.trace.agentOptions");
         if (options == null) options = AgentCommandLine.options();
         if (options != null) run.put(RunInfo.AGENT_OPTIONS, options);
-        run.put(RunInfo.START_MILLIS, Long.toString(Trace.START_MILLIS));
+        ProfilingStart start = ProfilingStart.current();
+        run.put(RunInfo.START_MILLIS, Long.toString(start.startMillis));
         run.put(RunInfo.END_MILLIS, Long.toString(endMillis));
+        if (start.heapSinceMillis >= 0) run.put(RunInfo.HEAP_SINCE, Long.toString(start.heapSinceMillis));
         run.put(RunInfo.HEAP_MIN_AGE, Long.toString(Settings.heapMinAge()));
         String heapNote = System.getProperty(HeapSettler.NOTE_PROPERTY);
         if (heapNote != null && !heapNote.isEmpty()) run.put(RunInfo.HEAP_NOTE, heapNote);
         run.put(RunInfo.FILTERS, System.getProperty("qelt.trace.filters", ""));
         long classes = classesLoaded();
         if (classes >= 0) run.put(RunInfo.CLASSES_LOADED, Long.toString(classes));
+        putLabels(run);
         run.put(RunInfo.JAVA_VERSION, System.getProperty("java.version", "") + " ("
                 + System.getProperty("java.vm.name", "") + ")");
         PropertiesText.write(file, "Quarnel: the run the reports beside this file come from", run);
+    }
+
+    /** What the pprof samples are labelled with; without a service of its own, the renderer takes the program. */
+    private static void putLabels(Map<String, String> run) {
+        String service = Settings.start().service();
+        if (service != null) run.put(RunInfo.SERVICE, service);
+        run.put(RunInfo.HOST, HostName.get());
+        run.put(RunInfo.PID, Long.toString(ProcessHandle.current().pid()));
     }
 
     /**

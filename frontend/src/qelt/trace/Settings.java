@@ -2,13 +2,31 @@ package qelt.trace;
 
 import java.io.File;
 
-/** The front end's settings, all from system properties. */
+/**
+ * The front end's settings: from system properties, and for the folder of
+ * the reports and the snapshots, from the settings of the latest start of
+ * profiling over them (StartSettings).
+ */
 final class Settings {
     private Settings() {}
 
+    /** Until a start hands over settings of its own, the system properties alone. */
+    private static volatile StartSettings start = new StartSettings("", System.getProperties());
+
+    /** A start of profiling with these settings (key=value fields, maybe ""); bad values are told now. */
+    static void started(String settings) {
+        StartSettings given = new StartSettings(settings, System.getProperties());
+        given.check();
+        start = given;
+    }
+
+    static StartSettings start() {
+        return start;
+    }
+
     /** Directory of the reports. */
     static File outputDirectory() {
-        return new File(System.getProperty("qelt.trace.out", "quarnel-out"));
+        return start.out();
     }
 
     /** Read once: the value goes into heap.txt and into the run record, and a bad one is told once. */

@@ -5,8 +5,10 @@ package qelt.trace;
  * profiled JVM. The agent calls {@link #instrumentClass} for every class
  * loaded after start-up and {@link #forceWriteStatistictToFrontEnd} once at
  * shut-down; the agent's host on a current JDK calls {@link #heapExhausted}
- * when the program's main thread ends. The natives are the agent's, exported by
- * libQuarnel.so.
+ * when the program's main thread ends, and, for a running JVM,
+ * {@link #profilingStarted} at each start of profiling, {@link #dump} and
+ * {@link #snapshot} for reports on demand and on its schedule, and the
+ * status methods. The natives are the agent's, exported by libQuarnel.so.
  *
  * <p>The class is initialised by the agent's host before the first sample, so
  * the method filters are in place from the start.
@@ -33,8 +35,8 @@ public final class Trace {
     /** The allocation-site tree of the type of this name, or null when no live object has it. */
     static native byte[] getAllocationSites(byte[] typeName);
 
-    /** When profiling began: the front end is initialised at the JVM's start-up. */
-    static final long START_MILLIS = System.currentTimeMillis();
+    /** When the front end was initialised, at the JVM's start-up: the start of profiling, until a host says. */
+    static final long LOADED_MILLIS = System.currentTimeMillis();
 
     /** Heap for the end of a program that dies with its heap full. */
     private static final ReportReserve RESERVE = new ReportReserve(Runtime.getRuntime().maxMemory());
@@ -66,8 +68,9 @@ public final class Trace {
     }
 
     /**
-     * Writes the reports; called once by the agent at JVM shut-down. Nothing
-     * is thrown out of it: a report that fails is told on standard error.
+     * Writes the reports into the configured folder; called once by the agent
+     * at JVM shut-down, after any dump or snapshot under way. Nothing is
+     * thrown out of it: a report that fails is told on standard error.
      */
     public static void forceWriteStatistictToFrontEnd() {
         // First of all: with the heap full, even loading the writer needs room.
@@ -78,6 +81,51 @@ public final class Trace {
             // Only a failure before the first report (the writer not loaded, no folder named) gets here.
             sayNoReports(failure);
         }
+    }
+
+    /**
+     * Profiling starts: at VMInit for an agent loaded at start-up (attached
+     * false), and at each start command (attached true: by attach, or again
+     * after a stop, with an empty heap table). settings: key=value fields
+     * joined by "," (out, interval, keep, service), maybe "", each over its
+     * system property qelt.trace.KEY. Records the start time, and starts
+     * the snapshots' windows and their count anew.
+     */
+    public static void profilingStarted(String settings, boolean attached) {
+        LiveReports.profilingStarted(settings, attached);
+    }
+
+    /**
+     * Writes every report and report.html into directory (null or "": the
+     * configured folder); returns "ok PAGE" with the page's absolute path, or
+     * "error LINE", the line told on standard error too. Never throws.
+     */
+    public static String dump(String directory) {
+        return LiveReports.dump(directory);
+    }
+
+    /**
+     * Writes OUT/snapshots/yyyyMMdd-HHmmss/: the reports as dump writes them,
+     * and window/, the CPU samples since the snapshot before; removes the
+     * oldest snapshots beyond keep. Returns "ok FOLDER" or "error LINE" (told).
+     */
+    public static String snapshot() {
+        return LiveReports.snapshot();
+    }
+
+    /** The interval between snapshots in force, 0 for none. */
+    public static long snapshotIntervalMillis() {
+        return LiveReports.snapshotIntervalMillis();
+    }
+
+    /** The front end's part of the status line: where the reports go, and the snapshots. */
+    public static String statusText() {
+        return LiveReports.statusText();
+    }
+
+    /** The same as key=value pairs joined by ";": out, interval (seconds) and snapshots (written). */
+    public static String statusFields() {
+        return LiveReports.statusFields();
     }
 
     private static void sayNoReports(Throwable failure) {

@@ -12,20 +12,33 @@ import java.util.Map;
  * milliseconds, labelled with its thread. The trees carry no lines, so a
  * method's location shows the line it was most often sampled at, and its
  * start line is the lowest line it was sampled at. Functions are named as
- * FrameNames gives them, with the full name as their system name.
+ * FrameNames gives them, with the full name as their system name. Every
+ * sample carries the run's labels too (ProfileHeader).
  */
 final class CpuProfile {
     private CpuProfile() {}
 
     static final String FILE = "cpu.pb.gz";
 
+    /** The profile of the whole run. */
     static byte[] of(SamplingReport report, RunInfo run) throws IOException {
+        return of(report, run, RunInfo.START_MILLIS, RunInfo.END_MILLIS, "");
+    }
+
+    /** The profile of a snapshot's window: the report holds the samples of the window alone. */
+    static byte[] ofWindow(SamplingReport report, RunInfo run) throws IOException {
+        return of(report, run, RunInfo.WINDOW_START_MILLIS, RunInfo.WINDOW_END_MILLIS, " since the snapshot before");
+    }
+
+    private static byte[] of(SamplingReport report, RunInfo run, String startKey, String endKey, String span)
+            throws IOException {
         PprofBuilder profile = new PprofBuilder();
         profile.sampleType("samples", "count").sampleType("cpu", "milliseconds").defaultSampleType("samples");
+        // The sampler takes a trace of every thread about once a millisecond.
         profile.period("cpu", "milliseconds", 1);
-        profile.times(run.number(RunInfo.START_MILLIS), run.number(RunInfo.END_MILLIS));
+        ProfileHeader.apply(profile, run, startKey, endKey);
         String program = run.text(RunInfo.PROGRAM);
-        if (program != null) profile.comment("CPU samples of " + program);
+        if (program != null) profile.comment("CPU samples of " + program + span);
         Map<String, MethodTotals> methods = new HashMap<>();
         for (MethodTotals method : report.allMethods) methods.put(method.name, method);
         List<CallNode> roots = new ArrayList<>();

@@ -11,7 +11,8 @@ import java.util.Map;
  * as well as where. A type of the histogram with no recorded stack is one
  * sample of the type alone, with the histogram's counts: its objects are
  * live too. The sites carry no lines; methods are named as FrameNames
- * gives them.
+ * gives them. Every sample carries the run's labels (ProfileHeader); after
+ * an attach or a restart the comment says since when objects are counted.
  */
 final class HeapProfile {
     private HeapProfile() {}
@@ -22,7 +23,9 @@ final class HeapProfile {
         PprofBuilder profile = new PprofBuilder();
         profile.sampleType("inuse_objects", "count").sampleType("inuse_space", "bytes");
         profile.defaultSampleType("inuse_space").period("space", "bytes", 1);
-        profile.times(reports.run.number(RunInfo.START_MILLIS), reports.run.number(RunInfo.END_MILLIS));
+        ProfileHeader.apply(profile, reports.run, RunInfo.START_MILLIS, RunInfo.END_MILLIS);
+        String coverage = ViewNotes.heapCoverage(reports.run);
+        if (coverage != null) profile.comment(coverage);
         Map<String, SiteNode> sites = reports.sites;
         FrameNames names = new FrameNames();
         for (Map.Entry<String, SiteNode> site : sites.entrySet()) {

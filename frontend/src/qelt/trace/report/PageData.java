@@ -68,6 +68,7 @@ final class PageData {
         json.member("heapTypes", reports.heap.size());
         json.member("heapMinAge", run.number(RunInfo.HEAP_MIN_AGE));
         json.member("heapNote", run.text(RunInfo.HEAP_NOTE));
+        json.member("heapCoverage", ViewNotes.heapCoverage(run));
         json.endObject();
     }
 

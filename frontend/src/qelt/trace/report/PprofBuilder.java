@@ -53,6 +53,8 @@ final class PprofBuilder {
     private final ProtoWriter strings = new ProtoWriter();
     private final Map<String, Long> stringIds = new HashMap<>();
     private final Map<String, Long> locationIds = new HashMap<>();
+    /** The labels every sample carries after its own, as key, value pairs. */
+    private String[] commonLabels = new String[0];
 
     PprofBuilder() {
         string("");
@@ -130,16 +132,27 @@ final class PprofBuilder {
         return newId;
     }
 
+    /** Text labels, as key, value pairs, that every sample added from now on carries. */
+    PprofBuilder labelEverySample(String... labels) {
+        commonLabels = labels.clone();
+        return this;
+    }
+
     /** A sample: its locations leaf first, one value per sample type, and text labels as key, value pairs. */
     PprofBuilder sample(long[] locationsLeafFirst, long[] values, String... labels) {
         ProtoWriter sample = new ProtoWriter().packed(SAMPLE_LOCATION_ID, locationsLeafFirst);
         sample.packed(SAMPLE_VALUE, values);
+        addLabels(sample, labels);
+        addLabels(sample, commonLabels);
+        fields.message(PROFILE_SAMPLE, sample);
+        return this;
+    }
+
+    private void addLabels(ProtoWriter sample, String[] labels) {
         for (int i = 0; i + 1 < labels.length; i += 2) {
             ProtoWriter label = new ProtoWriter().int64(LABEL_KEY, string(labels[i]));
             sample.message(SAMPLE_LABEL, label.int64(LABEL_STR, string(labels[i + 1])));
         }
-        fields.message(PROFILE_SAMPLE, sample);
-        return this;
     }
 
     /** The profile, gzipped as pprof stores it. */

@@ -27,12 +27,7 @@ public final class ReportRenderer {
         removeEarlier(page);
         for (String export : EXPORTS) removeEarlier(new File(folder, export));
         SavedReports reports = SavedReports.load(folder);
-        try (Writer out = new BufferedWriter(
-                     new OutputStreamWriter(new FileOutputStream(new File(folder, CollapsedStacks.FILE)),
-                             StandardCharsets.UTF_8),
-                     1 << 16)) {
-            CollapsedStacks.write(reports.sampling, out);
-        }
+        writeCollapsed(new File(folder, CollapsedStacks.FILE), reports.sampling);
         write(new File(folder, CpuProfile.FILE), CpuProfile.of(reports.sampling, reports.run));
         write(new File(folder, HeapProfile.FILE), HeapProfile.of(reports));
         String data = PageData.of(reports, EXPORTS);
@@ -46,7 +41,14 @@ public final class ReportRenderer {
         if (file.exists() && !file.delete()) throw new IOException("cannot replace " + file);
     }
 
-    private static void write(File file, byte[] bytes) throws IOException {
+    static void writeCollapsed(File file, SamplingReport sampling) throws IOException {
+        try (Writer out = new BufferedWriter(
+                     new OutputStreamWriter(new FileOutputStream(file), StandardCharsets.UTF_8), 1 << 16)) {
+            CollapsedStacks.write(sampling, out);
+        }
+    }
+
+    static void write(File file, byte[] bytes) throws IOException {
         try (FileOutputStream out = new FileOutputStream(file)) {
             out.write(bytes);
         }

@@ -5,7 +5,8 @@ import java.util.Properties;
 /**
  * What the front end knew about the run when it wrote the reports, from
  * meta.properties: the program, the agent options, the times, the heap's
- * minimum age, the filters and the classes loaded. A folder without the
+ * minimum age, the filters, the classes loaded, the labels of the pprof
+ * samples and, for a snapshot, its window. A folder without the
  * file (reports written by hand or by an older front end) has none of it.
  */
 public final class RunInfo {
@@ -22,6 +23,15 @@ public final class RunInfo {
     public static final String JAVA_VERSION = "java.version";
     /** Set when the heap histogram could not be taken after a collection: what its counts include. */
     public static final String HEAP_NOTE = "heap.note";
+    /** Set when profiling was started by attach or started again: the heap table holds objects from then on. */
+    public static final String HEAP_SINCE = "heap.since";
+    /** The labels of every pprof sample: the service, the host and the process. */
+    public static final String SERVICE = "service";
+    public static final String HOST = "host";
+    public static final String PID = "pid";
+    /** A snapshot's window: the samples of window/ were taken between these. */
+    public static final String WINDOW_START_MILLIS = "window.start.millis";
+    public static final String WINDOW_END_MILLIS = "window.end.millis";
 
     private final Properties properties;
 
@@ -38,6 +48,13 @@ public final class RunInfo {
     long number(String key) {
         Long value = FieldCutter.number(text(key) == null ? null : text(key).trim());
         return value == null ? -1L : value.longValue();
+    }
+
+    /** The service the samples are labelled with: as configured, else the program, else "java". */
+    String service() {
+        String service = text(SERVICE);
+        if (service == null || service.isEmpty()) service = text(PROGRAM);
+        return service == null || service.isEmpty() ? "java" : service;
     }
 
     AgentOptions agentOptions() {

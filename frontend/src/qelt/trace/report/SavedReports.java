@@ -92,7 +92,7 @@ final class SavedReports {
         return texts;
     }
 
-    private static RunInfo readRunInfo(File file) throws IOException {
+    static RunInfo readRunInfo(File file) throws IOException {
         Properties properties = new Properties();
         if (file.isFile()) {
             try (InputStream in = new FileInputStream(file)) {

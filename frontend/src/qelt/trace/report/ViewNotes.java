@@ -1,5 +1,9 @@
 package qelt.trace.report;
 
+import java.time.Instant;
+import java.time.ZoneId;
+import java.time.format.DateTimeFormatter;
+
 /**
  * What a view with no data says instead, worded from the agent options
  * when the run recorded them: a reader should learn how to get the data,
@@ -39,7 +43,20 @@ final class ViewNotes {
         if (!reports.hasHeapFile) return "This folder holds no heap histogram (" + SavedReports.HEAP_FILE + ").";
         long minAge = reports.run.number(RunInfo.HEAP_MIN_AGE);
         String age = minAge > 0 ? " at least " + minAge + " ms old" : "";
-        return "No type held 1,024 bytes or more in live objects" + age + " at shut-down.";
+        return "No type held 1,024 bytes or more in live objects" + age + " when the reports were written.";
+    }
+
+    /**
+     * Since when the heap table counts objects, in local time, or null when
+     * it covers the whole run: a profile started by attach, or started again,
+     * has not seen the objects allocated before.
+     */
+    static String heapCoverage(RunInfo run) {
+        long since = run.number(RunInfo.HEAP_SINCE);
+        if (since < 0) return null;
+        // Made here, not once for all: the time-zone classes are loaded only for a run that needs them.
+        DateTimeFormatter local = DateTimeFormatter.ofPattern("yyyy-MM-dd HH:mm:ss").withZone(ZoneId.systemDefault());
+        return "live objects allocated since " + local.format(Instant.ofEpochMilli(since));
     }
 
     /** Why no allocation site is shown, or null when some are. */

@@ -1,7 +1,9 @@
 /**
  * The report renderer: it reads the agent's text reports of a run
  * (cpu.txt, heap.txt, sites/) and writes report.html and the exports
- * beside them, starting at ReportRenderer. The page's own files, page.html,
+ * beside them, starting at ReportRenderer; for a snapshot folder,
+ * WindowRenderer writes window/, the CPU samples since the snapshot before
+ * (CpuWindow, measured from a CpuBaseline). The page's own files, page.html,
  * page.css and page-*.js, are here too.
  *
  * <p>Some words differ between the agent (its C++ and its reports' fields),

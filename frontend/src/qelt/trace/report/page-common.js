@@ -34,6 +34,11 @@ function heapNote() {
   return el('p', { className: 'note warning heap-note', text: 'Heap histogram: ' + data.summary.heapNote });
 }
 
+// After an attach or a restart the heap table holds only what was allocated since.
+function heapCoverage() {
+  return el('p', { className: 'note heap-coverage', text: 'Heap coverage: ' + data.summary.heapCoverage + ': profiling was started after the JVM (by attach, or again after a stop), so objects allocated before then are not counted.' });
+}
+
 function count(n) {
   return Number(n).toLocaleString('en-US');
 }

@@ -18,6 +18,7 @@ function renderSummary() {
     ['Live objects', count(s.liveObjects) + ' in ' + count(s.heapTypes) + ' types'],
     ['Live bytes', byteSize(s.liveBytes) + (s.liveBytes >= 1024 ? ' (' + count(s.liveBytes) + ' bytes)' : '')],
     ['Heap minimum age', s.heapMinAge >= 0 ? s.heapMinAge + ' ms' : null],
+    ['Heap coverage', s.heapCoverage],
     ['Report folder', s.folder],
   ];
   if (s.heapNote) sectionBody('summary').append(heapNote());

@@ -122,6 +122,7 @@ function restartNote(thread) {
 function renderHeap() {
   const body = sectionBody('heap');
   if (data.summary.heapNote) body.append(heapNote());
+  if (data.summary.heapCoverage) body.append(heapCoverage());
   if (data.notes.heap) {
     body.append(note(data.notes.heap));
     return;
@@ -129,7 +130,7 @@ function renderHeap() {
   const rows = data.heap.rows;
   const largest = rows[0][2];
   const age = data.summary.heapMinAge;
-  body.append(el('p', { className: 'hint', text: 'Live objects at shut-down' + (age > 0 ? ' that were at least ' + age + ' ms old' : age === 0 ? ' of any age (minimum age 0 ms)' : '') + ', by type. ' + data.notes.heapListed + (data.heap.count > rows.length ? ' The ' + count(data.heap.count - rows.length) + ' smallest types of heap.txt are not shown here.' : '') }));
+  body.append(el('p', { className: 'hint', text: 'Live objects when the reports were written' + (age > 0 ? ' that were at least ' + age + ' ms old' : age === 0 ? ' of any age (minimum age 0 ms)' : '') + ', by type. ' + data.notes.heapListed + (data.heap.count > rows.length ? ' The ' + count(data.heap.count - rows.length) + ' smallest types of heap.txt are not shown here.' : '') }));
   const tbody = el('tbody');
   for (const [type, objects, bytes, site] of rows) {
     const bar = el('div', { className: 'bar' });

@@ -16,6 +16,12 @@ final class DecodedProfile {
     final List<String> strings = new ArrayList<>();
     final List<String> sampleTypes = new ArrayList<>();
     final String defaultSampleType;
+    /** The profile's comments, its start and length, and its period as "type/unit" and value. */
+    final List<String> comments = new ArrayList<>();
+    final long timeNanos;
+    final long durationNanos;
+    final String periodType;
+    final long period;
     final List<Sample> samples = new ArrayList<>();
     final Map<Long, String> functionNames = new HashMap<>();
     /** Function names to their system names, the full names the reports give. */
@@ -39,6 +45,14 @@ final class DecodedProfile {
                     + strings.get((int) ProtoReader.scalar(type, 2)));
         }
         defaultSampleType = strings.get((int) ProtoReader.scalar(profile, 14));
+        for (ProtoReader.Field field : ProtoReader.all(profile, 13)) comments.add(strings.get((int) field.value));
+        timeNanos = ProtoReader.scalar(profile, 9);
+        durationNanos = ProtoReader.scalar(profile, 10);
+        List<ProtoReader.Field> periodTypes = ProtoReader.all(profile, 11);
+        List<ProtoReader.Field> type = periodTypes.isEmpty() ? null : periodTypes.get(0).message();
+        periodType = type == null ? null : strings.get((int) ProtoReader.scalar(type, 1)) + "/"
+                + strings.get((int) ProtoReader.scalar(type, 2));
+        period = ProtoReader.scalar(profile, 12);
         for (ProtoReader.Field field : ProtoReader.all(profile, 5)) {
             List<ProtoReader.Field> function = field.message();
             long id = ProtoReader.scalar(function, 1);

@@ -5,7 +5,10 @@ import static org.junit.Assert.assertEquals;
 import static org.junit.Assert.assertNotNull;
 
 import java.io.IOException;
+import java.text.SimpleDateFormat;
 import java.util.Arrays;
+import java.util.Date;
+import java.util.Properties;
 import org.junit.Test;
 
 /** The pprof exports of the small fixture, read back field by field. */
@@ -80,6 +83,54 @@ public class PprofProfilesTest {
         assertEquals(0, cpu.samples.size());
         assertEquals(0, heap.samples.size());
         assertEquals(2, cpu.sampleTypes.size());
+    }
+
+    @Test
+    public void everySampleCarriesTheRunsLabelsAndEachProfileTheRunsSpan() throws IOException {
+        SavedReports reports = Fixtures.load("small");
+        DecodedProfile cpu = new DecodedProfile(CpuProfile.of(reports.sampling, reports.run));
+        DecodedProfile heap = new DecodedProfile(HeapProfile.of(reports));
+        for (DecodedProfile profile : new DecodedProfile[] {cpu, heap}) {
+            assertEquals(1766376000000L * 1_000_000L, profile.timeNanos);
+            assertEquals(4250L * 1_000_000L, profile.durationNanos);
+            for (DecodedProfile.Sample sample : profile.samples) {
+                assertEquals(sample.stack.toString(), "checkout", sample.labels.get("service"));
+                assertEquals(sample.stack.toString(), "build-box", sample.labels.get("host"));
+                assertEquals(sample.stack.toString(), "4242", sample.labels.get("pid"));
+            }
+        }
+        assertEquals("cpu/milliseconds", cpu.periodType);
+        assertEquals(1, cpu.period);
+        assertEquals("each sample keeps its own label beside the run's", "main",
+                cpu.withStack(DRAW, PARSE, RUN).labels.get("thread"));
+    }
+
+    @Test
+    public void theServiceIsTheOneConfiguredElseTheProgramElseJava() {
+        String[][] cases = {
+            // service, program, label
+            {"checkout", "app.Main", "checkout"},
+            {null, "app.Main", "app.Main"},
+            {"", "app.Main", "app.Main"},
+            {null, null, "java"},
+        };
+        for (String[] c : cases) {
+            Properties run = new Properties();
+            if (c[0] != null) run.setProperty(RunInfo.SERVICE, c[0]);
+            if (c[1] != null) run.setProperty(RunInfo.PROGRAM, c[1]);
+            String[] labels = ProfileHeader.labels(new RunInfo(run));
+            assertEquals(Arrays.toString(c), Arrays.asList("service", c[2]), Arrays.asList(labels));
+        }
+    }
+
+    @Test
+    public void afterAnAttachTheHeapProfileSaysSinceWhenObjectsAreCounted() throws IOException {
+        SavedReports reports = Fixtures.load("small");
+        SimpleDateFormat local = new SimpleDateFormat("yyyy-MM-dd HH:mm:ss");
+        String since = "live objects allocated since " + local.format(new Date(1766376000000L));
+        assertEquals(Arrays.asList(since), new DecodedProfile(HeapProfile.of(reports)).comments);
+        assertEquals("a run that covers its whole heap says nothing of it", Arrays.asList(),
+                new DecodedProfile(HeapProfile.of(Fixtures.load("empty"))).comments);
     }
 
     private static int countStacks(DecodedProfile profile, String... leafFirst) {

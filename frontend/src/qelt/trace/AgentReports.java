@@ -1,0 +1,34 @@
+package qelt.trace;
+
+/**
+ * Where the writer takes the agent's reports from: the agent's natives, or,
+ * as a test's seam, reports of the test's own. Each is the agent's bytes,
+ * as they are saved.
+ */
+interface AgentReports {
+    /** The sampling report, or null where the agent could not make it. */
+    byte[] samplingReport();
+
+    /** The heap histogram of the objects at least minAge ms old, settled (HeapSettler). */
+    byte[] heapHistogram(long minAge);
+
+    /** The allocation-site tree of a type, or null when no live object has it. */
+    byte[] allocationSites(String type);
+
+    AgentReports OF_AGENT = new AgentReports() {
+        @Override
+        public byte[] samplingReport() {
+            return Trace.getSamplingData();
+        }
+
+        @Override
+        public byte[] heapHistogram(long minAge) {
+            return HeapSettler.settledHistogram(minAge);
+        }
+
+        @Override
+        public byte[] allocationSites(String type) {
+            return Trace.getAllocationSites(Bytes.of(type));
+        }
+    };
+}

@@ -1,0 +1,88 @@
+package qelt.trace;
+
+import java.io.File;
+import java.util.Collections;
+
+/**
+ * The reports of a running JVM, for the agent's host: the start of
+ * profiling, a dump, a snapshot, and the front end's part of the status.
+ * The host calls them through Trace from threads of its own (the attach
+ * listener, its schedule thread); each write holds ReportWriter.LOCK, as the
+ * exit's does, so one runs at a time. None of them throws.
+ */
+final class LiveReports {
+    private LiveReports() {}
+
+    private static final String SHUTTING_DOWN = "Quarnel: the JVM is shutting down, and its reports are written";
+
+    /** Replaced at each start; written under the lock, read without it for the status. */
+    private static volatile Snapshots snapshots = new Snapshots(Trace.LOADED_MILLIS, AgentReports.OF_AGENT);
+
+    static void profilingStarted(String settings, boolean attached) {
+        try {
+            synchronized (ReportWriter.LOCK) {
+                long now = System.currentTimeMillis();
+                Settings.started(settings);
+                ProfilingStart.begin(now, attached);
+                snapshots = new Snapshots(now, AgentReports.OF_AGENT);
+            }
+        } catch (RuntimeException | LinkageError | VirtualMachineError failure) {
+            WriteLog.say("Quarnel: could not take the start of profiling: " + failure);
+        }
+    }
+
+    /** Every report and report.html into directory (null or "": the configured folder). */
+    static String dump(String directory) {
+        try {
+            synchronized (ReportWriter.LOCK) {
+                if (ReportWriter.exited()) return WriteLog.toldError(SHUTTING_DOWN);
+                File folder = directory == null || directory.isEmpty() ? Settings.outputDirectory()
+                        : new File(directory);
+                WriteLog log = new WriteLog(true);
+                File page = ReportWriter.writeInto(folder.getAbsoluteFile(), System.currentTimeMillis(),
+                        Collections.<String, String>emptyMap(), AgentReports.OF_AGENT, log);
+                // Every line is told already.
+                return page != null && !log.failedAny() ? "ok " + page : "error " + log.firstFailure();
+            }
+        } catch (RuntimeException | LinkageError | VirtualMachineError failure) {
+            return WriteLog.toldError("Quarnel: could not write the reports: " + failure);
+        }
+    }
+
+    static String snapshot() {
+        try {
+            synchronized (ReportWriter.LOCK) {
+                if (ReportWriter.exited()) return WriteLog.toldError(SHUTTING_DOWN);
+                StartSettings settings = Settings.start();
+                return snapshots.take(settings.out(), settings.keep(), System.currentTimeMillis());
+            }
+        } catch (RuntimeException | LinkageError | VirtualMachineError failure) {
+            return WriteLog.toldError("Quarnel: could not take a snapshot: " + failure);
+        }
+    }
+
+    static long snapshotIntervalMillis() {
+        try {
+            return Settings.start().intervalMillis();
+        } catch (RuntimeException | VirtualMachineError failure) {
+            return 0;
+        }
+    }
+
+    /** "reports to /abs/out, snapshots every 5 s (3 written)". */
+    static String statusText() {
+        StartSettings settings = Settings.start();
+        long interval = settings.intervalMillis() / 1000;
+        int written = snapshots.written();
+        String reports = "reports to " + settings.out().getAbsolutePath();
+        if (interval > 0) return reports + ", snapshots every " + interval + " s (" + written + " written)";
+        return reports + ", no snapshots" + (written > 0 ? " (" + written + " written)" : "");
+    }
+
+    /** "out=/abs/out;interval=5;snapshots=3". */
+    static String statusFields() {
+        StartSettings settings = Settings.start();
+        return "out=" + settings.out().getAbsolutePath() + ";interval=" + settings.intervalMillis() / 1000
+                + ";snapshots=" + snapshots.written();
+    }
+}

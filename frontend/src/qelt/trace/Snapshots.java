@@ -1,0 +1,79 @@
+package qelt.trace;
+
+import java.io.File;
+import java.io.IOException;
+import java.util.HashMap;
+import java.util.Map;
+import qelt.trace.report.CpuBaseline;
+import qelt.trace.report.RunInfo;
+import qelt.trace.report.WindowRenderer;
+
+/**
+ * The snapshots of one profile: each a folder of OUT/snapshots/ with the
+ * cumulative reports, as a dump writes them, and window/, the CPU samples
+ * since the snapshot before (the first: since profiling started). The
+ * cumulative call trees of the last snapshot whose window was written are
+ * kept as the next window's baseline; a snapshot that fails before its
+ * window leaves the baseline as it was, so the next window spans both.
+ *
+ * <p>Callers hold ReportWriter.LOCK.
+ */
+final class Snapshots {
+    private final AgentReports agent;
+    private CpuBaseline baseline = CpuBaseline.EMPTY;
+    private long windowStart;
+    /** Read without the lock, for the status. */
+    private volatile int written;
+
+    /** A profile that started at this time, whose reports come from agent. */
+    Snapshots(long startMillis, AgentReports agent) {
+        this.agent = agent;
+        windowStart = startMillis;
+    }
+
+    int written() {
+        return written;
+    }
+
+    /**
+     * Takes a snapshot at this time into out/snapshots/, then removes the
+     * oldest beyond keep. Returns "ok FOLDER", or "error LINE" after telling
+     * the line: one line for the whole snapshot.
+     */
+    String take(File out, int keep, long now) {
+        File parent = new File(out.getAbsoluteFile(), SnapshotFolders.FOLDER);
+        File folder;
+        try {
+            folder = SnapshotFolders.create(parent, now);
+        } catch (IOException | RuntimeException failure) {
+            return WriteLog.toldError("Quarnel: could not take a snapshot: " + failure.getMessage());
+        }
+        WriteLog log = new WriteLog(false);
+        write(folder, now, log);
+        for (File left : SnapshotFolders.prune(parent, keep)) {
+            WriteLog.say("Quarnel: could not remove the old snapshot " + left);
+        }
+        if (!log.failedAny()) {
+            written++;
+            return "ok " + folder;
+        }
+        String more = log.failures() > 1 ? " (and " + (log.failures() - 1) + " more)" : "";
+        return WriteLog.toldError("Quarnel: the snapshot " + folder + " is not complete: " + log.firstFailure()
+                + more);
+    }
+
+    /** The window comes before the page: the page takes the most memory and is the likelier to fail. */
+    private void write(File folder, long now, WriteLog log) {
+        Map<String, String> window = new HashMap<>();
+        window.put(RunInfo.WINDOW_START_MILLIS, Long.toString(windowStart));
+        window.put(RunInfo.WINDOW_END_MILLIS, Long.toString(now));
+        if (!ReportWriter.writeReports(folder, now, window, agent, log)) return;
+        try {
+            baseline = WindowRenderer.render(folder, baseline);
+            windowStart = now;
+        } catch (IOException | RuntimeException | VirtualMachineError failure) {
+            log.failed("Quarnel: could not write " + WindowRenderer.FOLDER + "/: " + failure);
+        }
+        ReportWriter.render(folder, log);
+    }
+}

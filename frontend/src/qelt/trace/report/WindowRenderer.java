@@ -1,0 +1,33 @@
+package qelt.trace.report;
+
+import java.io.File;
+import java.io.IOException;
+
+/**
+ * window/ of a snapshot folder: cpu.collapsed and cpu.pb.gz of the samples
+ * taken since the snapshot before (CpuWindow), from the folder's cpu.txt
+ * and the baseline that snapshot left. The window's times are in the
+ * folder's meta.properties.
+ */
+public final class WindowRenderer {
+    private WindowRenderer() {}
+
+    public static final String FOLDER = "window";
+
+    /** Writes folder/window/ and returns the baseline of the next window: this folder's cpu.txt. */
+    public static CpuBaseline render(File folder, CpuBaseline previous) throws IOException {
+        String cpu = SavedReports.readIfThere(new File(folder, SavedReports.CPU_FILE));
+        if (cpu == null) throw new IOException("no " + SavedReports.CPU_FILE + " to take the window from");
+        SamplingReport report = SamplingReportParser.parse(cpu);
+        RunInfo run = SavedReports.readRunInfo(new File(folder, RunInfo.FILE));
+        CpuBaseline later = CpuBaseline.of(report);
+        SamplingReport window = CpuWindow.between(previous, later, report.allMethods);
+        File windowFolder = new File(folder, FOLDER);
+        if (!windowFolder.isDirectory() && !windowFolder.mkdirs()) {
+            throw new IOException("cannot create " + windowFolder);
+        }
+        ReportRenderer.writeCollapsed(new File(windowFolder, CollapsedStacks.FILE), window);
+        ReportRenderer.write(new File(windowFolder, CpuProfile.FILE), CpuProfile.ofWindow(window, run));
+        return later;
+    }
+}

@@ -1,0 +1,126 @@
+package qelt.trace;
+
+import static org.junit.Assert.assertEquals;
+import static org.junit.Assert.assertTrue;
+
+import java.io.File;
+import java.io.FileInputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.Collections;
+import java.util.List;
+import java.util.Properties;
+import org.junit.Rule;
+import org.junit.Test;
+import org.junit.rules.TemporaryFolder;
+import qelt.trace.report.CpuText;
+
+/** A run of snapshots on reports of the test's own, as the agent would give them. */
+public class SnapshotsTest {
+    private static final long START = 1766376000000L;
+    private static final String PARSE = "app.M.run;app.P.parse";
+    private static final String DRAW = "app.M.run;app.R.draw";
+
+    @Rule
+    public TemporaryFolder temporary = new TemporaryFolder();
+
+    /** The cumulative sampling report it is given, or none; a small heap of one type. */
+    private static final class GivenReports implements AgentReports {
+        String cpu;
+
+        @Override
+        public byte[] samplingReport() {
+            return cpu == null ? null : Bytes.of(cpu);
+        }
+
+        @Override
+        public byte[] heapHistogram(long minAge) {
+            return Bytes.of("app.Record 10 2048\n");
+        }
+
+        @Override
+        public byte[] allocationSites(String type) {
+            return Bytes.of("??? 10 2048 0 0\n+\napp.M.run(()V) 10 2048 10 2048\n+\n-\n-\n");
+        }
+    }
+
+    @Test
+    public void eachWindowHoldsTheSamplesSinceTheLastSnapshotWritten() throws Exception {
+        File out = temporary.getRoot();
+        GivenReports agent = new GivenReports();
+        Snapshots snapshots = new Snapshots(START, agent);
+        long second = START + 1000;
+
+        agent.cpu = new CpuText().add("main", PARSE, 3).text();
+        File first = folderOf(snapshots.take(out, 3, second));
+        assertEquals(Arrays.asList("app.M.run;app.P.parse 3"), window(first));
+        assertEquals(Arrays.asList(START, second), windowTimes(first));
+
+        // In the same second: a name of its own, and only what grew since.
+        agent.cpu = new CpuText().add("main", PARSE, 5).add("main", DRAW, 1).text();
+        File sameSecond = folderOf(snapshots.take(out, 3, second + 400));
+        assertEquals(first.getName() + "-2", sameSecond.getName());
+        assertEquals(Arrays.asList("app.M.run;app.P.parse 2", "app.M.run;app.R.draw 1"), window(sameSecond));
+
+        // No sampling report: told in one line, and the window's baseline stays.
+        agent.cpu = null;
+        List<String> reply = new ArrayList<>();
+        List<String> told = StandardError.linesDuring(() -> reply.add(snapshots.take(out, 3, second + 2000)));
+        assertEquals(1, told.size());
+        assertEquals("error " + told.get(0).substring("Quarnel: ".length()), reply.get(0));
+        assertTrue(told.get(0), told.get(0).matches("Quarnel: the snapshot .* is not complete: could not write "
+                + "cpu.txt: the agent gave no report \\(and 1 more\\)"));
+
+        agent.cpu = new CpuText().add("main", PARSE, 6).add("main", DRAW, 4).text();
+        File afterFailure = folderOf(snapshots.take(out, 3, second + 3000));
+        assertEquals(Arrays.asList("app.M.run;app.P.parse 1", "app.M.run;app.R.draw 3"), window(afterFailure));
+        assertEquals(Arrays.asList(second + 400, second + 3000), windowTimes(afterFailure));
+
+        assertEquals(3, snapshots.written());
+        List<String> kept = Arrays.asList(new File(out, SnapshotFolders.FOLDER).list());
+        Collections.sort(kept);
+        assertEquals("the oldest beyond three went", 3, kept.size());
+        assertTrue(kept.toString(), !kept.contains(first.getName()) && kept.contains(afterFailure.getName()));
+        for (String report : new String[] {"cpu.txt", "heap.txt", "sites/app.Record.txt", "report.html",
+            "cpu.pb.gz", "heap.pb.gz", "window/cpu.pb.gz"}) {
+            assertTrue(report, new File(afterFailure, report).isFile());
+        }
+    }
+
+    @Test
+    public void aSnapshotThatCannotHaveAFolderSaysSo() throws Exception {
+        File notAFolder = temporary.newFile("out");
+        List<String> reply = new ArrayList<>();
+        List<String> told = StandardError.linesDuring(
+                () -> reply.add(new Snapshots(START, new GivenReports()).take(notAFolder, 3, START)));
+        assertEquals(Arrays.asList("Quarnel: could not take a snapshot: cannot create "
+                + new File(notAFolder, "snapshots")), told);
+        assertEquals("error could not take a snapshot: cannot create " + new File(notAFolder, "snapshots"),
+                reply.get(0));
+    }
+
+    private static File folderOf(String reply) {
+        assertTrue(reply, reply.startsWith("ok /"));
+        return new File(reply.substring(3));
+    }
+
+    private static List<String> window(File snapshot) throws IOException {
+        byte[] collapsed = Files.readAllBytes(new File(snapshot, "window/cpu.collapsed").toPath());
+        List<String> lines = new ArrayList<>(Arrays.asList(new String(collapsed, StandardCharsets.UTF_8).split("\n")));
+        Collections.sort(lines);
+        return lines;
+    }
+
+    private static List<Long> windowTimes(File snapshot) throws IOException {
+        Properties meta = new Properties();
+        try (InputStream in = new FileInputStream(new File(snapshot, "meta.properties"))) {
+            meta.load(in);
+        }
+        return Arrays.asList(Long.valueOf(meta.getProperty("window.start.millis")),
+                Long.valueOf(meta.getProperty("window.end.millis")));
+    }
+}

@@ -1,0 +1,63 @@
+// Profiling stopped on a JVM that runs on, and begun again as a fresh profile.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "agent/profiling_control.h"
+#include "agent_fixture.h"
+#include "heap_scenario.h"
+#include "sampling/sampler_thread.h"
+
+namespace {
+const jobjectID kA = sim::objectId(1);
+
+bool enabled(const std::vector<jint>& events, jint event) {
+    return std::find(events.begin(), events.end(), event) != events.end();
+}
+}  // namespace
+
+class ProfilingControlTest : public AgentTest {
+protected:
+    void SetUp() override {
+        AgentTest::SetUp();
+        loadAndInit("3,10,0");
+        heap::loadClass(vm(), kA, "pkg.A", {{sim::methodId(1), "make"}});
+        heap::allocFrom(vm(), mainEnv(), {{3, sim::methodId(1)}}, sim::objectId(100), kA, 0, 4096);
+    }
+    void TearDown() override {
+        pauseSampling(false);
+        AgentTest::TearDown();
+    }
+    std::string histogram() { return text(Java_qelt_trace_Trace_getHeapInfo(mainEnv(), nullptr, 0)); }
+};
+
+TEST_F(ProfilingControlTest, AStopEndsTheProfilingEventsAndKeepsWhatWasRecorded) {
+    stopProfiling();
+    std::vector<jint> events = vm().enabledEvents();
+    for (jint off : {JVMPI_EVENT_OBJECT_ALLOC, JVMPI_EVENT_CLASS_LOAD_HOOK, JVMPI_EVENT_MONITOR_WAIT})
+        EXPECT_FALSE(enabled(events, off)) << off;
+    // Classes and threads are still registered, and the table still learns of frees.
+    for (jint on : {JVMPI_EVENT_CLASS_LOAD, JVMPI_EVENT_THREAD_START, JVMPI_EVENT_OBJECT_FREE})
+        EXPECT_TRUE(enabled(events, on)) << on;
+    EXPECT_TRUE(samplingPaused());
+    EXPECT_EQ(histogram(), "pkg.A 1 4096\n");
+    EXPECT_EQ(profilingCounts().liveObjects, 1u);
+}
+
+TEST_F(ProfilingControlTest, AStartAgainBeginsAFreshProfileWithItsOwnOptions) {
+    stopProfiling();
+    restartProfiling("2,10,1");
+    EXPECT_EQ(histogram(), "");
+    EXPECT_EQ(profilingCounts().liveObjects, 0u);
+    std::vector<jint> events = vm().enabledEvents();
+    EXPECT_TRUE(enabled(events, JVMPI_EVENT_OBJECT_ALLOC));
+    EXPECT_FALSE(enabled(events, JVMPI_EVENT_CLASS_LOAD_HOOK));
+    EXPECT_FALSE(samplingPaused());
+    // Sampling asked for now, and not at the first start: its thread starts, once.
+    EXPECT_EQ(vm().systemThreads().size(), 1u);
+    stopProfiling();
+    restartProfiling("2,10,1");
+    EXPECT_EQ(vm().systemThreads().size(), 1u);
+    heap::allocFrom(vm(), mainEnv(), {{3, sim::methodId(1)}}, sim::objectId(101), kA, 0, 2048);
+    EXPECT_EQ(histogram(), "pkg.A 1 2048\n");
+}
