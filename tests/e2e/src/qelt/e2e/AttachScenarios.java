@@ -5,6 +5,7 @@ import java.io.IOException;
 import java.io.StringReader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
+import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Collections;
 import java.util.List;
@@ -106,7 +107,7 @@ final class AttachScenarios {
             for (File folder : new File[] {first, second}) {
                 JvmRun dump = target.quarnel("dump", target.pid(), "--out", folder.getPath());
                 if (!QuarnelClient.succeeded(dump, "quarnel dump --out " + folder.getName(), check)) return;
-                fifty[folder == first ? 0 : 1] = complete(folder, check).allMethodsCount(TargetJvm.MAIN + ".fifty(");
+                fifty[folder == first ? 0 : 1] = complete(folder, true, check).allMethodsCount(TargetJvm.MAIN + ".fifty(");
             }
             check.that(fifty[0] > 0 && fifty[1] >= fifty[0],
                     "samples of fifty: " + fifty[0] + " in the first dump, " + fifty[1] + " in the second");
@@ -120,7 +121,7 @@ final class AttachScenarios {
             if (!Scenarios.ranCleanly(run, 0, check)) return;
             check.equal(output(0), Diagnostics.withoutMonitorLines(run.stdout), "program output");
             File atExit = new File(run.directory, "reports");
-            complete(atExit, check);
+            complete(atExit, true, check);
             long since = heapSince(atExit, check);
             check.that(since >= restart, "heap.since at exit is " + since + ", before the second start at " + restart);
         }
@@ -138,14 +139,7 @@ final class AttachScenarios {
      * a command the agent does not know (sent by jcmd, which tells nothing of the reply).
      */
     static void attachErrors(Setup setup, Check check) throws Exception {
-        QuarnelClient client = new QuarnelClient(setup, new File(setup.work, "no-jvm"));
-        Process sleep = new ProcessBuilder("sleep", "30").start();
-        try {
-            String pid = Long.toString(sleep.pid());
-            QuarnelClient.refused(client.run("status", pid), "quarnel status on sleep", pid, check);
-        } finally {
-            sleep.destroyForcibly().waitFor();
-        }
+        notAJvm(setup, check);
         try (TargetJvm target = TargetJvm.start(setup, new File(setup.work, "run"), Collections.emptyList())) {
             target.awaitFile("ready");
             JvmRun start = target.quarnel("start", target.pid(), "--options", "0,10,1", "--out",
@@ -165,14 +159,29 @@ final class AttachScenarios {
             File after = new File(target.directory, "after-errors");
             if (QuarnelClient.succeeded(target.quarnel("dump", target.pid(), "--out", after.getPath()),
                     "quarnel dump after the errors", check))
-                complete(after, check);
+                complete(after, false, check);
             endsAsItWould(target, 0, check);
         }
     }
 
+    /** profile on a process that is no JVM is refused, and the process is left alone. */
+    private static void notAJvm(Setup setup, Check check) throws Exception {
+        File directory = new File(setup.work, "no-jvm");
+        Process sleep = new ProcessBuilder("sleep", "30").start();
+        try {
+            String pid = Long.toString(sleep.pid());
+            JvmRun profile = new QuarnelClient(setup, directory).run("profile", pid, "--duration", "1s", "--out",
+                    new File(directory, "profile").getAbsolutePath());
+            QuarnelClient.refused(profile, "quarnel profile on sleep", pid, check);
+            if (!sleep.isAlive()) check.fail("quarnel profile on sleep ended it, status " + sleep.exitValue());
+        } finally {
+            sleep.destroyForcibly().waitFor();
+        }
+    }
+
     /**
-     * A folder under a regular file, which no one can make, and one under a read-only directory,
-     * where that holds for this user (not for root).
+     * A folder under a regular file, which no one can make, and one under a read-only directory: one
+     * made so, or for root, whom that does not stop, /sys.
      */
     private static List<File> unwritableFolders(File directory) throws IOException {
         File file = new File(directory, "a-file");
@@ -180,13 +189,18 @@ final class AttachScenarios {
         File readOnly = new File(directory, "read-only");
         Files.createDirectories(readOnly.toPath());
         readOnly.setWritable(false, false);
-        File probe = new File(readOnly, "probe");
-        if (probe.mkdir()) {
-            probe.delete();
-            System.out.println("attach-errors: a read-only directory is writable for this user; its case is not run");
-            return Collections.singletonList(new File(file, "reports"));
+        List<File> folders = new ArrayList<>(Collections.singletonList(new File(file, "reports")));
+        for (File candidate : new File[] {readOnly, new File("/sys")}) {
+            File probe = new File(candidate, "quarnel-probe");
+            if (probe.mkdir()) {
+                probe.delete();
+                continue;
+            }
+            folders.add(new File(candidate, "quarnel-reports"));
+            return folders;
         }
-        return Arrays.asList(new File(file, "reports"), new File(readOnly, "reports"));
+        System.out.println("attach-errors: no read-only directory for this user; that case is not run");
+        return folders;
     }
 
     /** jcmd JVMTI.agent_load with a command string the agent does not know: one line on the target's stderr. */
@@ -197,11 +211,8 @@ final class AttachScenarios {
             return;
         }
         int before = target.stderr().length();
-        File directory = new File(target.directory, "jcmd");
-        Files.createDirectories(directory.toPath());
-        JvmRun.startCommand(directory, Arrays.asList(jcmd.getPath(), target.pid(), "JVMTI.agent_load",
-                new File(setup.agent).getAbsolutePath(), "frobnicate"), Collections.emptyMap())
-                .finish(QuarnelClient.TIMEOUT_SECONDS);
+        target.tool("jcmd", Arrays.asList(jcmd.getPath(), target.pid(), "JVMTI.agent_load",
+                new File(setup.agent).getAbsolutePath(), "frobnicate"));
         String told = target.stderr().substring(before);
         long lines = Arrays.stream(told.split("\n")).filter(line -> line.startsWith("Quarnel:")).count();
         check.that(lines == 1 && told.contains("frobnicate"),
@@ -218,9 +229,16 @@ final class AttachScenarios {
         return "attach target: 3 workers done, " + kept + " objects kept\n";
     }
 
-    /** The four reports are there, and cpu.txt and heap.txt read without a fault; gives cpu.txt. */
-    private static CpuReport complete(File folder, Check check) throws IOException {
-        for (String name : REPORTS) check.that(new File(folder, name).length() > 0, "no " + name + " in " + folder);
+    /**
+     * The four reports are there, cpu.txt and heap.txt read without a fault, and heap.txt is empty
+     * only when heap tracking is off; gives cpu.txt.
+     */
+    private static CpuReport complete(File folder, boolean heapTracked, Check check) throws IOException {
+        for (String name : REPORTS) {
+            File file = new File(folder, name);
+            boolean mayBeEmpty = name.equals("heap.txt") && !heapTracked;
+            check.that(file.isFile() && (mayBeEmpty || file.length() > 0), "no " + name + " in " + folder);
+        }
         CpuReport cpu = CpuReport.parse(report(folder, "cpu.txt", check));
         check.addAll(cpu.problems);
         check.addAll(HeapReport.parse(report(folder, "heap.txt", check)).problems);

@@ -2,6 +2,8 @@ package qelt.e2e;
 
 import java.io.File;
 import java.io.IOException;
+import java.nio.file.Files;
+import java.util.Collections;
 import java.util.List;
 
 /**
@@ -59,10 +61,26 @@ final class TargetJvm implements AutoCloseable {
 
     /** Runs quarnel with these arguments; the target's stacks are kept if it does not end. */
     JvmRun quarnel(String... args) throws IOException, InterruptedException {
+        return whileAlive(() -> client.run(args), "quarnel " + String.join(" ", args));
+    }
+
+    /** Runs a JDK tool (jcmd) in a folder of the target's, as quarnel above. */
+    JvmRun tool(String name, List<String> command) throws IOException, InterruptedException {
+        File folder = new File(directory, name);
+        Files.createDirectories(folder.toPath());
+        return whileAlive(() -> JvmRun.startCommand(folder, command, Collections.emptyMap())
+                .finish(QuarnelClient.TIMEOUT_SECONDS), String.join(" ", command));
+    }
+
+    private interface Command {
+        JvmRun run() throws IOException, InterruptedException;
+    }
+
+    private JvmRun whileAlive(Command command, String what) throws IOException, InterruptedException {
         try {
-            return client.run(args);
+            return command.run();
         } catch (JvmRun.TimedOut timedOut) {
-            throw hang("quarnel " + String.join(" ", args) + " " + timedOut.getMessage());
+            throw hang(what + ": " + timedOut.getMessage());
         }
     }
 
