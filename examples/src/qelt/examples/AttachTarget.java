@@ -18,7 +18,9 @@ import java.util.concurrent.TimeUnit;
  * {@code kept}; when {@code finish} appears it stops its workers, prints one line and ends.
  *
  * <p>It kept {@link #KEPT_BEFORE} objects of the same class at its start: a heap table begun by a
- * later attach holds only the others.
+ * later attach holds only the others. Those are made on a thread of their own, started when asked:
+ * on JDK 17 a thread that ran before an attach has its next allocation sample point drawn already,
+ * 512 KiB on on average, and what it allocates before it gets there is not seen.
  *
  * <p>Usage: AttachTarget control-folder
  */
@@ -62,7 +64,9 @@ public final class AttachTarget {
         write(control, "ready", String.join("\n", names) + "\n");
         while (!new File(control, "finish").exists()) {
             if (keptAfter == null && new File(control, "keep").exists()) {
-                keptAfter = keep(KEPT);
+                Thread keeper = new Thread(() -> keptAfter = keep(KEPT), "keeper");
+                keeper.start();
+                keeper.join();
                 write(control, "kept", keptAfter.length + "\n");
             }
             Thread.sleep(POLL_MILLIS);
