@@ -7,35 +7,45 @@ import java.util.Collections;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
-/** go tool pprof on a snapshot's window: it reads the file and finds the samples, the duration and the pid. */
+/** go tool pprof on a snapshot's window: it reads the file, its samples, their labels and its duration. */
 final class PprofTool {
     private PprofTool() {}
 
     private static final long TIMEOUT_SECONDS = 120;
-    private static final Pattern SAMPLE = Pattern.compile("^ +(\\d+) +\\d+: ", Pattern.MULTILINE);
+    /** -raw's sample: its values, then its locations; its labels, key:[value], on the next line. */
+    private static final Pattern SAMPLE = Pattern.compile(" +(\\d+) +\\d+: .*");
     /** -top's header: "Duration: 1.01s, Total samples = ..." */
     private static final Pattern DURATION = Pattern.compile("Duration: ([0-9.]+)(ns|us|ms|s|mins|hrs)?,");
 
-    /** Reads snapshots/name/window/cpu.pb.gz of a target with this pid, pprof's output going to directory. */
-    static void readsWindow(File directory, File snapshots, String name, String pid, Check check) throws Exception {
+    /**
+     * Reads snapshot/window/cpu.pb.gz of the target with this pid, pprof's output going to directory:
+     * the samples of window/cpu.collapsed, each labelled with the pid, and the window's duration, as
+     * its meta.properties gives it (pprof shows hundredths of a second).
+     */
+    static void readsWindow(File directory, File snapshot, String pid, double windowSeconds, Check check)
+            throws Exception {
         File go = onPath("go");
         if (go == null) {
             System.out.println("schedule: go is not on the PATH; no window's cpu.pb.gz is read by pprof");
             return;
         }
-        File snapshot = new File(snapshots, name);
         File window = new File(snapshot, "window/cpu.pb.gz");
         String raw = pprof(go, directory, "-raw", window, check);
-        long samples = 0;
-        for (Matcher sample = SAMPLE.matcher(raw); sample.find();) samples += Long.parseLong(sample.group(1));
+        long samples = 0, labelled = 0;
+        String[] lines = raw.split("\n");
+        for (int i = 0; i < lines.length; i++) {
+            Matcher sample = SAMPLE.matcher(lines[i]);
+            if (!sample.matches()) continue;
+            long count = Long.parseLong(sample.group(1));
+            samples += count;
+            if (i + 1 < lines.length && lines[i + 1].contains(" pid:[" + pid + "]")) labelled += count;
+        }
         check.equal(CollapsedStacks.total(new File(snapshot, "window/cpu.collapsed"), check), samples,
-                "samples of snapshot " + name + "'s window in cpu.pb.gz (pprof -raw) and in cpu.collapsed");
-        check.that(raw.contains("pid:[" + pid + "]"), "pprof -raw shows no pid:[" + pid + "] label in " + window);
-        double windowSeconds = seconds(pprof(go, directory, "-top", window, check), window, check);
-        double allSeconds = seconds(pprof(go, directory, "-top", new File(snapshot, "cpu.pb.gz"), check),
-                new File(snapshot, "cpu.pb.gz"), check);
-        check.that(windowSeconds > 0 && windowSeconds <= allSeconds, "pprof -top gives the window of " + name
-                + " " + windowSeconds + " s, the whole profile " + allSeconds + " s");
+                "samples of " + window + " (pprof -raw) and of window/cpu.collapsed");
+        check.equal(samples, labelled, "samples of " + window + " labelled pid:[" + pid + "]");
+        double seconds = seconds(pprof(go, directory, "-top", window, check), window, check);
+        check.that(Math.abs(seconds - windowSeconds) <= 0.05, "pprof -top gives " + window + " " + seconds
+                + " s, meta.properties " + windowSeconds + " s");
     }
 
     private static String pprof(File go, File directory, String format, File profile, Check check) throws Exception {

@@ -2,11 +2,17 @@ package qelt.e2e;
 
 import java.io.File;
 import java.io.IOException;
+import java.io.StringReader;
 import java.text.ParseException;
 import java.text.SimpleDateFormat;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.HashMap;
+import java.util.HashSet;
 import java.util.List;
+import java.util.Map;
+import java.util.Properties;
+import java.util.Set;
 import java.util.TreeSet;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
@@ -14,7 +20,7 @@ import java.util.regex.Pattern;
 /**
  * A snapshot a second (qelt.trace.interval=1) under out/snapshots/, each folder named by its time and
  * holding the cumulative reports and the window since the snapshot before. With all kept the windows
- * add up to the last snapshot's total; with keep=2 only the two newest are left; pprof reads a window.
+ * tile the profile; with keep=2 only the two newest are left; pprof reads a window.
  * The test watches the folder while the target runs and tells it to finish after the fourth snapshot.
  */
 final class ScheduledSnapshots {
@@ -43,9 +49,12 @@ final class ScheduledSnapshots {
         if (all != null) {
             check.that(all.left.containsAll(all.seen), "with keep=1000 snapshots were removed: saw " + all.seen
                     + ", left " + all.left);
-            windowsAddUp(all, check);
-            File runDirectory = all.snapshots.getParentFile().getParentFile();
-            PprofTool.readsWindow(runDirectory, all.snapshots, all.left.get(all.left.size() - 1), all.pid, check);
+            windowsTile(all, check);
+            File last = new File(all.snapshots, all.left.get(all.left.size() - 1));
+            Properties meta = meta(last, check);
+            double seconds = (Long.parseLong(meta.getProperty("window.end.millis", "0"))
+                    - Long.parseLong(meta.getProperty("window.start.millis", "0"))) / 1000.0;
+            PprofTool.readsWindow(all.snapshots.getParentFile().getParentFile(), last, all.pid, seconds, check);
         }
         Observed two = observe(setup, 2, check);
         if (two != null) {
@@ -103,21 +112,49 @@ final class ScheduledSnapshots {
     }
 
     /**
-     * The windows are the differences of cumulative trees: with all kept they add up to the last
-     * snapshot's cumulative samples, give or take the samples of one second.
+     * Each window is the difference of its snapshot's cumulative samples and the one's before, stack by
+     * stack, and spans the time from that one on (from the start for the first): the windows tile the
+     * profile, and their samples add up to the last snapshot's.
      */
-    private static void windowsAddUp(Observed observed, Check check) throws IOException {
-        long windows = 0, largest = 0;
+    private static void windowsTile(Observed observed, Check check) throws IOException {
+        Map<String, Long> before = new HashMap<>();
+        String windowEnd = null;
+        long windows = 0;
         for (String name : observed.left) {
-            long window = CollapsedStacks.total(new File(observed.snapshots, name + "/window/cpu.collapsed"), check);
-            check.that(window > 0, "the window of snapshot " + name + " has no samples");
-            windows += window;
-            largest = Math.max(largest, window);
+            File snapshot = new File(observed.snapshots, name);
+            Map<String, Long> cumulative = CollapsedStacks.read(new File(snapshot, "cpu.collapsed"), check);
+            Map<String, Long> window = CollapsedStacks.read(new File(snapshot, "window/cpu.collapsed"), check);
+            check.that(!window.isEmpty(), "the window of snapshot " + name + " has no samples");
+            List<String> wrong = new ArrayList<>();
+            for (String stack : union(cumulative.keySet(), before.keySet())) {
+                long expected = cumulative.getOrDefault(stack, 0L) - before.getOrDefault(stack, 0L);
+                if (window.getOrDefault(stack, 0L) != expected) wrong.add(window.get(stack) + " not " + expected
+                        + " of " + stack);
+            }
+            for (String stack : window.keySet()) if (!cumulative.containsKey(stack)) wrong.add("no such stack " + stack);
+            check.that(wrong.isEmpty(), "the window of snapshot " + name + " is not its samples since the one before: "
+                    + wrong.subList(0, Math.min(3, wrong.size())));
+            Properties meta = meta(snapshot, check);
+            String start = windowEnd != null ? windowEnd : meta.getProperty("start.millis");
+            check.equal(String.valueOf(start), String.valueOf(meta.getProperty("window.start.millis")),
+                    "the window of snapshot " + name + " begins where the one before ended");
+            windowEnd = meta.getProperty("window.end.millis");
+            windows += CollapsedStacks.total(window);
+            before = cumulative;
         }
-        String last = observed.left.get(observed.left.size() - 1);
-        long total = CollapsedStacks.total(new File(observed.snapshots, last + "/cpu.collapsed"), check);
-        check.that(Math.abs(windows - total) <= largest, "the windows of " + observed.left + " hold " + windows
-                + " samples, the last snapshot " + total + " (a window holds up to " + largest + ")");
+        check.equal(CollapsedStacks.total(before), windows, "the windows' samples, as the last snapshot's");
+    }
+
+    private static Set<String> union(Set<String> some, Set<String> others) {
+        Set<String> all = new HashSet<>(some);
+        all.addAll(others);
+        return all;
+    }
+
+    private static Properties meta(File snapshot, Check check) throws IOException {
+        Properties meta = new Properties();
+        meta.load(new StringReader(AttachScenarios.report(snapshot, "meta.properties", check)));
+        return meta;
     }
 
     private static List<String> folders(File snapshots) {
