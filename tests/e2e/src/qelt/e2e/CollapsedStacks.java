@@ -2,37 +2,26 @@ package qelt.e2e;
 
 import java.io.File;
 import java.io.IOException;
-import java.util.HashMap;
-import java.util.Map;
 
 /** cpu.collapsed: a line per stack, its frames joined by ';', then a space and its samples. */
 final class CollapsedStacks {
     private CollapsedStacks() {}
 
-    /** The samples of each stack; a missing file or a bad line is a failed check. */
-    static Map<String, Long> read(File file, Check check) throws IOException {
-        Map<String, Long> stacks = new HashMap<>();
+    /** The samples of all stacks; a missing file or a bad line is a failed check. */
+    static long total(File file, Check check) throws IOException {
         if (!file.isFile()) {
             check.fail("no " + file);
-            return stacks;
+            return 0;
         }
+        long total = 0;
         for (String line : JvmRun.read(file).split("\n")) {
             if (line.isEmpty()) continue;
-            int space = line.lastIndexOf(' ');
             try {
-                stacks.merge(line.substring(0, space), Long.parseLong(line.substring(space + 1)), Long::sum);
-            } catch (NumberFormatException | StringIndexOutOfBoundsException notAStack) {
+                total += Long.parseLong(line.substring(line.lastIndexOf(' ') + 1));
+            } catch (NumberFormatException notACount) {
                 check.fail(file + ": not a stack and its count: " + line);
             }
         }
-        return stacks;
-    }
-
-    static long total(Map<String, Long> stacks) {
-        return stacks.values().stream().mapToLong(Long::longValue).sum();
-    }
-
-    static long total(File file, Check check) throws IOException {
-        return total(read(file, check));
+        return total;
     }
 }
