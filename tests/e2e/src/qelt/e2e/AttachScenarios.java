@@ -97,7 +97,8 @@ final class AttachScenarios {
     /**
      * The agent loaded at start-up takes commands: two dumps while it runs, each complete and the
      * second holding the first's samples; stop and start again; the reports at exit still go to
-     * qelt.trace.out, from the profile begun by the second start.
+     * qelt.trace.out, from the profile begun by the second start: its heap holds just the objects
+     * kept after it.
      */
     static void commands(Setup setup, Check check) throws Exception {
         try (TargetJvm target = TargetJvm.start(setup, new File(setup.work, "run"), JvmRun.agent(setup, "7,10,1"))) {
@@ -117,13 +118,17 @@ final class AttachScenarios {
             JvmRun start = target.quarnel("start", target.pid(), "--options", "7,10,1");
             if (!QuarnelClient.succeeded(start, "quarnel start after stop", check)) return;
             statusSays(target, "running", check);
+            target.tell("keep");
+            target.awaitFile("kept");
             JvmRun run = target.finish();
             if (!Scenarios.ranCleanly(run, 0, check)) return;
-            check.equal(output(0), Diagnostics.withoutMonitorLines(run.stdout), "program output");
+            check.equal(output(KEPT), Diagnostics.withoutMonitorLines(run.stdout), "program output");
             File atExit = new File(run.directory, "reports");
             complete(atExit, true, check);
             long since = heapSince(atExit, check);
             check.that(since >= restart, "heap.since at exit is " + since + ", before the second start at " + restart);
+            check.equal(KEPT, HeapReport.parse(report(atExit, "heap.txt", check)).count(KEPT_TYPE),
+                    "live " + KEPT_TYPE + " in heap.txt at exit, all made after the second start");
         }
     }
 
