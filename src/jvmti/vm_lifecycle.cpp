@@ -7,6 +7,7 @@
 #include "jvmti/frontend/frontend_calls.h"
 #include "jvmti/frontend/frontend_class.h"
 #include "jvmti/frontend/frontend_loading.h"
+#include "jvmti/frontend/run_facts.h"
 #include "jvmti/host_onload.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_stats.h"
@@ -24,6 +25,8 @@ void JNICALL onVmInit(jvmtiEnv*, JNIEnv* env, jthread thread) {
     announceCurrentThread(env, thread);
     initialiseFrontEnd(env);
     setAgentProperty(env, kLibraryProperty, libraryPath());
+    // For reports written before the exit; the exit publishes them again.
+    publishRunFacts(env);
     frontEndProfilingStarted(env, startupSettings(), false);
     registerExitHook(env);
     armAllocationSampling(env);

@@ -9,6 +9,7 @@
 #include "jvmti/attach/schedule_thread.h"
 #include "jvmti/attach/status_line.h"
 #include "jvmti/frontend/frontend_calls.h"
+#include "jvmti/frontend/run_facts.h"
 #include "jvmti/host_onload.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_warning.h"
@@ -32,6 +33,8 @@ std::string startAgain(JNIEnv* env, const TCommand& command) {
                ")";
     }
     restartProfiling(command.options.c_str());
+    keepAgentOptions(command.options.c_str());
+    publishRunFacts(env);
     if (parseOptions(splitOptions(command.options)).eventMask & kHeapBit) g_HostJvmti->ForceGarbageCollection();
     frontEndProfilingStarted(env, command.settings, true);
     noteProfilingStarted(command.options, command.settings, false);

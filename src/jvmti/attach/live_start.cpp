@@ -22,6 +22,7 @@
 #include "jvmti/frontend/frontend_calls.h"
 #include "jvmti/frontend/frontend_class.h"
 #include "jvmti/frontend/frontend_loading.h"
+#include "jvmti/frontend/run_facts.h"
 #include "jvmti/host_onload.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_warning.h"
@@ -52,6 +53,7 @@ void beginProfile(JNIEnv* env, const TCommand& start) {
     startScheduleThread();
     startQueuedSystemThreads(env);
     setAgentProperty(env, kLibraryProperty, libraryPath());
+    publishRunFacts(env);
     frontEndProfilingStarted(env, start.settings, true);
     noteProfilingStarted(start.options, start.settings, true);
     wakeScheduleThread();

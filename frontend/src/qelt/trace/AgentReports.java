@@ -31,4 +31,26 @@ interface AgentReports {
             return Trace.getAllocationSites(Bytes.of(type));
         }
     };
+
+    /**
+     * The agent's reports with the heap as the last collection left it: a
+     * snapshot, taken on a schedule, must not stop the program for a full
+     * collection each time.
+     */
+    AgentReports OF_AGENT_UNCOLLECTED = new AgentReports() {
+        @Override
+        public byte[] samplingReport() {
+            return Trace.getSamplingData();
+        }
+
+        @Override
+        public byte[] heapHistogram(long minAge) {
+            return Bytes.orEmpty(Trace.getHeapInfo(minAge));
+        }
+
+        @Override
+        public byte[] allocationSites(String type) {
+            return Trace.getAllocationSites(Bytes.of(type));
+        }
+    };
 }

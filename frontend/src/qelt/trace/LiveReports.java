@@ -16,7 +16,7 @@ final class LiveReports {
     private static final String SHUTTING_DOWN = "Quarnel: the JVM is shutting down, and its reports are written";
 
     /** Replaced at each start; written under the lock, read without it for the status. */
-    private static volatile Snapshots snapshots = new Snapshots(Trace.LOADED_MILLIS, AgentReports.OF_AGENT);
+    private static volatile Snapshots snapshots = new Snapshots(Trace.LOADED_MILLIS, AgentReports.OF_AGENT_UNCOLLECTED);
 
     static void profilingStarted(String settings, boolean attached) {
         try {
@@ -24,7 +24,7 @@ final class LiveReports {
                 long now = System.currentTimeMillis();
                 Settings.started(settings);
                 ProfilingStart.begin(now, attached);
-                snapshots = new Snapshots(now, AgentReports.OF_AGENT);
+                snapshots = new Snapshots(now, AgentReports.OF_AGENT_UNCOLLECTED);
             }
         } catch (RuntimeException | LinkageError | VirtualMachineError failure) {
             WriteLog.say("Quarnel: could not take the start of profiling: " + failure);

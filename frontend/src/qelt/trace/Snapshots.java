@@ -19,6 +19,9 @@ import qelt.trace.report.WindowRenderer;
  * <p>Callers hold ReportWriter.LOCK.
  */
 final class Snapshots {
+    static final String UNCOLLECTED_NOTE =
+            "a snapshot forces no collection: the counts include objects that died since the last one";
+
     private final AgentReports agent;
     private CpuBaseline baseline = CpuBaseline.EMPTY;
     private long windowStart;
@@ -67,6 +70,7 @@ final class Snapshots {
         Map<String, String> window = new HashMap<>();
         window.put(RunInfo.WINDOW_START_MILLIS, Long.toString(windowStart));
         window.put(RunInfo.WINDOW_END_MILLIS, Long.toString(now));
+        window.put(RunInfo.HEAP_NOTE, UNCOLLECTED_NOTE);
         if (!ReportWriter.writeReports(folder, now, window, agent, log)) return;
         try {
             baseline = WindowRenderer.render(folder, baseline);

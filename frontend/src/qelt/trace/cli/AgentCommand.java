@@ -1,0 +1,39 @@
+package qelt.trace.cli;
+
+/**
+ * The command strings a loaded agent takes as its Agent_OnAttach options.
+ * Values travel between commas, so a folder holding one cannot be sent
+ * (OutFolder.forCommand refuses it first).
+ */
+final class AgentCommand {
+    private AgentCommand() {}
+
+    /** "start,MASK,DEPTH,SAMPLING[,out=DIR][,interval=S]"; out and interval may be null. */
+    static String start(ProfileOptions options, String out, Long intervalSeconds) {
+        StringBuilder command = new StringBuilder("start,").append(options.text());
+        if (out != null) command.append(",out=").append(out);
+        if (intervalSeconds != null) command.append(",interval=").append(intervalSeconds);
+        return command.toString();
+    }
+
+    /** "dump" or "dump,DIR". */
+    static String dump(String folder) {
+        return folder == null ? "dump" : "dump," + folder;
+    }
+
+    /** "stop" or "stop,DIR". */
+    static String stop(String folder) {
+        return folder == null ? "stop" : "stop," + folder;
+    }
+
+    /** Quiet: the client asks, so the status line need not appear on the target's stderr too. */
+    static String status() {
+        return "status,quiet";
+    }
+
+    /** The command's first word, to name it in a message. */
+    static String word(String command) {
+        int comma = command.indexOf(',');
+        return comma < 0 ? command : command.substring(0, comma);
+    }
+}

@@ -1,0 +1,19 @@
+package qelt.trace.cli;
+
+/** A throwable's message as one line of a Failure. */
+final class Messages {
+    private Messages() {}
+
+    /** For what nothing expected: its kind too, "IllegalStateException: ...". */
+    static String withKind(Throwable thrown) {
+        String kind = thrown.getClass().getSimpleName();
+        String message = of(thrown);
+        return message.equals(kind) ? kind : kind + ": " + message;
+    }
+
+    static String of(Throwable thrown) {
+        String message = thrown.getMessage();
+        if (message == null || message.trim().isEmpty()) return thrown.getClass().getSimpleName();
+        return message.trim().replaceAll("\\s*[\\r\\n]+\\s*", " ");
+    }
+}

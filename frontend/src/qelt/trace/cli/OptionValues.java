@@ -1,0 +1,34 @@
+package qelt.trace.cli;
+
+/** The values of the options and the pid, each checked: a bad one is a Failure saying what is wanted. */
+final class OptionValues {
+    private OptionValues() {}
+
+    static long pid(String word) {
+        if (!word.matches("[0-9]{1,10}") || Long.parseLong(word) == 0) {
+            throw new Failure(word + " is not a process id");
+        }
+        return Long.parseLong(word);
+    }
+
+    static long duration(String value) {
+        Long millis = DurationText.millis(value);
+        if (millis == null) throw new Failure("bad --duration " + value + ": give 500ms, 30s, 2m or a number of seconds");
+        if (millis == 0) throw new Failure("bad --duration " + value + ": it must be longer than nothing");
+        return millis;
+    }
+
+    /** Whole seconds, 0 for no snapshots. */
+    static long interval(String value) {
+        Long millis = DurationText.millis(value);
+        if (millis == null || millis % 1000 != 0) {
+            throw new Failure("bad --interval " + value + ": give a whole number of seconds (0 for none)");
+        }
+        return millis / 1000;
+    }
+
+    static String folder(String value) {
+        if (value.isEmpty()) throw new Failure("bad --out: give a folder");
+        return value;
+    }
+}

@@ -1,0 +1,43 @@
+package qelt.trace.cli;
+
+import java.io.File;
+import java.util.function.UnaryOperator;
+
+/** quarnel start, dump, stop and status: one command to a JVM, its reply's text to print. */
+final class TargetCommands {
+    private TargetCommands() {}
+
+    /** Loads the agent if it is not loaded; refuses, as the agent would, other options than those running. */
+    static String start(Arguments arguments, String ourLibrary) {
+        TargetProcess target = TargetProcess.inspect(arguments.pid);
+        try (TargetJvm jvm = TargetJvm.attach(target.pid)) {
+            ProfilePlan.choose(target.agentLoaded(), jvm.status(), arguments.options);
+            String command = AgentCommand.start(arguments.options, preparedOut(arguments), arguments.intervalSeconds);
+            return jvm.send(target.libraryFor(ourLibrary), command).text;
+        }
+    }
+
+    static String dump(Arguments arguments) {
+        return toLoadedAgent(arguments, AgentCommand::dump);
+    }
+
+    static String stop(Arguments arguments) {
+        return toLoadedAgent(arguments, AgentCommand::stop);
+    }
+
+    static String status(Arguments arguments) {
+        return toLoadedAgent(arguments, noFolder -> AgentCommand.status());
+    }
+
+    /** commandFor makes the command of the out folder (null for none), checked once the JVM is attached. */
+    private static String toLoadedAgent(Arguments arguments, UnaryOperator<String> commandFor) {
+        TargetProcess target = TargetProcess.inspect(arguments.pid).withAgent();
+        try (TargetJvm jvm = TargetJvm.attach(target.pid)) {
+            return jvm.send(target.agentLibrary, commandFor.apply(preparedOut(arguments))).text;
+        }
+    }
+
+    private static String preparedOut(Arguments arguments) {
+        return arguments.out == null ? null : OutFolder.forCommand(new File(arguments.out));
+    }
+}

@@ -1,0 +1,78 @@
+package qelt.trace.cli;
+
+import java.util.Map;
+
+/** The help texts: the client's, and one for each command. */
+final class Usage {
+    private Usage() {}
+
+    private static final String OPTIONS = String.join("\n",
+        "  --options M,D,S  the agent's options (default 0,10,1): M a mask of 1 class instrumentation,",
+        "                   2 heap tracking, 4 monitor waits; D frames per allocation trace (0 to 64);",
+        "                   S 1 for CPU sampling");
+    private static final String INTERVAL =
+        "  --interval S     write a snapshot of the reports every S seconds (default none)";
+
+    static final String CLIENT = String.join("\n",
+        "usage: quarnel COMMAND [ARGUMENTS]",
+        "Profiles running JVMs with the Quarnel agent (libQuarnel.so), attached through the JDK.",
+        "",
+        "  list                     this user's JVMs, and what the agent does in each",
+        "  profile PID              profile a running JVM for a while; prints the path of report.html",
+        "  start PID                start profiling (loads the agent if it is not loaded)",
+        "  dump PID                 write all reports and report.html now; profiling goes on",
+        "  stop PID                 write all reports and report.html, then stop profiling",
+        "  status PID               what the agent in the JVM does",
+        "  run [...] -- java ARGS   run a program with the agent loaded from its start",
+        "  report FOLDER            render a saved report folder into FOLDER/report.html again",
+        "",
+        "quarnel COMMAND --help tells more of each.");
+
+    static final Map<String, String> COMMANDS = Map.of(
+        "list", String.join("\n",
+            "usage: quarnel list",
+            "Lists this user's JVMs on this machine: pid, whether the agent runs there, main class.",
+            "QUARNEL is - without the agent, ? when the JVM would not tell, else its state, options,",
+            "samples and live objects. Only JVMs with the agent loaded are attached to."),
+        "profile", String.join("\n",
+            "usage: quarnel profile PID [--duration 30s] [--options 0,10,1] [--out DIR] [--interval S]",
+            "Profiles the JVM PID for the duration, then writes the reports and prints the path of",
+            "report.html. The agent is loaded if it is not, and stopped at the end; if it already runs",
+            "with these options, the reports are only dumped and it runs on. Ctrl-C ends the wait early.",
+            "  --duration D     500ms, 30s, 2m or a number of seconds (default 30s)",
+            OPTIONS,
+            "  --out DIR        the report folder (default ./quarnel-PID-yyyyMMdd-HHmmss)",
+            INTERVAL),
+        "start", String.join("\n",
+            "usage: quarnel start PID [--options 0,10,1] [--out DIR] [--interval S]",
+            "Starts profiling in the JVM PID with a fresh profile, loading the agent if it is not loaded,",
+            "and prints the agent's status line.",
+            OPTIONS,
+            "  --out DIR        the report folder (default: the agent's, ./quarnel-out of the JVM)",
+            INTERVAL),
+        "dump", String.join("\n",
+            "usage: quarnel dump PID [--out DIR]",
+            "Writes every report and report.html of the running profile now, and prints the page's",
+            "path; profiling goes on.",
+            "  --out DIR        the report folder (default: the agent's)"),
+        "stop", String.join("\n",
+            "usage: quarnel stop PID [--out DIR]",
+            "Writes every report and report.html, prints the page's path, then stops profiling; the",
+            "JVM runs on, and a later start begins a fresh profile.",
+            "  --out DIR        the report folder (default: the agent's)"),
+        "status", String.join("\n",
+            "usage: quarnel status PID",
+            "Prints the status line of the agent in the JVM PID."),
+        "run", String.join("\n",
+            "usage: quarnel run [--options 7,10,1] [--out DIR] [--interval S] -- java ARGS...",
+            "Runs the program with the agent loaded from its start; the reports are written at its exit.",
+            "The client exits with the program's status.",
+            OPTIONS.replace("0,10,1", "7,10,1"),
+            "  --out DIR        the report folder (default ./quarnel-out)",
+            INTERVAL),
+        "report", String.join("\n",
+            "usage: quarnel report FOLDER",
+            "Renders the reports saved in FOLDER (cpu.txt, heap.txt, sites/) into FOLDER/report.html,",
+            "cpu.collapsed, cpu.pb.gz and heap.pb.gz, and prints the page's path."));
+
+}
