@@ -25,6 +25,8 @@ final class ScheduledSnapshots {
     private static final int SNAPSHOTS = 4;
     private static final long WAIT_MILLIS = 120_000;
     private static final long POLL_MILLIS = 50;
+    /** The frame of every stack of the target's workers. */
+    private static final String WORK = "qelt.examples.AttachTarget.work";
     private static final Pattern NAME = Pattern.compile("(\\d{8}-\\d{6})(-\\d+)?");
 
     /** What a run left in snapshots/, and every folder the test saw there while it ran. */
@@ -108,27 +110,41 @@ final class ScheduledSnapshots {
     }
 
     /**
-     * Each window holds its snapshot's samples less the one's before and spans the time from that one
-     * on (from the start for the first): the windows tile the profile. (Stacks are not compared one by
-     * one: a method's name in cpu.collapsed takes its signature when an overload of it is there too,
-     * so a stack's line can differ between two snapshots.)
+     * The windows tile the profile: each spans the time from the snapshot before on (from the start for
+     * the first), and holds its snapshot's samples less the one's before. That holds exactly for the
+     * workers' stacks; for all stacks within the samples of a second, since a thread's call tree starts
+     * afresh when its outermost frame changes (main's, from the launcher to the program's main), and a
+     * cumulative snapshot then no longer has what a window counted before. (Stacks are not compared
+     * line by line: a method's name takes its signature where an overload of it is there too.)
      */
     private static void windowsTile(Observed observed, Check check) throws IOException {
-        long before = 0;
+        long[] before = new long[2], windows = new long[2], cumulative = new long[2];
         String windowEnd = null;
+        Properties meta = null;
         for (String name : observed.left) {
             File snapshot = new File(observed.snapshots, name);
-            long cumulative = CollapsedStacks.total(new File(snapshot, "cpu.collapsed"), check);
-            long window = CollapsedStacks.total(new File(snapshot, "window/cpu.collapsed"), check);
-            check.that(window > 0 && window == cumulative - before, "the window of snapshot " + name + " holds "
-                    + window + " samples, the snapshot " + cumulative + " and the one before " + before);
-            Properties meta = meta(snapshot, check);
+            long[] window = new long[2];
+            for (int part = 0; part < 2; part++) {
+                String frame = part == 0 ? WORK : "";
+                cumulative[part] = CollapsedStacks.total(new File(snapshot, "cpu.collapsed"), frame, check);
+                window[part] = CollapsedStacks.total(new File(snapshot, "window/cpu.collapsed"), frame, check);
+                windows[part] += window[part];
+            }
+            check.that(window[0] > 0 && window[0] == cumulative[0] - before[0], "the window of snapshot " + name
+                    + " holds " + window[0] + " samples of the workers, the snapshot " + cumulative[0]
+                    + " and the one before " + before[0]);
+            meta = meta(snapshot, check);
             String start = windowEnd != null ? windowEnd : meta.getProperty("start.millis");
             check.equal(String.valueOf(start), String.valueOf(meta.getProperty("window.start.millis")),
                     "the window of snapshot " + name + " begins where the one before ended");
             windowEnd = meta.getProperty("window.end.millis");
-            before = cumulative;
+            before = cumulative.clone();
         }
+        long millis = Long.parseLong(meta.getProperty("window.end.millis", "0"))
+                - Long.parseLong(meta.getProperty("start.millis", "0"));
+        long perSecond = millis > 0 ? cumulative[1] * 1000 / millis : 0;
+        check.that(Math.abs(windows[1] - cumulative[1]) <= perSecond, "the windows hold " + windows[1]
+                + " samples, the last snapshot " + cumulative[1] + ", more than a second's " + perSecond + " apart");
     }
 
     private static Properties meta(File snapshot, Check check) throws IOException {
