@@ -103,12 +103,12 @@ final class AttachScenarios {
     static void commands(Setup setup, Check check) throws Exception {
         try (TargetJvm target = TargetJvm.start(setup, new File(setup.work, "run"), JvmRun.agent(setup, "7,10,1"))) {
             target.awaitFile("ready");
-            File first = new File(target.directory, "dump-1"), second = new File(target.directory, "dump-2");
             long[] fifty = new long[2];
-            for (File folder : new File[] {first, second}) {
+            for (int i = 0; i < fifty.length; i++) {
+                File folder = new File(target.directory, "dump-" + (i + 1));
                 JvmRun dump = target.quarnel("dump", target.pid(), "--out", folder.getPath());
                 if (!QuarnelClient.succeeded(dump, "quarnel dump --out " + folder.getName(), check)) return;
-                fifty[folder == first ? 0 : 1] = complete(folder, true, check).allMethodsCount(TargetJvm.MAIN + ".fifty(");
+                fifty[i] = complete(folder, true, check).allMethodsCount(TargetJvm.MAIN + ".fifty(");
             }
             check.that(fifty[0] > 0 && fifty[1] >= fifty[0],
                     "samples of fifty: " + fifty[0] + " in the first dump, " + fifty[1] + " in the second");

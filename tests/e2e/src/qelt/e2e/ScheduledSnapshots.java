@@ -27,6 +27,8 @@ final class ScheduledSnapshots {
     private static final long POLL_MILLIS = 50;
     /** The frame of every stack of the target's workers. */
     private static final String WORK = "qelt.examples.AttachTarget.work";
+    /** Where samples() puts the workers' samples and all. */
+    private static final int OF_WORKERS = 0, OF_ALL = 1;
     private static final Pattern NAME = Pattern.compile("(\\d{8}-\\d{6})(-\\d+)?");
 
     /** What a run left in snapshots/, and every folder the test saw there while it ran. */
@@ -118,33 +120,35 @@ final class ScheduledSnapshots {
      * line by line: a method's name takes its signature where an overload of it is there too.)
      */
     private static void windowsTile(Observed observed, Check check) throws IOException {
-        long[] before = new long[2], windows = new long[2], cumulative = new long[2];
+        long[] before = {0, 0}, last = before;
+        long windows = 0;
         String windowEnd = null;
-        Properties meta = null;
+        Properties meta = new Properties();
         for (String name : observed.left) {
             File snapshot = new File(observed.snapshots, name);
-            long[] window = new long[2];
-            for (int part = 0; part < 2; part++) {
-                String frame = part == 0 ? WORK : "";
-                cumulative[part] = CollapsedStacks.total(new File(snapshot, "cpu.collapsed"), frame, check);
-                window[part] = CollapsedStacks.total(new File(snapshot, "window/cpu.collapsed"), frame, check);
-                windows[part] += window[part];
-            }
-            check.that(window[0] > 0 && window[0] == cumulative[0] - before[0], "the window of snapshot " + name
-                    + " holds " + window[0] + " samples of the workers, the snapshot " + cumulative[0]
-                    + " and the one before " + before[0]);
+            long[] window = samples(new File(snapshot, "window/cpu.collapsed"), check);
+            last = samples(new File(snapshot, "cpu.collapsed"), check);
+            check.that(window[OF_WORKERS] > 0 && window[OF_WORKERS] == last[OF_WORKERS] - before[OF_WORKERS],
+                    "the window of snapshot " + name + " holds " + window[OF_WORKERS] + " samples of the workers,"
+                            + " the snapshot " + last[OF_WORKERS] + " and the one before " + before[OF_WORKERS]);
+            windows += window[OF_ALL];
             meta = meta(snapshot, check);
             String start = windowEnd != null ? windowEnd : meta.getProperty("start.millis");
             check.equal(String.valueOf(start), String.valueOf(meta.getProperty("window.start.millis")),
                     "the window of snapshot " + name + " begins where the one before ended");
             windowEnd = meta.getProperty("window.end.millis");
-            before = cumulative.clone();
+            before = last;
         }
         long millis = Long.parseLong(meta.getProperty("window.end.millis", "0"))
                 - Long.parseLong(meta.getProperty("start.millis", "0"));
-        long perSecond = millis > 0 ? cumulative[1] * 1000 / millis : 0;
-        check.that(Math.abs(windows[1] - cumulative[1]) <= perSecond, "the windows hold " + windows[1]
-                + " samples, the last snapshot " + cumulative[1] + ", more than a second's " + perSecond + " apart");
+        long perSecond = millis > 0 ? last[OF_ALL] * 1000 / millis : 0;
+        check.that(Math.abs(windows - last[OF_ALL]) <= perSecond, "the windows hold " + windows + " samples, the"
+                + " last snapshot " + last[OF_ALL] + ": more than a second's samples, " + perSecond + ", apart");
+    }
+
+    /** The samples of the workers' stacks and of all stacks in a cpu.collapsed. */
+    private static long[] samples(File collapsed, Check check) throws IOException {
+        return new long[] {CollapsedStacks.total(collapsed, WORK, check), CollapsedStacks.total(collapsed, check)};
     }
 
     private static Properties meta(File snapshot, Check check) throws IOException {
