@@ -11,6 +11,7 @@
 // sees all).
 #include "jvmti/attach/live_start.h"
 
+#include "agent/profiling_control.h"
 #include "agent/startup.h"
 #include "jvmti/attach/agent_properties.h"
 #include "jvmti/attach/profiling_state.h"
@@ -70,6 +71,7 @@ std::string startOnLiveJvm(JavaVM* vm, JNIEnv* env, const TCommand& start) {
     announceWhatRuns(env, self);
     beginProfile(env, start);
     if (self) env->DeleteLocalRef(self);
+    std::string reply = "ok " + statusLine(profilingState(), profilingCounts(), frontEndStatusText(env));
     setAllocationsHidden(false);
-    return "ok started";
+    return reply;
 }
