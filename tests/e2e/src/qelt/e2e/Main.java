@@ -34,6 +34,11 @@ public final class Main {
             case "exit-heap": ExitCases.repeated(setup, check); break;
             case "soak": Soak.run(setup, check); break;
             case "options": BadOptions.run(setup, check); break;
+            case "attach": AttachScenarios.attach(setup, check); break;
+            case "attach-heap": AttachScenarios.attachHeap(setup, check); break;
+            case "commands": AttachScenarios.commands(setup, check); break;
+            case "schedule": ScheduledSnapshots.run(setup, check); break;
+            case "attach-errors": AttachScenarios.attachErrors(setup, check); break;
             default: usage();
         }
         if (check.passed()) {
@@ -48,7 +53,7 @@ public final class Main {
     private static void usage() {
         System.err.println("usage: Main sampling|sampling-handshake|heap|hook|monitor|everything|startup-recorder"
                 + "|out-of-memory|exit|exit-cases|real-database|tool-launcher|servlet-container|virtual-threads|javac-tree|many-threads"
-                + "|exit-heap|soak|options"
+                + "|exit-heap|soak|options|attach|attach-heap|commands|schedule|attach-errors"
                 + " --java path --agent lib --examples jar --work dir [--strict] [--runs n] [--parallel n] [--seconds n]");
         System.exit(2);
     }

@@ -1,0 +1,87 @@
+package qelt.e2e;
+
+import java.io.File;
+import java.nio.file.Files;
+import java.util.Arrays;
+import java.util.Collections;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+
+/** go tool pprof on a snapshot's window: it reads the file, its samples, their labels and its duration. */
+final class PprofTool {
+    private PprofTool() {}
+
+    private static final long TIMEOUT_SECONDS = 120;
+    /** -raw's sample: its values, then its locations; its labels, key:[value], on the next line. */
+    private static final Pattern SAMPLE = Pattern.compile(" +(\\d+) +\\d+: .*");
+    /** -top's header: "Duration: 1.01s, Total samples = ..." */
+    private static final Pattern DURATION = Pattern.compile("Duration: ([0-9.]+)(ns|us|ms|s|mins|hrs)?,");
+
+    /**
+     * Reads snapshot/window/cpu.pb.gz of the target with this pid, pprof's output going to directory:
+     * the samples of window/cpu.collapsed, each labelled with the pid, and the window's duration, as
+     * its meta.properties gives it (pprof shows hundredths of a second).
+     */
+    static void readsWindow(File directory, File snapshot, String pid, double windowSeconds, Check check)
+            throws Exception {
+        File go = onPath("go");
+        if (go == null) {
+            System.out.println("schedule: go is not on the PATH; no window's cpu.pb.gz is read by pprof");
+            return;
+        }
+        File window = new File(snapshot, "window/cpu.pb.gz");
+        String raw = pprof(go, directory, "-raw", window, check);
+        long samples = 0, labelled = 0;
+        String[] lines = raw.split("\n");
+        for (int i = 0; i < lines.length; i++) {
+            Matcher sample = SAMPLE.matcher(lines[i]);
+            if (!sample.matches()) continue;
+            long count = Long.parseLong(sample.group(1));
+            samples += count;
+            if (i + 1 < lines.length && lines[i + 1].contains(" pid:[" + pid + "]")) labelled += count;
+        }
+        check.equal(CollapsedStacks.total(new File(snapshot, "window/cpu.collapsed"), check), samples,
+                "samples of " + window + " (pprof -raw) and of window/cpu.collapsed");
+        check.equal(samples, labelled, "samples of " + window + " labelled pid:[" + pid + "]");
+        double seconds = seconds(pprof(go, directory, "-top", window, check), window, check);
+        check.that(Math.abs(seconds - windowSeconds) <= 0.05, "pprof -top gives " + window + " " + seconds
+                + " s, meta.properties " + windowSeconds + " s");
+    }
+
+    private static String pprof(File go, File directory, String format, File profile, Check check) throws Exception {
+        File output = new File(directory, "pprof");
+        Files.createDirectories(output.toPath());
+        JvmRun run = JvmRun.startCommand(output, Arrays.asList(go.getPath(), "tool", "pprof", format,
+                profile.getPath()), Collections.emptyMap()).finish(TIMEOUT_SECONDS);
+        if (run.status != 0) check.fail("go tool pprof " + format + " " + profile + ": " + run.describe());
+        return run.stdout;
+    }
+
+    private static double seconds(String top, File profile, Check check) {
+        Matcher duration = DURATION.matcher(top);
+        if (!duration.find()) {
+            check.fail("pprof -top shows no duration of " + profile + ":\n" + top);
+            return -1;
+        }
+        double value = Double.parseDouble(duration.group(1));
+        String unit = duration.group(2) == null ? "s" : duration.group(2);
+        switch (unit) {
+            case "ns": return value / 1e9;
+            case "us": return value / 1e6;
+            case "ms": return value / 1e3;
+            case "mins": return value * 60;
+            case "hrs": return value * 3600;
+            default: return value;
+        }
+    }
+
+    private static File onPath(String program) {
+        String path = System.getenv("PATH");
+        if (path == null) return null;
+        for (String folder : path.split(File.pathSeparator)) {
+            File candidate = new File(folder, program);
+            if (candidate.canExecute()) return candidate;
+        }
+        return null;
+    }
+}
