@@ -112,6 +112,9 @@ std::vector<TOsIdentity> identifyRunningThreads() {
 
 clockid_t cpuClockOfThread(pid_t tid) {
     // CPUCLOCK_SCHED with the per-thread bit, over the complemented id.
-    constexpr clockid_t kSchedPerThread = 2 | 4;
-    return static_cast<clockid_t>((~static_cast<clockid_t>(tid)) << 3) | kSchedPerThread;
+    // In unsigned arithmetic: the complement is negative, and shifting a
+    // negative int is undefined.
+    constexpr unsigned kSchedPerThread = 2 | 4;
+    unsigned bits = (~static_cast<unsigned>(tid) << 3) | kSchedPerThread;
+    return static_cast<clockid_t>(bits);
 }
