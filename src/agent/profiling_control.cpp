@@ -5,6 +5,7 @@
 
 #include "agent/startup.h"
 #include "base/handles_and_locks.h"
+#include "heap/call_frame_pool.h"
 #include "heap/instance_table.h"
 #include "heap/trace_depth.h"
 #include "registry/jvm_info.h"
@@ -26,8 +27,10 @@ void restartProfiling(const char* options) {
     TAgentOptions parsed = parseOptions(splitOptions(options ? options : ""));
     {
         CLocker<TMutex> lock(g_CSInstances);
+        // Each record hands its slot back first; then no slot is held, and
+        // the slots of a new depth are cut from a pool of their own.
         g_Instances.clear();
-        // The table is empty: a new depth mixes with no trace of the old one.
+        g_CallFramePool.startOver();
         g_SitesLevel = cappedSitesLevel(parsed.sitesLevel);
     }
     TJVMInfo::instance()->resetThreadStatistics();

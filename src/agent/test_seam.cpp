@@ -33,7 +33,7 @@ void resetAgentForTests() {
         // Records hand their buffers back to the pool before the pool goes.
         CLocker<TMutex> lock(g_CSInstances);
         g_Instances.clear();
-        g_CallFramePool.resetForTests();
+        g_CallFramePool.startOver();
     }
     TJVMInfo::instance()->resetForTests();
 }

@@ -69,7 +69,7 @@ void TCallFramePool::freeCallFrame(JVMPI_CallFrame* frame) {
     m_FreeSlots.push_back(slot);
 }
 
-void TCallFramePool::resetForTests() {
+void TCallFramePool::startOver() {
     m_Frames.clear();
     m_Frames.shrink_to_fit();
     m_FreeSlots.clear();

@@ -31,8 +31,9 @@ public:
         return static_cast<size_t>(m_NextSlot) - m_FreeSlots.size();
     }
 
-    // Test seam: back to the empty pool, once no record holds a slot.
-    void resetForTests() QUARNEL_REQUIRES(g_CSInstances);
+    // Back to the empty pool, once no record holds a slot: slots are cut
+    // g_SitesLevel frames long, so a new depth needs a pool of its own.
+    void startOver() QUARNEL_REQUIRES(g_CSInstances);
 
     // The state; the pool's own test reads it.
     std::vector<JVMPI_CallFrame> m_Frames QUARNEL_GUARDED_BY(g_CSInstances);

@@ -61,3 +61,20 @@ TEST_F(ProfilingControlTest, AStartAgainBeginsAFreshProfileWithItsOwnOptions) {
     heap::allocFrom(vm(), mainEnv(), {{3, sim::methodId(1)}}, sim::objectId(101), kA, 0, 2048);
     EXPECT_EQ(histogram(), "pkg.A 1 2048\n");
 }
+
+// Trace slots are cut as long as the depth: a deeper one after the restart
+// must not read or write beyond the slots of the shallower one.
+TEST_F(ProfilingControlTest, ADeeperTraceAfterAStartAgainHasSlotsOfItsOwnLength) {
+    stopProfiling();
+    restartProfiling("2,40,0");
+    std::vector<sim::Frame> deep;
+    for (int frame = 0; frame < 40; ++frame) deep.push_back({frame + 1, sim::methodId(1)});
+    constexpr int kObjects = 12000;  // beyond the slots a 10-frame pool cut first
+    for (int i = 0; i < kObjects; ++i)
+        heap::allocFrom(vm(), mainEnv(), deep, sim::objectId(1000 + i), kA, 0, 16);
+    EXPECT_EQ(histogram(), "pkg.A " + std::to_string(kObjects) + " " + std::to_string(kObjects * 16) + "\n");
+    const TInstanceInfo* last = heap::liveRecord(sim::objectId(1000 + kObjects - 1));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->m_Trace.num_frames, 40);
+    EXPECT_EQ(last->m_Trace.frames[39].lineno, 40);
+}
