@@ -28,7 +28,10 @@ void storeTrace(TInstanceInfo& record, const JVMPI_CallTrace& taken) QUARNEL_REQ
     JVMPI_CallTrace* trace = record.getTrace();
     trace->frames = g_CallFramePool.getCallFrame();
     trace->env_id = taken.env_id;
-    trace->num_frames = taken.num_frames;
+    // A trace taken before a start again with a shallower depth holds more
+    // frames than the slot: it is cut to the slot. A failure's negative code
+    // is kept.
+    trace->num_frames = std::min(taken.num_frames, g_SitesLevel);
     jint kept = std::min(std::max(taken.num_frames, 0), g_SitesLevel);
     std::copy(taken.frames, taken.frames + kept, trace->frames);
 }
