@@ -10,29 +10,12 @@
 #include "heap/trace_depth.h"
 
 namespace {
-constexpr size_t kGrowthSlots = 10000;
-
-// A record whose trace claims frames but whose first frame names no method
-// means the table's traces are corrupt; growing would spread the damage.
-void checkStoredTraces() QUARNEL_REQUIRES(g_CSInstances) {
-    for (const auto& entry : g_Instances) {
-        const JVMPI_CallTrace& trace = entry.second.m_Trace;
-        if (trace.frames && trace.num_frames != 0 && !trace.frames[0].method_id) {
-            std::printf("dump: %d\n", static_cast<int>(g_Instances.size()));
-            std::fflush(stdout);
-            std::exit(1);
-        }
-    }
+bool isBroken(const JVMPI_CallTrace& trace) {
+    return trace.frames && trace.num_frames != 0 && !trace.frames[0].method_id;
 }
 
-// Points every stored trace at the same frame index of the moved array.
-void reaimStoredTraces(uintptr_t oldBase, JVMPI_CallFrame* newBase) QUARNEL_REQUIRES(g_CSInstances) {
-    for (auto& entry : g_Instances) {
-        JVMPI_CallTrace& trace = entry.second.m_Trace;
-        if (!trace.frames) continue;
-        uintptr_t offset = reinterpret_cast<uintptr_t>(trace.frames) - oldBase;
-        trace.frames = newBase + offset / sizeof(JVMPI_CallFrame);
-    }
+size_t chunkFrames() {
+    return static_cast<size_t>(TCallFramePool::kChunkSlots) * static_cast<size_t>(g_SitesLevel);
 }
 }  // namespace
 
@@ -46,33 +29,57 @@ JVMPI_CallFrame* TCallFramePool::getCallFrame() {
         slot = m_NextSlot++;
     }
     m_SlotFlags[static_cast<size_t>(slot)] = 1;
-    return m_Frames.data() + static_cast<size_t>(slot) * static_cast<size_t>(g_SitesLevel);
+    return slotFrames(slot);
+}
+
+JVMPI_CallFrame* TCallFramePool::slotFrames(int32_t slot) const {
+    const std::unique_ptr<JVMPI_CallFrame[]>& chunk = m_Chunks[static_cast<size_t>(slot / kChunkSlots)];
+    return chunk.get() + static_cast<size_t>(slot % kChunkSlots) * static_cast<size_t>(g_SitesLevel);
 }
 
 void TCallFramePool::growCallFramePool() {
-    checkStoredTraces();
-    uintptr_t oldBase = reinterpret_cast<uintptr_t>(m_Frames.data());
-    // Each step adds half the pool (at least kGrowthSlots): the check above
-    // and a move walk every live record, under the lock every allocating
-    // thread needs, so steps of a fixed size would make a program with a
-    // million live objects walk them once per 10,000 new ones.
-    size_t added = std::max(kGrowthSlots, slotCount() / 2);
-    m_Frames.resize(m_Frames.size() + added * static_cast<size_t>(g_SitesLevel), JVMPI_CallFrame{});
-    m_SlotFlags.resize(m_SlotFlags.size() + added, 0);
-    if (reinterpret_cast<uintptr_t>(m_Frames.data()) != oldBase) reaimStoredTraces(oldBase, m_Frames.data());
+    // A corrupt trace: growing would spread the damage.
+    if (m_BrokenTraces > 0) {
+        std::printf("dump: %d\n", static_cast<int>(g_Instances.size()));
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    // Value-initialised: every new frame is line 0 with no method.
+    m_Chunks.emplace_back(new JVMPI_CallFrame[chunkFrames()]());
+    auto index = static_cast<int32_t>(m_Chunks.size() - 1);
+    std::pair<const JVMPI_CallFrame*, int32_t> entry(m_Chunks.back().get(), index);
+    m_ChunksByAddress.insert(std::upper_bound(m_ChunksByAddress.begin(), m_ChunksByAddress.end(), entry), entry);
+    m_SlotFlags.resize(m_SlotFlags.size() + kChunkSlots, 0);
 }
 
 void TCallFramePool::freeCallFrame(JVMPI_CallFrame* frame) {
-    size_t index = static_cast<size_t>(frame - m_Frames.data());
-    int32_t slot = static_cast<int32_t>(index / static_cast<size_t>(g_SitesLevel));
+    // The last chunk that begins at or before the frame holds it.
+    auto after = std::upper_bound(
+        m_ChunksByAddress.begin(), m_ChunksByAddress.end(), frame,
+        [](const JVMPI_CallFrame* address, const std::pair<const JVMPI_CallFrame*, int32_t>& chunk) {
+            return address < chunk.first;
+        });
+    const auto& chunk = *(after - 1);
+    auto inChunk = static_cast<int32_t>(static_cast<size_t>(frame - chunk.first) / static_cast<size_t>(g_SitesLevel));
+    int32_t slot = chunk.second * kChunkSlots + inChunk;
     m_SlotFlags[static_cast<size_t>(slot)] = 0;
     m_FreeSlots.push_back(slot);
 }
 
+void TCallFramePool::noteStoredTrace(const JVMPI_CallTrace& trace) {
+    if (isBroken(trace)) ++m_BrokenTraces;
+}
+
+void TCallFramePool::noteReleasedTrace(const JVMPI_CallTrace& trace) {
+    if (isBroken(trace)) --m_BrokenTraces;
+}
+
 void TCallFramePool::startOver() {
-    m_Frames.clear();
-    m_Frames.shrink_to_fit();
+    m_Chunks.clear();
+    m_ChunksByAddress.clear();
     m_FreeSlots.clear();
     m_SlotFlags.clear();
+    m_SlotFlags.shrink_to_fit();
     m_NextSlot = 0;
+    m_BrokenTraces = 0;
 }

@@ -34,6 +34,7 @@ void storeTrace(TInstanceInfo& record, const JVMPI_CallTrace& taken) QUARNEL_REQ
     trace->num_frames = std::min(taken.num_frames, g_SitesLevel);
     jint kept = std::min(std::max(taken.num_frames, 0), g_SitesLevel);
     std::copy(taken.frames, taken.frames + kept, trace->frames);
+    g_CallFramePool.noteStoredTrace(*trace);
 }
 
 // The record of the object, made if it has none. Ids mostly grow, as the JVM

@@ -30,7 +30,7 @@ std::vector<sim::Frame> traceOf(uintptr_t n) {
 class CallFramePoolTest : public AgentTest {
 protected:
     JVMPI_CallFrame* slot(int n) QUARNEL_REQUIRES(g_CSInstances) {
-        return pool().m_Frames.data() + n * g_SitesLevel;
+        return pool().slotFrames(n);
     }
 };
 
@@ -40,10 +40,10 @@ TEST_F(CallFramePoolTest, SlotsComeInOrderAndReleasedOnesAreReusedOldestFirst) {
         ASSERT_EQ(load(options), JNI_OK);
         CLocker<TMutex> lock(g_CSInstances);
         JVMPI_CallFrame* first = pool().getCallFrame();
-        EXPECT_EQ(first, pool().m_Frames.data()) << options;
+        EXPECT_EQ(first, pool().m_Chunks.at(0).get()) << options;
         EXPECT_EQ(pool().m_NextSlot, 1);
         EXPECT_EQ(pool().m_SlotFlags.size(), 10000u);
-        EXPECT_EQ(pool().m_Frames.size(), 10000u * g_SitesLevel);
+        EXPECT_EQ(pool().m_Chunks.size(), 1u);
         for (int n = 1; n < 8; ++n) EXPECT_EQ(pool().getCallFrame(), first + n * g_SitesLevel) << options;
 
         pool().freeCallFrame(slot(5));
@@ -68,30 +68,24 @@ TEST_F(CallFramePoolTest, AFrameInsideASlotReleasesThatSlot) {
     EXPECT_EQ(pool().getCallFrame(), slot(7));
 }
 
-TEST_F(CallFramePoolTest, GrowthKeepsEveryStoredTraceAtItsFrameIndex) {
+TEST_F(CallFramePoolTest, GrowthMovesNoStoredTraceAndReleasesFindTheirSlotInEveryChunk) {
     loadAndInit("2,10,0");
     vm().logCallTraces(false);
     // First an object whose trace came back empty: a fresh, all-zero slot
     // with no method must not count as a corrupt trace.
     JNIEnv* idle = vm().newThread("idle");
     vm().deliverAlloc(idle, object(0), sim::objectId(1), 0, 8);
-    for (uintptr_t n = 1; n < 10000; ++n)
+    for (uintptr_t n = 1; n < 25000; ++n)
         heap::allocFrom(vm(), mainEnv(), traceOf(n), object(n), sim::objectId(1), 0, 8);
-    const JVMPI_CallFrame* before;
-    {
-        CLocker<TMutex> lock(g_CSInstances);
-        ASSERT_EQ(pool().m_NextSlot, 10000);
-        before = pool().m_Frames.data();
-    }
-    heap::allocFrom(vm(), mainEnv(), traceOf(10000), object(10000), sim::objectId(1), 0, 8);
 
     CLocker<TMutex> lock(g_CSInstances);
-    EXPECT_EQ(pool().m_SlotFlags.size(), 20000u);
-    EXPECT_EQ(pool().m_Frames.size(), 200000u);
-    EXPECT_EQ(pool().m_NextSlot, 10001);
-    ASSERT_NE(pool().m_Frames.data(), before) << "the array did not move; nothing was re-aimed";
-    for (uintptr_t n = 0; n <= 10000; ++n) {
+    EXPECT_EQ(pool().m_SlotFlags.size(), 30000u);
+    EXPECT_EQ(pool().m_Chunks.size(), 3u);
+    EXPECT_EQ(pool().m_NextSlot, 25000);
+    EXPECT_EQ(pool().m_BrokenTraces, 0u);
+    for (uintptr_t n = 0; n < 25000; ++n) {
         const JVMPI_CallTrace& trace = heap::liveRecord(object(n))->m_Trace;
+        // Slots are handed out in order, and the first chunk's never moved.
         ASSERT_EQ(trace.frames, slot(static_cast<int>(n))) << n;
         if (n == 0) {
             EXPECT_EQ(trace.num_frames, 0);
@@ -104,6 +98,12 @@ TEST_F(CallFramePoolTest, GrowthKeepsEveryStoredTraceAtItsFrameIndex) {
             EXPECT_EQ(trace.frames[i].method_id, expected[i].method) << n;
         }
     }
+    // A frame anywhere in a slot of any chunk releases that slot.
+    for (int n : {24999, 3, 10000, 19999, 20000})
+        pool().freeCallFrame(slot(n) + n % g_SitesLevel);
+    EXPECT_THAT(pool().m_FreeSlots, ElementsAre(24999, 3, 10000, 19999, 20000));
+    EXPECT_EQ(pool().m_SlotFlags[10000], 0);
+    EXPECT_EQ(pool().m_SlotFlags[10001], 1);
 }
 
 using CallFramePoolDeathTest = CallFramePoolTest;
@@ -121,4 +121,22 @@ TEST_F(CallFramePoolDeathTest, AStoredTraceWithoutAMethodEndsTheProcessWhenThePo
         vm().deliverAlloc(mainEnv(), object(10000), sim::objectId(1), 0, 8);
     };
     EXPECT_EXIT(fillAndGrow(), ::testing::ExitedWithCode(1), ::testing::StrEq("full\ndump: 10001\n"));
+}
+
+// The verdict is the stored traces', kept as they come and go: a broken
+// trace that is gone again no longer stops the growth.
+TEST_F(CallFramePoolTest, ABrokenTraceReleasedBeforeTheGrowthStopsNothing) {
+    loadAndInit("2,10,0");
+    vm().logCallTraces(false);
+    heap::allocFrom(vm(), mainEnv(), {{7, nullptr}}, object(0), sim::objectId(1), 0, 8);
+    {
+        CLocker<TMutex> lock(g_CSInstances);
+        EXPECT_EQ(pool().m_BrokenTraces, 1u);
+    }
+    vm().deliverFree(object(0));
+    vm().setCallTrace(mainEnv(), traceOf(1));
+    for (uintptr_t n = 1; n <= 10001; ++n) vm().deliverAlloc(mainEnv(), object(n), sim::objectId(1), 0, 8);
+    CLocker<TMutex> lock(g_CSInstances);
+    EXPECT_EQ(pool().m_BrokenTraces, 0u);
+    EXPECT_EQ(pool().m_Chunks.size(), 2u);
 }
