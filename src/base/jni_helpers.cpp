@@ -23,3 +23,40 @@ bool clearPendingException(JNIEnv* env) {
     env->ExceptionClear();
     return true;
 }
+
+std::string utfTextOf(JNIEnv* env, jstring text) {
+    if (!text) return std::string();
+    const char* chars = env->GetStringUTFChars(text, nullptr);
+    std::string copy = chars ? chars : "";
+    if (chars) env->ReleaseStringUTFChars(text, chars);
+    return copy;
+}
+
+void putProperty(JNIEnv* env, jobject properties, const char* key, const std::string& value) {
+    jclass propertiesClass = properties ? env->GetObjectClass(properties) : nullptr;
+    jmethodID set = propertiesClass ? env->GetMethodID(propertiesClass, "setProperty",
+                                                       "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/Object;")
+                                    : nullptr;
+    jstring javaKey = set ? env->NewStringUTF(key) : nullptr;
+    jstring javaValue = javaKey ? env->NewStringUTF(value.c_str()) : nullptr;
+    jobject previous = javaValue ? env->CallObjectMethod(properties, set, javaKey, javaValue) : nullptr;
+    clearPendingException(env);
+    for (jobject local : {previous, static_cast<jobject>(javaValue), static_cast<jobject>(javaKey),
+                          static_cast<jobject>(propertiesClass)})
+        if (local) env->DeleteLocalRef(local);
+}
+
+std::string propertyOf(JNIEnv* env, jobject properties, const char* key) {
+    jclass propertiesClass = properties ? env->GetObjectClass(properties) : nullptr;
+    jmethodID get = propertiesClass
+                        ? env->GetMethodID(propertiesClass, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;")
+                        : nullptr;
+    jstring javaKey = get ? env->NewStringUTF(key) : nullptr;
+    auto value = javaKey ? static_cast<jstring>(env->CallObjectMethod(properties, get, javaKey)) : nullptr;
+    std::string text = clearPendingException(env) ? std::string() : utfTextOf(env, value);
+    clearPendingException(env);
+    for (jobject local : {static_cast<jobject>(value), static_cast<jobject>(javaKey),
+                          static_cast<jobject>(propertiesClass)})
+        if (local) env->DeleteLocalRef(local);
+    return text;
+}

@@ -18,40 +18,14 @@ jobject agentProperties(JNIEnv* env) {
 void setAgentProperty(JNIEnv* env, const char* key, const std::string& value) {
     if (!env) return;
     jobject properties = agentProperties(env);
-    jclass propertiesClass = properties ? env->GetObjectClass(properties) : nullptr;
-    jmethodID set = propertiesClass ? env->GetMethodID(propertiesClass, "setProperty",
-                                                       "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/Object;")
-                                    : nullptr;
-    jstring javaKey = set ? env->NewStringUTF(key) : nullptr;
-    jstring javaValue = javaKey ? env->NewStringUTF(value.c_str()) : nullptr;
-    if (javaValue) {
-        jobject previous = env->CallObjectMethod(properties, set, javaKey, javaValue);
-        if (previous) env->DeleteLocalRef(previous);
-    }
-    clearPendingException(env);
-    for (jobject local : {static_cast<jobject>(javaValue), static_cast<jobject>(javaKey),
-                          static_cast<jobject>(propertiesClass), properties})
-        if (local) env->DeleteLocalRef(local);
+    putProperty(env, properties, key, value);
+    if (properties) env->DeleteLocalRef(properties);
 }
 
 std::string agentProperty(JNIEnv* env, const char* key) {
     if (!env) return std::string();
     jobject properties = agentProperties(env);
-    jclass propertiesClass = properties ? env->GetObjectClass(properties) : nullptr;
-    jmethodID get = propertiesClass
-                        ? env->GetMethodID(propertiesClass, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;")
-                        : nullptr;
-    jstring javaKey = get ? env->NewStringUTF(key) : nullptr;
-    auto value = javaKey ? static_cast<jstring>(env->CallObjectMethod(properties, get, javaKey)) : nullptr;
-    std::string text;
-    if (!clearPendingException(env) && value) {
-        const char* chars = env->GetStringUTFChars(value, nullptr);
-        if (chars) text = chars;
-        if (chars) env->ReleaseStringUTFChars(value, chars);
-    }
-    clearPendingException(env);
-    for (jobject local : {static_cast<jobject>(value), static_cast<jobject>(javaKey),
-                          static_cast<jobject>(propertiesClass), properties})
-        if (local) env->DeleteLocalRef(local);
-    return text;
+    std::string value = propertyOf(env, properties, key);
+    if (properties) env->DeleteLocalRef(properties);
+    return value;
 }

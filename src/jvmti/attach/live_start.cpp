@@ -66,8 +66,8 @@ std::string startOnLiveJvm(JavaVM* vm, JNIEnv* env, const TCommand& start) {
     if (!agentVm) return "error the JVM refused what the agent needs (see its standard error)";
     jthread self = nullptr;
     g_HostJvmti->GetCurrentThread(&self);
-    setAllocationsHidden(true);
     if (startAgent(agentVm, start.options.c_str()) != JNI_OK) return "error the agent did not start";
+    setAllocationsHidden(true);
     announceWhatRuns(env, self);
     beginProfile(env, start);
     if (self) env->DeleteLocalRef(self);

@@ -1,28 +1,11 @@
 #include "jvmti/frontend/frontend_calls.h"
 
-#include <atomic>
-
 #include "base/jni_helpers.h"
+#include "jvmti/frontend/frontend_class.h"
 #include "jvmti/objects/allocation_events.h"
 
 namespace {
 const char kNoFrontEnd[] = "error the front end quarnel-frontend.jar is not loaded";
-
-std::atomic<jclass> g_TraceClass{nullptr};
-
-jclass traceClass(JNIEnv* env) {
-    if (jclass known = g_TraceClass.load(std::memory_order_acquire)) return known;
-    jclass found = env->FindClass("qelt/trace/Trace");
-    if (clearPendingException(env) || !found) return nullptr;
-    auto global = static_cast<jclass>(env->NewGlobalRef(found));
-    env->DeleteLocalRef(found);
-    jclass unset = nullptr;
-    if (!g_TraceClass.compare_exchange_strong(unset, global)) {
-        env->DeleteGlobalRef(global);
-        return unset;
-    }
-    return global;
-}
 
 // The calling thread's allocations are hidden for the scope; one that hid
 // them already keeps them hidden.
@@ -42,11 +25,8 @@ jmethodID staticMethod(JNIEnv* env, jclass trace, const char* name, const char* 
 }
 
 std::string stringOf(JNIEnv* env, jstring text) {
-    if (!text) return std::string();
-    const char* chars = env->GetStringUTFChars(text, nullptr);
-    std::string copy = chars ? chars : "";
-    if (chars) env->ReleaseStringUTFChars(text, chars);
-    env->DeleteLocalRef(text);
+    std::string copy = utfTextOf(env, text);
+    if (text) env->DeleteLocalRef(text);
     return copy;
 }
 
@@ -54,7 +34,7 @@ std::string stringOf(JNIEnv* env, jstring text) {
 std::string callText(JNIEnv* env, const char* name, const char* descriptor, const std::string* argument,
                      const std::string& otherwise) {
     THiddenAllocations hidden;
-    jclass trace = traceClass(env);
+    jclass trace = frontEndClass();
     jmethodID method = staticMethod(env, trace, name, descriptor);
     if (!method) return otherwise;
     jstring javaArgument = argument ? env->NewStringUTF(argument->c_str()) : nullptr;
@@ -70,7 +50,7 @@ std::string callText(JNIEnv* env, const char* name, const char* descriptor, cons
 
 void frontEndProfilingStarted(JNIEnv* env, const std::string& settings, bool attached) {
     THiddenAllocations hidden;
-    jclass trace = traceClass(env);
+    jclass trace = frontEndClass();
     jmethodID started = staticMethod(env, trace, "profilingStarted", "(Ljava/lang/String;Z)V");
     if (!started) return;
     jstring javaSettings = env->NewStringUTF(settings.c_str());
@@ -89,7 +69,7 @@ std::string frontEndSnapshot(JNIEnv* env) {
 
 int64_t frontEndSnapshotIntervalMillis(JNIEnv* env) {
     THiddenAllocations hidden;
-    jclass trace = traceClass(env);
+    jclass trace = frontEndClass();
     jmethodID interval = staticMethod(env, trace, "snapshotIntervalMillis", "()J");
     if (!interval) return 0;
     jlong millis = env->CallStaticLongMethod(trace, interval);

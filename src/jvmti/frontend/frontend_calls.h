@@ -2,7 +2,7 @@
 // start of a profile, reports now, snapshots, what it would say in a status.
 // Each runs on the calling thread with no lock held, and what the front end
 // allocates meanwhile is not reported. With no front end (its jar missing)
-// each gives what says so.
+// each gives what says so. The class is the one initialiseFrontEnd found.
 #ifndef QUARNEL_JVMTI_FRONTEND_FRONTEND_CALLS_H
 #define QUARNEL_JVMTI_FRONTEND_FRONTEND_CALLS_H
 

@@ -2,11 +2,14 @@
 // both were found: a front end without them is never called at ThreadEnd.
 #include "jvmti/frontend/frontend_class.h"
 
+#include <atomic>
+
 #include "base/jni_helpers.h"
 
 namespace {
 const char kFrontEndClass[] = "qelt/trace/Trace";
-jclass g_Trace = nullptr;
+std::atomic<jclass> g_FrontEnd{nullptr};  // the class, whenever it was found
+jclass g_Trace = nullptr;                 // the class, when it has heapExhausted
 jmethodID g_HeapExhausted = nullptr;
 JNIEnv* g_MainEnv = nullptr;
 }  // namespace
@@ -18,10 +21,15 @@ void initialiseFrontEnd(JNIEnv* env) {
     clearPendingException(env);
     jmethodID exhausted = trace ? env->GetStaticMethodID(trace, "heapExhausted", "()V") : nullptr;
     clearPendingException(env);
-    g_Trace = exhausted ? static_cast<jclass>(env->NewGlobalRef(trace)) : nullptr;
+    if (trace) g_FrontEnd.store(static_cast<jclass>(env->NewGlobalRef(trace)), std::memory_order_release);
+    g_Trace = exhausted ? g_FrontEnd.load(std::memory_order_relaxed) : nullptr;
     g_HeapExhausted = g_Trace ? exhausted : nullptr;
     g_MainEnv = env;
     if (trace) env->DeleteLocalRef(trace);
+}
+
+jclass frontEndClass() {
+    return g_FrontEnd.load(std::memory_order_acquire);
 }
 
 // A program whose main dies of OutOfMemoryError leaves the heap full, and

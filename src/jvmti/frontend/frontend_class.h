@@ -10,6 +10,10 @@
 // VMInit thread. A missing front end is passed over silently here.
 void initialiseFrontEnd(JNIEnv* env);
 
+// The front-end class as initialiseFrontEnd found it (a global reference,
+// kept for good), or null without a front end.
+jclass frontEndClass();
+
 // ThreadEnd, on the ending thread: when it is the thread VMInit ran on (the
 // program's main), the front end is told, so that it can free what it holds
 // back for the reports if the heap is nearly full.

@@ -28,19 +28,11 @@ long loadedClassCount(JNIEnv* env) {
 
 void setSystemProperty(JNIEnv* env, const char* key, const std::string& value) {
     jclass system = env->FindClass("java/lang/System");
-    jmethodID set = system
-                        ? env->GetStaticMethodID(system, "setProperty",
-                                                 "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;")
-                        : nullptr;
-    jstring javaKey = set ? env->NewStringUTF(key) : nullptr;
-    jstring javaValue = javaKey ? env->NewStringUTF(value.c_str()) : nullptr;
-    if (javaValue) {
-        jobject previous = env->CallStaticObjectMethod(system, set, javaKey, javaValue);
-        if (previous) env->DeleteLocalRef(previous);
-    }
-    clearPendingException(env);
-    if (javaValue) env->DeleteLocalRef(javaValue);
-    if (javaKey) env->DeleteLocalRef(javaKey);
+    jmethodID get = system ? env->GetStaticMethodID(system, "getProperties", "()Ljava/util/Properties;") : nullptr;
+    jobject properties = get ? env->CallStaticObjectMethod(system, get) : nullptr;
+    if (clearPendingException(env)) properties = nullptr;
+    putProperty(env, properties, key, value);
+    if (properties) env->DeleteLocalRef(properties);
     if (system) env->DeleteLocalRef(system);
 }
 

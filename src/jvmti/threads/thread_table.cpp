@@ -93,6 +93,19 @@ void armTicks(JNIEnv* env, TThreadEntry& entry) {
     if (!entry.m_Signalable || entry.m_Ticks) return;
     entry.m_Ticks = armCpuTicks(entry.osThread(), entry.native(), entry.cpuClock(), env);
 }
+
+// Puts the entry in the table, unless its env is there already or, for an
+// adopted thread, ended while the adoption was open; then arms its ticks.
+// An entry not put in dies with its caller's handle.
+bool insertEntry(JNIEnv* env, const std::shared_ptr<TThreadEntry>& entry, bool adopted) {
+    bool added = false;
+    {
+        CLocker<TMutex> lock(table().lock);
+        if (!adopted || !table().endedUnknown.count(env)) added = table().entries.emplace(env, entry).second;
+    }
+    if (added && table().ticksOn.load(std::memory_order_seq_cst)) armTicks(env, *entry);
+    return added;
+}
 }  // namespace
 
 TBorrowedThread::TBorrowedThread(std::shared_ptr<TThreadEntry> entry) : m_Entry(std::move(entry)) {}
@@ -106,16 +119,9 @@ bool addThreadEntry(JNIEnv* env, jthread thread) {
     auto reference = static_cast<jthread>(env->NewGlobalRef(thread));
     if (!reference) return false;
     // A thread registers only itself, so this is its own pthread.
-    auto entry = std::make_shared<TThreadEntry>(reference);
-    bool added = false;
-    {
-        CLocker<TMutex> lock(table().lock);
-        added = table().entries.emplace(env, entry).second;
-    }
     // A lost race cannot happen (see above); the test keeps the table
-    // right even so. The unused entry dies here.
-    if (added && table().ticksOn.load(std::memory_order_seq_cst)) armTicks(env, *entry);
-    return added;
+    // right even so.
+    return insertEntry(env, std::make_shared<TThreadEntry>(reference), false);
 }
 
 bool adoptThreadEntry(JNIEnv* env, jthread thread, const TOsIdentity* identity) {
@@ -128,13 +134,7 @@ bool adoptThreadEntry(JNIEnv* env, jthread thread, const TOsIdentity* identity) 
                           : std::make_shared<TThreadEntry>(reference, pthread_t{}, clockid_t{-1}, 0);
     // Without an OS identity no signal can reach it.
     if (!identity) entry->m_Signalable = false;
-    bool added = false;
-    {
-        CLocker<TMutex> lock(table().lock);
-        if (!table().endedUnknown.count(env)) added = table().entries.emplace(env, entry).second;
-    }
-    if (added && table().ticksOn.load(std::memory_order_seq_cst)) armTicks(env, *entry);
-    return added;
+    return insertEntry(env, entry, true);
 }
 
 void setAdoptionOpen(bool open) {

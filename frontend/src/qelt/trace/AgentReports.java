@@ -15,29 +15,23 @@ interface AgentReports {
     /** The allocation-site tree of a type, or null when no live object has it. */
     byte[] allocationSites(String type);
 
-    AgentReports OF_AGENT = new AgentReports() {
-        @Override
-        public byte[] samplingReport() {
-            return Trace.getSamplingData();
-        }
-
-        @Override
-        public byte[] heapHistogram(long minAge) {
-            return HeapSettler.settledHistogram(minAge);
-        }
-
-        @Override
-        public byte[] allocationSites(String type) {
-            return Trace.getAllocationSites(Bytes.of(type));
-        }
-    };
+    AgentReports OF_AGENT = new Natives(true);
 
     /**
      * The agent's reports with the heap as the last collection left it: a
      * snapshot, taken on a schedule, must not stop the program for a full
      * collection each time.
      */
-    AgentReports OF_AGENT_UNCOLLECTED = new AgentReports() {
+    AgentReports OF_AGENT_UNCOLLECTED = new Natives(false);
+
+    /** The agent's natives, the heap settled (HeapSettler) or not. */
+    final class Natives implements AgentReports {
+        private final boolean settled;
+
+        private Natives(boolean settled) {
+            this.settled = settled;
+        }
+
         @Override
         public byte[] samplingReport() {
             return Trace.getSamplingData();
@@ -45,12 +39,12 @@ interface AgentReports {
 
         @Override
         public byte[] heapHistogram(long minAge) {
-            return Bytes.orEmpty(Trace.getHeapInfo(minAge));
+            return settled ? HeapSettler.settledHistogram(minAge) : Bytes.orEmpty(Trace.getHeapInfo(minAge));
         }
 
         @Override
         public byte[] allocationSites(String type) {
             return Trace.getAllocationSites(Bytes.of(type));
         }
-    };
+    }
 }
