@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "jvmti/host_state.h"
+#include "jvmti/objects/allocation_tag_maps.h"
 
 namespace {
 constexpr jint kEventSlots = JVMPI_MAX_EVENT_TYPE_VAL + 1;
@@ -67,6 +68,7 @@ jint switchEvent(jint eventType, bool on) {
     // sample point from the default interval.
     if (on && eventType == JVMPI_EVENT_OBJECT_ALLOC) g_HostJvmti->SetHeapSamplingInterval(kEveryAllocation);
     if (behind != 0 && !setMode(behind, on)) return JVMPI_FAIL;
+    if (eventType == JVMPI_EVENT_OBJECT_FREE) switchAllocationTagFrees(on);
     g_AgentWants[eventType].store(on, std::memory_order_release);
     return JVMPI_SUCCESS;
 }

@@ -14,6 +14,7 @@
 #include "jvmti/host_stats.h"
 #include "jvmti/host_warning.h"
 #include "jvmti/jvmpi_table.h"
+#include "jvmti/objects/allocation_tag_maps.h"
 #include "jvmti/wrapped_vm.h"
 
 namespace {
@@ -59,6 +60,7 @@ JavaVM* prepareHost(JavaVM* vm, const char* options) {
     JavaVM* agentVm = wrapVm(vm, &g_HostInterface);
     g_HostJvmti = static_cast<jvmtiEnv*>(jvmti);
     if (!addHostCapabilities()) return refuse("JVMTI refused the capabilities");
+    prepareAllocationTagMaps(vm);
     if (!installEventCallbacks()) return refuse("JVMTI refused the event callbacks");
     addFrontEndToBootClassPath();
     buildJvmpiTable();
