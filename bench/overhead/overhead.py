@@ -25,27 +25,39 @@ LIB = os.path.join(ROOT, "build", "lib", "libQuarnel.so")
 EXAMPLES = os.path.join(ROOT, "build", "examples", "quarnel-examples.jar")
 WORKLOADS = os.path.join(ROOT, "bench", "overhead", "workloads")
 
+FLOOR = os.path.join(ROOT, "build", "bench", "libquarnel_floor_agent.so")
+
 AGENT = "-agentpath:{lib}="
+SAMPLED = "-Dqelt.trace.heapSampling=512k"
 CONFIGS = {
     "none": [],
     "sampling 0,10,1": [AGENT + "0,10,1"],
     "heap 2,10,0": [AGENT + "2,10,0"],
     "all 7,10,1": [AGENT + "7,10,1"],
     "JFR profile": ["-XX:StartFlightRecording=settings=profile,filename={out}/recording.jfr"],
+    "heap sampled 2,10,0 at 512k": [AGENT + "2,10,0", SAMPLED],
+    # The JVM's own cost of what heap tracking asks of it: a tag in one of
+    # four tag maps, a 10-frame stack and the free of every object.
+    "JVM floor of heap tracking": ["-agentpath:{floor}=tag,stack,free,envs=4"],
 }
-EVERY = list(CONFIGS)
+EVERY = ["none", "sampling 0,10,1", "heap 2,10,0", "all 7,10,1", "JFR profile"]
+BIG = ["-Xms2g", "-Xmx2g"]
 
-# workload: (main class, arguments, configurations)
+# workload: (main class, arguments, configurations, JVM flags, most runs)
 WORKLOAD_RUNS = {
-    "CpuBound": ("CpuBound", [], EVERY),
-    "AllocHeavy": ("AllocHeavy", [], EVERY),
-    "DeepStack": ("DeepStack", [], EVERY),
-    "Empty": ("Empty", [], EVERY),
-    "Shares": ("qelt.examples.Shares", ["3000"], ["none", "sampling 0,10,1"]),
-    "LiveMillion": ("LiveMillion", [], ["none", "heap 2,10,0"]),
+    "CpuBound": ("CpuBound", [], EVERY, [], None),
+    "AllocHeavy": ("AllocHeavy", [], EVERY, [], None),
+    "DeepStack": ("DeepStack", [], EVERY, [], None),
+    "Empty": ("Empty", [], EVERY, [], None),
+    "Shares": ("qelt.examples.Shares", ["3000"], ["none", "sampling 0,10,1"], [], None),
+    "LiveMillion": ("LiveMillion", [], ["none", "heap 2,10,0"], [], None),
+    "BigHeap 1.2M": ("BigHeap", ["25000"], ["none", "heap 2,10,0", "JVM floor of heap tracking"], BIG, None),
+    "BigHeap 24M": ("BigHeap", ["500000"], ["none", "heap 2,10,0", "heap sampled 2,10,0 at 512k",
+                                            "JVM floor of heap tracking", "JFR profile"], BIG, 3),
 }
 SHARES = {"sixty": 60, "thirty": 30, "ten": 10}
 STATS = re.compile(r"Quarnel host: (\d+) allocations delivered, (\d+) walks from signals, (\d+) by handshake")
+FLOOR_STATS = re.compile(r"floor: (\d+) allocations")
 
 
 def java_home():
@@ -64,10 +76,10 @@ def compile_workloads(classes):
     subprocess.run([os.path.join(java_home(), "bin", "javac"), "-d", classes] + sources, check=True)
 
 
-def run_once(main_class, args, config, classes, scratch):
+def run_once(main_class, args, config, classes, scratch, jvm_flags=()):
     out = tempfile.mkdtemp(dir=scratch)
-    flags = [f.format(lib=LIB, out=out) for f in CONFIGS[config]]
-    command = [java(), "-Dqelt.trace.out=" + out] + flags
+    flags = [f.format(lib=LIB, out=out, floor=FLOOR) for f in CONFIGS[config]]
+    command = [java(), "-Dqelt.trace.out=" + out] + list(jvm_flags) + flags
     command += ["-cp", classes + os.pathsep + EXAMPLES, main_class] + args
     environment = dict(os.environ, QUARNEL_HOST_STATS="1")
     with open(os.path.join(out, "stdout"), "w+b") as stdout, open(os.path.join(out, "stderr"), "w+b") as stderr:
@@ -92,9 +104,13 @@ def read_reports(out, stdout, stderr):
     stats = STATS.search(stderr)
     if stats:
         found["allocations"], found["signal_walks"], found["handshake_walks"] = map(int, stats.groups())
+    floor = FLOOR_STATS.search(stderr)
+    if floor:
+        found["allocations"] = int(floor.group(1))
     for name, pattern in (("busy_s", r"busy s ([\d.]+)"), ("reports_ms", r"reports ms ([\d.]+)"),
                           ("histogram_ms", r"histogram ms ([\d.]+)"), ("items", r"items (\d+)"),
-                          ("retained", r"retained (\d+)"), ("live", r"live (\d+)")):
+                          ("retained", r"retained (\d+)"), ("live", r"live (\d+)"),
+                          ("live_nodes", r"live nodes (\d+)"), ("live_arrays", r"live arrays (\d+)")):
         match = re.search(pattern, stdout)
         if match:
             found[name] = float(match.group(1))
@@ -168,10 +184,58 @@ def summarise(runs, baseline):
     s["items"] = median([r.get("items") for r in runs])
     s["retained"] = median([r.get("retained") for r in runs])
     s["live_items"] = median([r.get("heap", {}).get("AllocHeavy$Item") for r in runs])
+    errors = []
+    for r in runs:
+        heap, nodes, arrays = r.get("heap"), r.get("live_nodes"), r.get("live_arrays")
+        if heap and nodes and arrays:
+            errors.append(100.0 * max(abs(heap.get("BigHeap$Node", 0) - nodes) / nodes,
+                                      abs(heap.get("int[]", 0) - arrays) / arrays))
+    s["estimate_error"] = median(errors)
     shares = [r.get("shares") for r in runs if r.get("shares")]
     if shares:
         s["shares"] = {m: median([100.0 * x.get(m, 0) / max(1, sum(x.values())) for x in shares]) for m in SHARES}
     return s
+
+
+SERVLET_CONFIGS = ["none", "2,10,1", "2,10,1:" + SAMPLED, "0,10,1", "floor=tag,stack,free,envs=4"]
+
+
+def measure_servlet(options):
+    """The servlet container's start and JSP requests/s per configuration,
+    interleaved like the workloads; None when tomcat10 is not installed."""
+    if options.only and "Servlet" not in options.only.split(","):
+        return None
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import servlet
+    if not servlet.available():
+        return None
+    servlet.LIB = LIB
+    results = {config: [] for config in SERVLET_CONFIGS}
+    for index in range(min(options.runs, 3)):
+        order = SERVLET_CONFIGS[index % len(SERVLET_CONFIGS):] + SERVLET_CONFIGS[:index % len(SERVLET_CONFIGS)]
+        for config in order:
+            result = servlet.run_once(config, 20000)
+            if result is None:
+                sys.exit("the servlet container failed under " + config)
+            results[config].append(result)
+    base_start = median([r[0] for r in results["none"]])
+    base_rate = median([r[1] for r in results["none"]])
+    rows = []
+    for config in SERVLET_CONFIGS:
+        runs = results[config]
+        start, rate = median([r[0] for r in runs]), median([r[1] for r in runs])
+        rows.append((config, start, start / base_start, rate, rate / base_rate, max(r[3] for r in runs)))
+    return rows
+
+
+def render_servlet(rows):
+    lines = ["| configuration | seconds to start | start ratio | JSP requests/s | requests/s ratio | peak RSS MB |",
+             "|---|---|---|---|---|---|"]
+    for config, start, start_ratio, rate, rate_ratio, rss in rows:
+        lines.append("| %s | %.1f | x%.2f | %.0f | %.3f | %.0f |" % (
+            config.replace("floor=tag,stack,free,envs=4", "JVM floor of heap tracking"), start, start_ratio,
+            rate, rate_ratio, rss))
+    return "\n".join(lines)
 
 
 def fmt(value, pattern):
@@ -179,17 +243,17 @@ def fmt(value, pattern):
 
 
 def measure(options, classes, scratch):
-    names = options.only.split(",") if options.only else list(WORKLOAD_RUNS)
+    names = [n for n in options.only.split(",") if n in WORKLOAD_RUNS] if options.only else list(WORKLOAD_RUNS)
     rows, noise = [], {}
     for name in names:
-        main_class, args, configs = WORKLOAD_RUNS[name]
+        main_class, args, configs, jvm_flags, most = WORKLOAD_RUNS[name]
         results = {config: [] for config in configs}
-        for index in range(options.runs):
+        for index in range(min(options.runs, most or options.runs)):
             # Interleaved, and rotated so that no configuration always runs
             # first (or just after a heavy one).
             order = configs[index % len(configs):] + configs[:index % len(configs)]
             for config in order:
-                results[config].append(run_once(main_class, args, config, classes, scratch))
+                results[config].append(run_once(main_class, args, config, classes, scratch, jvm_flags))
         baseline = results["none"]
         walls = [r["wall"] for r in baseline]
         noise[name] = (max(walls) / min(walls) - 1) * 100
@@ -223,7 +287,20 @@ def find(rows, program, config):
     return None
 
 
-def checks(rows):
+HEAP_BENCH = os.path.join(ROOT, "build", "bench", "heap_bench")
+
+
+def bytes_per_record():
+    """The agent's resident bytes per live-object record (heap_bench, 1,000,000 records)."""
+    if not os.path.exists(HEAP_BENCH):
+        return None
+    result = subprocess.run([HEAP_BENCH, "--benchmark_filter=ResidentBytes", "--benchmark_format=json"],
+                            capture_output=True, text=True, timeout=600)
+    match = re.search(r'"bytes_per_object":\s*([\d.e+]+)', result.stdout)
+    return float(match.group(1)) if match else None
+
+
+def checks(rows, servlet_rows=None, record_bytes=None):
     """The targets, each with what was measured."""
     out = []
 
@@ -266,6 +343,43 @@ def checks(rows):
                round(per_object), 300)
         target("reports over 1,000,000 live objects: histogram + 20 site reports ms <= 1000",
                round(live["reports_ms"] or 0), 1000)
+    if record_bytes is not None:
+        target("heap: agent bytes per record of the live-object table (heap_bench, 1,000,000 records) <= 120",
+               round(record_bytes), 120)
+    big, small = find(rows, "BigHeap 24M", "heap 2,10,0"), find(rows, "BigHeap 1.2M", "heap 2,10,0")
+    if big:
+        target("heap at scale (BigHeap, 24 million allocations, 2 GB heap): wall µs per allocation <= 3",
+               round(big["alloc_us"] or 0, 2), 3.0)
+        if small and small["alloc_us"]:
+            target("heap at scale: µs per allocation at 24 million over that at 1.2 million <= 1.3",
+                   round(big["alloc_us"] / small["alloc_us"], 2), 1.3)
+        target("heap at scale: peak RSS GB <= 3", round(big["rss_mb"] / 1024, 2), 3.0)
+        floor = find(rows, "BigHeap 24M", "JVM floor of heap tracking")
+        if floor:
+            out.append("| (for reference) the JVM's own cost of the same tags, stacks and frees, without the agent"
+                       " | %s µs per allocation, peak RSS %.2f GB | |" % (
+                           fmt(floor["alloc_us"], "%.2f"), floor["rss_mb"] / 1024))
+        out.append("| heap at scale: live counts exact (heap.txt against the program's own count) | %s%% off | %s |"
+                   % (fmt(big["estimate_error"], "%.2f"), "met" if big["estimate_error"] == 0 else "NOT met"))
+    sampled = find(rows, "BigHeap 24M", "heap sampled 2,10,0 at 512k")
+    if sampled:
+        target("heap sampled at 512 KiB: wall ratio <= 1.10", round(sampled["wall"], 3), 1.10)
+        target("heap sampled at 512 KiB: CPU ratio <= 1.10", round(sampled["cpu"], 3), 1.10)
+        if sampled["estimate_error"] is not None:
+            target("heap sampled at 512 KiB: estimated live counts of BigHeap's two types, worst error % <= 10",
+                   round(sampled["estimate_error"], 1), 10.0)
+    for config, start, start_ratio, rate, rate_ratio, rss in servlet_rows or []:
+        if config == "2,10,1":
+            target("servlet container, every allocation (2,10,1): start ratio <= 2", round(start_ratio, 2), 2.0)
+            target("servlet container, every allocation (2,10,1): JSP requests/s ratio >= 0.2",
+                   round(rate_ratio, 3), 0.2, True)
+        elif config == "2,10,1:" + SAMPLED:
+            target("servlet container, heap sampled at 512 KiB: start ratio <= 1.10", round(start_ratio, 2), 1.10)
+            target("servlet container, heap sampled at 512 KiB: JSP requests/s ratio >= 0.9",
+                   round(rate_ratio, 3), 0.9, True)
+        elif config.startswith("floor="):
+            out.append("| (for reference) servlet container, the JVM's own cost of heap tracking alone | start x%.2f,"
+                       " requests/s ratio %.3f | |" % (start_ratio, rate_ratio))
     shares = find(rows, "Shares", "sampling 0,10,1")
     if shares and shares.get("shares"):
         measured = shares["shares"]
@@ -332,9 +446,14 @@ def main():
     compile_workloads(classes)
     load = [load_average()]
     rows, noise = measure(options, classes, scratch)
+    servlet_rows = measure_servlet(options)
+    record_bytes = bytes_per_record() if not options.only else None
     load.append(load_average())
     shutil.rmtree(scratch, ignore_errors=True)
-    table, targets = render(rows, options.runs, noise), checks(rows)
+    table, targets = render(rows, options.runs, noise), checks(rows, servlet_rows, record_bytes)
+    if servlet_rows:
+        table += "\n\nServlet container (Debian's tomcat10, a JSP under ab -n 20000 -c 16 on 127.0.0.1, medians of " \
+                 "%d interleaved runs):\n\n%s" % (min(options.runs, 3), render_servlet(servlet_rows))
     print(targets + "\n\n" + table)
     if not options.no_write:
         write_doc(table, targets, options, load)
