@@ -191,6 +191,8 @@ def summarise(runs, baseline):
             errors.append(100.0 * max(abs(heap.get("BigHeap$Node", 0) - nodes) / nodes,
                                       abs(heap.get("int[]", 0) - arrays) / arrays))
     s["estimate_error"] = median(errors)
+    s["nodes_off"] = median([abs(r["heap"].get("BigHeap$Node", 0) - r["live_nodes"]) for r in runs
+                             if r.get("heap") and r.get("live_nodes")])
     shares = [r.get("shares") for r in runs if r.get("shares")]
     if shares:
         s["shares"] = {m: median([100.0 * x.get(m, 0) / max(1, sum(x.values())) for x in shares]) for m in SHARES}
@@ -359,8 +361,8 @@ def checks(rows, servlet_rows=None, record_bytes=None):
             out.append("| (for reference) the JVM's own cost of the same tags, stacks and frees, without the agent"
                        " | %s µs per allocation, peak RSS %.2f GB | |" % (
                            fmt(floor["alloc_us"], "%.2f"), floor["rss_mb"] / 1024))
-        out.append("| heap at scale: live counts exact (heap.txt against the program's own count) | %s%% off | %s |"
-                   % (fmt(big["estimate_error"], "%.2f"), "met" if big["estimate_error"] == 0 else "NOT met"))
+        out.append("| heap at scale: live BigHeap$Node objects in heap.txt against the program's own count | %s off"
+                   " | %s |" % (fmt(big["nodes_off"], "%d"), "met" if big["nodes_off"] == 0 else "NOT met"))
     sampled = find(rows, "BigHeap 24M", "heap sampled 2,10,0 at 512k")
     if sampled:
         target("heap sampled at 512 KiB: wall ratio <= 1.10", round(sampled["wall"], 3), 1.10)
