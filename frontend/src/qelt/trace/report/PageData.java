@@ -70,6 +70,7 @@ final class PageData {
         json.member("heapNote", run.text(RunInfo.HEAP_NOTE));
         json.member("heapCoverage", ViewNotes.heapCoverage(run));
         json.member("heapSampling", HeapSampling.interval(run));
+        json.member("heapSamplingSize", HeapSampling.size(HeapSampling.interval(run)));
         json.member("heapEstimate", HeapSampling.note(run));
         json.endObject();
     }

@@ -41,7 +41,7 @@ function heapCoverage() {
 
 // With heap sampling every heap number is an estimate, at the interval the run sampled at.
 function heapEstimate() {
-  return el('p', { className: 'note heap-estimate', text: 'Estimated: ' + data.summary.heapEstimate + '.' });
+  return el('p', { className: 'note heap-estimate', text: 'Heap sampling: ' + data.summary.heapEstimate + '.' });
 }
 
 function count(n) {

@@ -17,7 +17,7 @@ function renderSummary() {
     ['Classes loaded', s.classes >= 0 ? count(s.classes) : null],
     ['Live objects', (s.heapSampling > 0 ? 'estimated ' : '') + count(s.liveObjects) + ' in ' + count(s.heapTypes) + ' types'],
     ['Live bytes', (s.heapSampling > 0 ? 'estimated ' : '') + byteSize(s.liveBytes) + (s.liveBytes >= 1024 ? ' (' + count(s.liveBytes) + ' bytes)' : '')],
-    ['Heap sampling', s.heapSampling > 0 ? 'about once every ' + byteSize(s.heapSampling) + ' allocated: the heap numbers are estimates' : null],
+    ['Heap sampling', s.heapSampling > 0 ? 'about once every ' + s.heapSamplingSize + ' allocated: the heap numbers are estimates' : null],
     ['Heap minimum age', s.heapMinAge >= 0 ? s.heapMinAge + ' ms' : null],
     ['Heap coverage', s.heapCoverage],
     ['Report folder', s.folder],

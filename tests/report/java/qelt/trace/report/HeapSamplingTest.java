@@ -35,6 +35,7 @@ public class HeapSamplingTest {
         assertEquals(estimate, HeapSampling.note(sampled.run));
         String page = PageData.of(sampled, Collections.emptyList());
         assertTrue(page.contains("\"heapSampling\":524288"));
+        assertTrue(page.contains("\"heapSamplingSize\":\"512 KiB\""));
         assertTrue(page.contains("\"heapEstimate\":\"" + estimate + "\""));
         assertTrue(new DecodedProfile(HeapProfile.of(sampled)).comments.contains(estimate));
     }
