@@ -10,14 +10,77 @@
 #include "heap/trace_depth.h"
 
 namespace {
-bool isBroken(const JVMPI_CallTrace& trace) {
-    return trace.frames && trace.num_frames != 0 && !trace.frames[0].method_id;
+bool isBroken(const TTraceKey& trace) {
+    return trace.numFrames != 0 && !trace.frames[0].method_id;
+}
+
+jint keptFrames(jint numFrames) {
+    return std::min(std::max(numFrames, 0), g_SitesLevel);
+}
+
+uint64_t mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
 }
 
 size_t chunkFrames() {
     return static_cast<size_t>(TCallFramePool::kChunkSlots) * static_cast<size_t>(g_SitesLevel);
 }
 }  // namespace
+
+size_t TSlotTraceHash::operator()(const TTraceKey& key) const {
+    uint64_t h = static_cast<uint64_t>(static_cast<uint32_t>(key.numFrames));
+    for (jint i = 0, kept = keptFrames(key.numFrames); i < kept; ++i) {
+        h = mix(h ^ reinterpret_cast<uintptr_t>(key.frames[i].method_id)) * 31;
+        h ^= static_cast<uint32_t>(key.frames[i].lineno);
+    }
+    return static_cast<size_t>(mix(h));
+}
+
+size_t TSlotTraceHash::operator()(int32_t slot) const QUARNEL_NO_THREAD_SAFETY_ANALYSIS {
+    return (*this)(pool->slotTrace(slot));
+}
+
+bool TSlotTraceEq::operator()(const TTraceKey& key, int32_t slot) const QUARNEL_NO_THREAD_SAFETY_ANALYSIS {
+    TTraceKey stored = pool->slotTrace(slot);
+    if (stored.numFrames != key.numFrames) return false;
+    for (jint i = 0, kept = keptFrames(key.numFrames); i < kept; ++i) {
+        if (stored.frames[i].method_id != key.frames[i].method_id || stored.frames[i].lineno != key.frames[i].lineno)
+            return false;
+    }
+    return true;
+}
+
+TTraceKey TCallFramePool::slotTrace(int32_t slot) const {
+    return {slotFrames(slot), m_SlotFrameCounts[static_cast<size_t>(slot)]};
+}
+
+JVMPI_CallFrame* TCallFramePool::shareTrace(const JVMPI_CallFrame* frames, jint numFrames) {
+    TTraceKey key{frames, numFrames};
+    auto found = m_SlotsByTrace.find(key);
+    if (found != m_SlotsByTrace.end()) {
+        ++m_SlotUsers[static_cast<size_t>(*found)];
+        return slotFrames(*found);
+    }
+    JVMPI_CallFrame* stored = getCallFrame();
+    std::copy(frames, frames + keptFrames(numFrames), stored);
+    int32_t slot = slotOf(stored);
+    m_SlotUsers[static_cast<size_t>(slot)] = 1;
+    m_SlotFrameCounts[static_cast<size_t>(slot)] = numFrames;
+    m_SlotsByTrace.insert(slot);
+    if (isBroken(slotTrace(slot))) ++m_BrokenTraces;
+    return stored;
+}
+
+void TCallFramePool::releaseTrace(const JVMPI_CallFrame* frames) {
+    int32_t slot = slotOf(frames);
+    if (--m_SlotUsers[static_cast<size_t>(slot)] > 0) return;
+    m_SlotsByTrace.erase(slot);
+    if (isBroken(slotTrace(slot))) --m_BrokenTraces;
+    freeCallFrame(frames);
+}
 
 JVMPI_CallFrame* TCallFramePool::getCallFrame() {
     int32_t slot;
@@ -50,9 +113,11 @@ void TCallFramePool::growCallFramePool() {
     std::pair<const JVMPI_CallFrame*, int32_t> entry(m_Chunks.back().get(), index);
     m_ChunksByAddress.insert(std::upper_bound(m_ChunksByAddress.begin(), m_ChunksByAddress.end(), entry), entry);
     m_SlotFlags.resize(m_SlotFlags.size() + kChunkSlots, 0);
+    m_SlotUsers.resize(m_SlotFlags.size(), 0);
+    m_SlotFrameCounts.resize(m_SlotFlags.size(), 0);
 }
 
-void TCallFramePool::freeCallFrame(JVMPI_CallFrame* frame) {
+int32_t TCallFramePool::slotOf(const JVMPI_CallFrame* frame) const {
     // The last chunk that begins at or before the frame holds it.
     auto after = std::upper_bound(
         m_ChunksByAddress.begin(), m_ChunksByAddress.end(), frame,
@@ -61,17 +126,13 @@ void TCallFramePool::freeCallFrame(JVMPI_CallFrame* frame) {
         });
     const auto& chunk = *(after - 1);
     auto inChunk = static_cast<int32_t>(static_cast<size_t>(frame - chunk.first) / static_cast<size_t>(g_SitesLevel));
-    int32_t slot = chunk.second * kChunkSlots + inChunk;
+    return chunk.second * kChunkSlots + inChunk;
+}
+
+void TCallFramePool::freeCallFrame(const JVMPI_CallFrame* frame) {
+    int32_t slot = slotOf(frame);
     m_SlotFlags[static_cast<size_t>(slot)] = 0;
     m_FreeSlots.push_back(slot);
-}
-
-void TCallFramePool::noteStoredTrace(const JVMPI_CallTrace& trace) {
-    if (isBroken(trace)) ++m_BrokenTraces;
-}
-
-void TCallFramePool::noteReleasedTrace(const JVMPI_CallTrace& trace) {
-    if (isBroken(trace)) --m_BrokenTraces;
 }
 
 void TCallFramePool::startOver() {
@@ -80,6 +141,11 @@ void TCallFramePool::startOver() {
     m_FreeSlots.clear();
     m_SlotFlags.clear();
     m_SlotFlags.shrink_to_fit();
+    m_SlotUsers.clear();
+    m_SlotUsers.shrink_to_fit();
+    m_SlotFrameCounts.clear();
+    m_SlotFrameCounts.shrink_to_fit();
+    m_SlotsByTrace.clear();
     m_NextSlot = 0;
     m_BrokenTraces = 0;
 }

@@ -35,8 +35,7 @@ TInstanceInfo::~TInstanceInfo() {
 // cannot see through the table's own destructor calls.
 void TInstanceInfo::releaseTrace() QUARNEL_NO_THREAD_SAFETY_ANALYSIS {
     if (!m_Trace.frames) return;
-    g_CallFramePool.noteReleasedTrace(m_Trace);
-    g_CallFramePool.freeCallFrame(m_Trace.frames);
+    g_CallFramePool.releaseTrace(m_Trace.frames);
     m_Trace.frames = nullptr;
     m_Trace.num_frames = 0;
 }

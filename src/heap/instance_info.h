@@ -6,12 +6,12 @@
 
 #include "jvm/jvmpi.h"
 
-// A record owns the pool buffer its trace points at and hands it back when it
-// dies. It cannot be copied, so no second owner of a buffer can ever exist;
-// a move hands the buffer over and leaves the source without one (the
-// table's B-tree moves records between its nodes as it splits and merges
-// them). A frame pointer lives only in a record's trace, so it stays valid
-// wherever the record is moved to.
+// A record holds one share of the pool buffer its trace points at (records
+// of the same trace share one) and hands it back when it dies. It cannot be
+// copied, so no share is ever counted twice; a move hands the share over and
+// leaves the source without one (the table's B-tree moves records between
+// its nodes as it splits and merges them). Buffers never move, so a frame
+// pointer stays valid wherever the record is moved to.
 //
 // Records are made, refreshed, moved and destroyed only inside g_Instances,
 // with g_CSInstances held (the pool the buffer returns to is guarded by it

@@ -1,6 +1,6 @@
 // The live-object table's side of OBJECT_ALLOC and OBJECT_FREE. Both run on
 // every allocation and collection the JVM reports, so they do one table
-// lookup, take a pooled trace buffer instead of allocating one, and nothing
+// lookup, share a pooled trace buffer instead of allocating one, and nothing
 // more. The trace itself is walked before the table's lock is taken.
 #include "heap/live_objects.h"
 
@@ -21,20 +21,18 @@ JVMPI_CallFrame* threadTraceBuffer() {
     return frames.data();
 }
 
-// Copies a taken trace into a pool buffer of the record. A buffer the
-// record already holds goes back first, so a refresh never keeps two.
+// Gives the record the pool's slot of a taken trace, shared with every
+// record of the same trace. A slot the record already holds goes back first,
+// so a refresh never keeps two.
 void storeTrace(TInstanceInfo& record, const JVMPI_CallTrace& taken) QUARNEL_REQUIRES(g_CSInstances) {
     record.releaseTrace();
     JVMPI_CallTrace* trace = record.getTrace();
-    trace->frames = g_CallFramePool.getCallFrame();
     trace->env_id = taken.env_id;
     // A trace taken before a start again with a shallower depth holds more
     // frames than the slot: it is cut to the slot. A failure's negative code
     // is kept.
     trace->num_frames = std::min(taken.num_frames, g_SitesLevel);
-    jint kept = std::min(std::max(taken.num_frames, 0), g_SitesLevel);
-    std::copy(taken.frames, taken.frames + kept, trace->frames);
-    g_CallFramePool.noteStoredTrace(*trace);
+    trace->frames = g_CallFramePool.shareTrace(taken.frames, trace->num_frames);
 }
 
 // The record of the object, made if it has none. Ids mostly grow, as the JVM

@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "jvmti/host_state.h"
+#include "jvmti/objects/allocation_tag_maps.h"
 #include "jvmti/objects/heap_sampling.h"
 
 namespace {
@@ -66,6 +67,7 @@ jint switchEvent(jint eventType, bool on) {
     // from the JVM's default interval.
     if (on && eventType == JVMPI_EVENT_OBJECT_ALLOC) g_HostJvmti->SetHeapSamplingInterval(heapSamplingInterval());
     if (behind != 0 && !setMode(behind, on)) return JVMPI_FAIL;
+    if (eventType == JVMPI_EVENT_OBJECT_FREE) switchAllocationTagFrees(on);
     g_AgentWants[eventType].store(on, std::memory_order_release);
     return JVMPI_SUCCESS;
 }

@@ -14,6 +14,7 @@
 #include "jvmti/host_stats.h"
 #include "jvmti/host_warning.h"
 #include "jvmti/jvmpi_table.h"
+#include "jvmti/objects/allocation_tag_maps.h"
 #include "jvmti/objects/heap_sampling.h"
 #include "jvmti/wrapped_vm.h"
 
@@ -62,6 +63,7 @@ JavaVM* prepareHost(JavaVM* vm, const char* options) {
     JavaVM* agentVm = wrapVm(vm, &g_HostInterface);
     g_HostJvmti = static_cast<jvmtiEnv*>(jvmti);
     if (!addHostCapabilities()) return refuse("JVMTI refused the capabilities");
+    prepareAllocationTagMaps(vm);
     if (!installEventCallbacks()) return refuse("JVMTI refused the event callbacks");
     // Before the agent's start switches the allocation events on.
     chooseHeapSampling(g_StartupHeapSampling);

@@ -114,13 +114,15 @@ TEST_F(CallFramePoolDeathTest, AStoredTraceWithoutAMethodEndsTheProcessWhenThePo
         loadAndInit("2,10,0");
         vm().logCallTraces(false);
         heap::allocFrom(vm(), mainEnv(), {{7, nullptr}}, object(0), sim::objectId(1), 0, 8);
-        vm().setCallTrace(mainEnv(), traceOf(1));
-        for (uintptr_t n = 1; n < 10000; ++n) vm().deliverAlloc(mainEnv(), object(n), sim::objectId(1), 0, 8);
+        for (uintptr_t n = 1; n < 10000; ++n)
+            heap::allocFrom(vm(), mainEnv(), traceOf(n), object(n), sim::objectId(1), 0, 8);
+        // Shared slots take no room: the pool is still full.
+        heap::allocFrom(vm(), mainEnv(), traceOf(1), object(20000), sim::objectId(1), 0, 8);
         std::fprintf(stderr, "full\n");
-        // The 10001st record is in the table when its slot is asked for.
-        vm().deliverAlloc(mainEnv(), object(10000), sim::objectId(1), 0, 8);
+        // The 10002nd record is in the table when the 10001st trace's slot is asked for.
+        heap::allocFrom(vm(), mainEnv(), traceOf(10000), object(10000), sim::objectId(1), 0, 8);
     };
-    EXPECT_EXIT(fillAndGrow(), ::testing::ExitedWithCode(1), ::testing::StrEq("full\ndump: 10001\n"));
+    EXPECT_EXIT(fillAndGrow(), ::testing::ExitedWithCode(1), ::testing::StrEq("full\ndump: 10002\n"));
 }
 
 // The verdict is the stored traces', kept as they come and go: a broken
@@ -134,9 +136,52 @@ TEST_F(CallFramePoolTest, ABrokenTraceReleasedBeforeTheGrowthStopsNothing) {
         EXPECT_EQ(pool().m_BrokenTraces, 1u);
     }
     vm().deliverFree(object(0));
-    vm().setCallTrace(mainEnv(), traceOf(1));
-    for (uintptr_t n = 1; n <= 10001; ++n) vm().deliverAlloc(mainEnv(), object(n), sim::objectId(1), 0, 8);
+    for (uintptr_t n = 1; n <= 10001; ++n)
+        heap::allocFrom(vm(), mainEnv(), traceOf(n), object(n), sim::objectId(1), 0, 8);
     CLocker<TMutex> lock(g_CSInstances);
     EXPECT_EQ(pool().m_BrokenTraces, 0u);
     EXPECT_EQ(pool().m_Chunks.size(), 2u);
+}
+
+// Records of the same trace hold one slot, counted; the last of them to die
+// releases it, and released slots are still reused oldest first. A trace is
+// its frame count and its frames: the same frames with another count, or a
+// failure's code, are another trace.
+TEST_F(CallFramePoolTest, RecordsOfOneTraceShareItsSlotUntilTheLastOfThemDies) {
+    loadAndInit("2,10,0");
+    vm().logCallTraces(false);
+    for (uintptr_t n = 0; n < 6; ++n)
+        heap::allocFrom(vm(), mainEnv(), traceOf(n % 2 + 1), object(n), sim::objectId(1), 0, 8);
+    std::vector<sim::Frame> shorter = traceOf(1);
+    shorter.pop_back();
+    heap::allocFrom(vm(), mainEnv(), shorter, object(6), sim::objectId(1), 0, 8);
+    {
+        CLocker<TMutex> lock(g_CSInstances);
+        EXPECT_EQ(pool().slotsInUse(), 3u);
+        EXPECT_EQ(pool().slotUsers(0), 3u);
+        EXPECT_EQ(pool().slotUsers(1), 3u);
+        EXPECT_EQ(pool().slotUsers(2), 1u);
+        for (uintptr_t n = 0; n < 6; ++n) EXPECT_EQ(heap::liveRecord(object(n))->m_Trace.frames, slot(n % 2 == 0 ? 0 : 1));
+    }
+    for (uintptr_t n : {1, 3, 0, 2}) vm().deliverFree(object(n));
+    {
+        CLocker<TMutex> lock(g_CSInstances);
+        EXPECT_THAT(pool().m_FreeSlots, ElementsAre());
+        EXPECT_EQ(pool().slotUsers(0), 1u);
+    }
+    vm().deliverFree(object(5));
+    vm().deliverFree(object(4));
+    {
+        CLocker<TMutex> lock(g_CSInstances);
+        EXPECT_THAT(pool().m_FreeSlots, ElementsAre(1, 0));
+        EXPECT_EQ(pool().m_SlotFlags[1], 0);
+    }
+    // A new trace takes the oldest released slot; the one still shared is found again.
+    heap::allocFrom(vm(), mainEnv(), traceOf(3), object(7), sim::objectId(1), 0, 8);
+    heap::allocFrom(vm(), mainEnv(), shorter, object(8), sim::objectId(1), 0, 8);
+    CLocker<TMutex> lock(g_CSInstances);
+    EXPECT_EQ(heap::liveRecord(object(7))->m_Trace.frames, slot(1));
+    EXPECT_EQ(heap::liveRecord(object(8))->m_Trace.frames, slot(2));
+    EXPECT_EQ(pool().slotUsers(2), 2u);
+    EXPECT_EQ(heap::liveRecord(object(7))->m_Trace.frames[0].lineno, 3);
 }

@@ -13,6 +13,12 @@ namespace {
 TCallFramePool& pool() QUARNEL_REQUIRES(g_CSInstances) {
     return g_CallFramePool;
 }
+
+// A share of the slot of a one-frame trace told apart by its line.
+JVMPI_CallFrame* shareOf(jint line) QUARNEL_REQUIRES(g_CSInstances) {
+    JVMPI_CallFrame frame{line, reinterpret_cast<jmethodID>(static_cast<uintptr_t>(line) + 1)};
+    return pool().shareTrace(&frame, 1);
+}
 }  // namespace
 
 class InstanceInfoMoveTest : public AgentTest {};
@@ -21,7 +27,7 @@ TEST_F(InstanceInfoMoveTest, AMoveHandsTheBufferOver) {
     ASSERT_EQ(load("2,10,0"), JNI_OK);
     CLocker<TMutex> lock(g_CSInstances);
     TInstanceInfo source;
-    source.getTrace()->frames = pool().getCallFrame();
+    source.getTrace()->frames = shareOf(1);
     source.getTrace()->num_frames = 1;
     source.m_Size = 24;
     JVMPI_CallFrame* buffer = source.m_Trace.frames;
@@ -42,9 +48,9 @@ TEST_F(InstanceInfoMoveTest, AMoveOntoARecordReleasesItsOwnBufferFirst) {
     ASSERT_EQ(load("2,10,0"), JNI_OK);
     CLocker<TMutex> lock(g_CSInstances);
     TInstanceInfo target;
-    JVMPI_CallFrame* own = target.getTrace()->frames = pool().getCallFrame();
+    JVMPI_CallFrame* own = target.getTrace()->frames = shareOf(1);
     TInstanceInfo source;
-    JVMPI_CallFrame* moving = source.getTrace()->frames = pool().getCallFrame();
+    JVMPI_CallFrame* moving = source.getTrace()->frames = shareOf(2);
     target = std::move(source);
     EXPECT_EQ(target.m_Trace.frames, moving);
     EXPECT_EQ(source.m_Trace.frames, nullptr);
@@ -58,8 +64,7 @@ TEST_F(InstanceInfoMoveTest, RecordsKeepTheirTracesAsTheTableReshapes) {
     constexpr uintptr_t kRecords = 30000;  // enough to split and merge many nodes, and grow the pool
     for (uintptr_t n = 1; n <= kRecords; ++n) {
         TInstanceInfo& record = g_Instances.try_emplace(reinterpret_cast<jobjectID>(n * 8)).first->second;
-        record.getTrace()->frames = pool().getCallFrame();
-        record.getTrace()->frames[0] = JVMPI_CallFrame{static_cast<jint>(n), reinterpret_cast<jmethodID>(n)};
+        record.getTrace()->frames = shareOf(static_cast<jint>(n));
         record.getTrace()->num_frames = 1;
     }
     for (uintptr_t n = 1; n <= kRecords; n += 2) g_Instances.erase(reinterpret_cast<jobjectID>(n * 8));

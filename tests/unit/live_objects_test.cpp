@@ -100,7 +100,8 @@ TEST_F(LiveObjectsTest, AnAllocationIsRecordedWithItsTraceCutToTheDepth) {
         EXPECT_THAT(heap::traceMethods(*heap::liveRecord(object(1))),
                     ElementsAreArray(methods(1, c.recorded)))
             << c.options;
-        EXPECT_EQ(buffersHeld(), 2u) << c.options;
+        // Two empty traces are one trace, and share its buffer.
+        EXPECT_EQ(buffersHeld(), c.recorded > 0 ? 2u : 1u) << c.options;
     }
 }
 
@@ -126,7 +127,7 @@ TEST_F(LiveObjectsTest, WithoutTracesThePoolIsNeverUsed) {
 TEST_F(LiveObjectsTest, ARepeatedAllocationRefreshesTheRecordAndReturnsItsBuffer) {
     loadAndInit("2,10,0");
     heap::allocFrom(vm(), mainEnv(), stackOf(4, 1), object(1), kClass, 0, 16);
-    heap::allocFrom(vm(), mainEnv(), stackOf(4, 1), object(2), kClass, 0, 16);
+    heap::allocFrom(vm(), mainEnv(), stackOf(4, 20), object(2), kClass, 0, 16);
     const JVMPI_CallFrame* first = bufferOf(object(1));
     const JVMPI_CallFrame* second = bufferOf(object(2));
     ASSERT_NE(first, second);

@@ -1,31 +1,50 @@
-import java.util.*;
-
 /**
- * Four threads allocate twelve objects per iteration (eleven Nodes, and an
- * int[4] seven times in eight), keeping 200,000 alive: the workload of heap
- * sampling. BigHeap 500000 allocates about 24 million objects.
+ * A program of the size people profile: four threads allocating twelve
+ * objects an iteration (a chain of eleven nodes and an int[4]) and keeping
+ * the last 200,000 of them alive, on a heap of 2 GB, so that millions of
+ * objects are allocated between two collections. Prints the live objects it
+ * keeps at the end by type, for the heap's exact and estimated counts.
  */
-public class BigHeap {
-    static final class Node { long a; Object b; Node(long a, Object b){this.a=a;this.b=b;} }
-    public static void main(String[] x) throws Exception {
-        final long iterations = Long.parseLong(x[0]);
-        final int threads = 4, keep = 200_000 / threads;
-        Thread[] ts = new Thread[threads];
-        long t0 = System.nanoTime();
-        for (int t = 0; t < threads; t++) {
-            ts[t] = new Thread(() -> {
-                Object[] kept = new Object[keep]; long sink = 0;
-                for (long i = 0; i < iterations; i++) {
-                    Object o = null;
-                    for (int k = 0; k < 11; k++) o = new Node(i + k, o);
-                    kept[(int) (i % keep)] = (i & 7) == 0 ? o : new int[4];
-                    sink += ((Node) o).a;
-                }
-                if (sink == 42) System.out.println(sink);
-            });
-            ts[t].start();
+public final class BigHeap {
+    static final class Node {
+        final long value;
+        final Object next;
+        Node(long value, Object next) { this.value = value; this.next = next; }
+    }
+
+    static final int THREADS = 4, KEPT = 200_000 / THREADS;
+    static volatile long sink;
+    static final Object[][] kept = new Object[THREADS][];
+
+    public static void main(String[] args) throws InterruptedException {
+        final long iterations = args.length > 0 ? Long.parseLong(args[0]) : 500_000;
+        Thread[] workers = new Thread[THREADS];
+        for (int t = 0; t < THREADS; t++) {
+            final int index = t;
+            workers[t] = new Thread(() -> churn(index, iterations), "busy-" + t);
+            workers[t].start();
         }
-        for (Thread t : ts) t.join();
-        System.out.printf("%.2f s for %d allocations%n", (System.nanoTime() - t0) / 1e9, iterations * threads * 12);
+        for (Thread worker : workers) worker.join();
+        long nodes = 0, arrays = 0;
+        for (Object[] ring : kept) {
+            for (Object o : ring) {
+                if (o instanceof int[]) arrays++;
+                for (Object n = o; n instanceof Node; n = ((Node) n).next) nodes++;
+            }
+        }
+        System.out.println("items " + iterations * THREADS * 12 + " live nodes " + nodes + " live arrays " + arrays);
+    }
+
+    static void churn(int index, long iterations) {
+        Object[] ring = new Object[KEPT];
+        kept[index] = ring;
+        long sum = 0;
+        for (long i = 0; i < iterations; i++) {
+            Object chain = null;
+            for (int k = 0; k < 11; k++) chain = new Node(i + k, chain);
+            ring[(int) (i % KEPT)] = (i & 7) == 0 ? chain : new int[4];
+            sum += ((Node) chain).value;
+        }
+        sink += sum;
     }
 }

@@ -30,6 +30,7 @@
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_stats.h"
+#include "jvmti/objects/allocation_tag_maps.h"
 #include "jvmti/objects/clone_tagging.h"
 #include "jvmti/objects/heap_sampling.h"
 #include "jvmti/objects/tag_gate.h"
@@ -76,10 +77,11 @@ void deliverAllocation(JNIEnv* env, jobject object, jclass klass, jlong size, bo
     jobjectID classId = idOfTag(ownClassTag);
     if (code == JVMPI_CLASS) classId = elementClassId(env, klass);
     if (code >= JVMPI_BOOLEAN) classId = nullptr;  // primitive arrays: the code says it all
-    jlong tag = newTag(kAllocationTagCode);
+    TAllocationTag tagging = newAllocationTag();
+    jlong tag = tagging.tag;
     {
         TTaggingSection section;
-        if (!section.open() || g_HostJvmti->SetTag(object, tag) != JVMTI_ERROR_NONE) return;
+        if (!section.open() || tagging.map->SetTag(object, tag) != JVMTI_ERROR_NONE) return;
         section.countAllocationTag();
     }
     JVMPI_Event event{};

@@ -5,6 +5,7 @@
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_warning.h"
+#include "jvmti/objects/allocation_tag_maps.h"
 #include "jvmti/objects/pending_frees.h"
 #include "jvmti/objects/tag_gate.h"
 #include "jvmti/objects/tag_ids.h"
@@ -30,13 +31,15 @@ jint JNICALL untagObject(jlong, jlong, jlong* tag, jint, void* userData) {
     return 0;
 }
 
-// Removes every tag; the frees still pending in the JVM are posted on this
-// thread before the iteration returns. Returns the allocation tags removed.
+// Removes every tag of every map; the frees still pending in the JVM are
+// posted on this thread before each map's iteration returns. Returns the
+// allocation tags removed.
 uint64_t untagEverything() {
     jvmtiHeapCallbacks callbacks{};
     callbacks.heap_iteration_callback = untagObject;
     TUntagged untagged;
-    g_HostJvmti->IterateThroughHeap(JVMTI_HEAP_FILTER_UNTAGGED, nullptr, &callbacks, &untagged);
+    for (int map = 0; map < allocationTagMapCount(); ++map)
+        allocationTagMap(map)->IterateThroughHeap(JVMTI_HEAP_FILTER_UNTAGGED, nullptr, &callbacks, &untagged);
     return untagged.allocationTags;
 }
 

@@ -7,6 +7,7 @@
 #include "jvmti/classes/class_announce.h"
 #include "jvmti/host_state.h"
 #include "jvmti/jvmti_memory.h"
+#include "jvmti/objects/allocation_tag_maps.h"
 #include "jvmti/objects/tag_gate.h"
 #include "jvmti/objects/tag_ids.h"
 
@@ -16,9 +17,18 @@ jlong existingTag(jobject object) {
     return tag;
 }
 
+jlong existingObjectTag(jobject object) {
+    if (!object) return 0;
+    for (int map = 0; map < allocationTagMapCount(); ++map) {
+        jlong tag = 0;
+        if (allocationTagMap(map)->GetTag(object, &tag) == JVMTI_ERROR_NONE && tag != 0) return tag;
+    }
+    return 0;
+}
+
 jlong objectTag(jobject object) {
     if (!object) return 0;
-    jlong tag = existingTag(object);
+    jlong tag = existingObjectTag(object);
     if (tag != 0) return tag;
     tag = newTag();
     TTaggingSection section;
@@ -30,7 +40,8 @@ jobject taggedObject(JNIEnv* env, jlong tag) {
     if (tag == 0) return nullptr;
     jint count = 0;
     TJvmtiMemory<jobject> objects;
-    if (g_HostJvmti->GetObjectsWithTags(1, &tag, &count, objects.out(), nullptr) != JVMTI_ERROR_NONE)
+    jvmtiEnv* map = isAllocationTag(tag) ? mapOfAllocationTag(tag) : g_HostJvmti;
+    if (map->GetObjectsWithTags(1, &tag, &count, objects.out(), nullptr) != JVMTI_ERROR_NONE)
         return nullptr;
     for (jint i = 1; i < count; ++i) env->DeleteLocalRef(objects.get()[i]);
     return count > 0 ? objects.get()[0] : nullptr;

@@ -10,8 +10,12 @@
 // The object's tag, giving it a new one if it has none; 0 if JVMTI refuses.
 jlong objectTag(jobject object);
 
-// The object's tag as it is; 0 when it has none.
+// The tag of a class as it is; 0 when it has none.
 jlong existingTag(jobject object);
+
+// The tag of any object as it is, in whichever map holds it; 0 when it has
+// none.
+jlong existingObjectTag(jobject object);
 
 // A local reference to the object with this tag, or null when no live
 // object has it.

@@ -7,6 +7,7 @@
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
 #include "jvmti/monotonic_clock.h"
+#include "jvmti/objects/allocation_tag_maps.h"
 #include "jvmti/objects/tag_gate.h"
 #include "jvmti/objects/tag_ids.h"
 
@@ -38,10 +39,12 @@ jint JNICALL followNothing(jvmtiHeapReferenceKind, const jvmtiHeapReferenceInfo*
     return 0;
 }
 
+// Each tag map posts its own frees.
 void walkForFrees() {
     jvmtiHeapCallbacks callbacks{};
     callbacks.heap_reference_callback = followNothing;
-    g_HostJvmti->FollowReferences(0, nullptr, g_WalkStart, &callbacks, nullptr);
+    for (int map = 0; map < allocationTagMapCount(); ++map)
+        allocationTagMap(map)->FollowReferences(0, nullptr, g_WalkStart, &callbacks, nullptr);
 }
 
 // The frees are counted, not timed, as they come: the wait itself sees when

@@ -21,6 +21,15 @@ jlong newTag(jint basicTypeCode = JVMPI_NORMAL_OBJECT);
 
 constexpr jint kAllocationTagCode = 1;
 
+// Allocation tags number their map too (allocation_tag_maps.h); their code
+// keeps them apart from every other tag.
+inline jlong allocationTagOfNumber(jlong number) {
+    return (number << 4) | kAllocationTagCode;
+}
+inline jlong numberOfTag(jlong tag) {
+    return tag >> 4;
+}
+
 inline bool isAllocationTag(jlong tag) {
     return (tag & 0xF) == kAllocationTagCode;
 }
