@@ -10,6 +10,7 @@
 #include "base/handles_and_locks.h"
 #include "heap/call_frame_pool.h"
 #include "heap/instance_table.h"
+#include "heap/sample_weight.h"
 #include "heap/trace_depth.h"
 #include "registry/filter_list.h"
 #include "sampling/method_name_cache.h"
@@ -23,6 +24,7 @@ std::atomic<jclass> g_TraceClass{nullptr};
 std::atomic<jmethodID> g_InstrumentClassMethod{nullptr};
 std::atomic<jmethodID> g_ForceWriteMethod{nullptr};
 int g_SitesLevel = 10;
+std::atomic<int64_t> g_HeapSamplingInterval{0};
 jobjectID g_MonitorObj = nullptr;
 
 TMutex& g_SamplingCS = *new TMutex();

@@ -11,6 +11,7 @@
 #include "base/handles_and_locks.h"
 #include "base/split.h"
 #include "heap/instance_table.h"
+#include "heap/sample_weight.h"
 #include "heap/trace_depth.h"
 #include "sampling/sampler_thread.h"
 
@@ -39,6 +40,10 @@ int readNumber(const std::string& field) {
 // Every recorded object keeps room for a whole trace, so the depth is what
 // each live object costs: 16 bytes a frame, and the call-frame pool grows
 // 10000 traces at a time.
+void setHeapSamplingInterval(int64_t bytes) {
+    g_HeapSamplingInterval.store(bytes > 0 ? bytes : 0, std::memory_order_relaxed);
+}
+
 int cappedSitesLevel(int requested) {
     if (requested <= kMaxSitesLevel) return requested;
     // Standard error: standard output carries the program's own lines and the monitor-wait lines.

@@ -2,6 +2,7 @@
 #ifndef QUARNEL_AGENT_STARTUP_H
 #define QUARNEL_AGENT_STARTUP_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ constexpr int kMaxSitesLevel = 64;
 // The body of JVM_OnLoad: 0 when the agent is installed. Ends the process
 // with status 1 when no option string is given.
 jint startAgent(JavaVM* vm, const char* options);
+
+// The mean interval in bytes at which the host reports allocations (0: every
+// one); the heap reports weigh each recorded object by it. Called before the
+// first allocation of a profile is delivered.
+void setHeapSamplingInterval(int64_t bytes);
 
 // The depth asked for, cut to kMaxSitesLevel with a note.
 int cappedSitesLevel(int requested);

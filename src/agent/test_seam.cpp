@@ -5,6 +5,7 @@
 #include "agent/startup.h"
 #include "heap/call_frame_pool.h"
 #include "heap/instance_table.h"
+#include "heap/sample_weight.h"
 #include "heap/trace_depth.h"
 #include "registry/filter_list.h"
 #include "registry/jvm_info.h"
@@ -19,6 +20,7 @@ void resetAgentForTests() {
     g_InstrumentClassMethod = nullptr;
     g_ForceWriteMethod = nullptr;
     g_SitesLevel = 10;
+    g_HeapSamplingInterval = 0;
     resetSamplerStartForTests();
     {
         CLocker<TMutex> lock(g_MonitorCS);

@@ -1,6 +1,8 @@
 // TAllocationSite: one node of the allocation-site tree, which merges the
 // allocation traces of a type's live objects from the outermost captured
-// caller inward. A plain value: copying a node copies its subtree.
+// caller inward. A plain value: copying a node copies its subtree. Each
+// object counts with its weight (sample_weight.h): 1 when every allocation
+// is recorded, the objects it stands for when allocations are sampled.
 #ifndef QUARNEL_HEAP_ALLOCATION_SITE_H
 #define QUARNEL_HEAP_ALLOCATION_SITE_H
 
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "heap/sample_weight.h"
 #include "jvm/jvmpi.h"
 
 class TAllocationSite {
@@ -20,18 +23,25 @@ public:
 
     // Merges one trace (innermost frame at index 0) whose first `remaining`
     // frames are still to be placed below this node.
-    void add(const JVMPI_CallFrame* frames, int32_t remaining, int64_t size);
+    void add(const JVMPI_CallFrame* frames, int32_t remaining, int64_t size, double weight = 1.0);
 
     // Appends this node's block: "name total bytes own ownBytes\n", "+\n",
-    // the callees' blocks, "-\n". Names come from the registry.
+    // the callees' blocks, "-\n". Names come from the registry. The own
+    // figures are rounded, and each total is the node's own plus its
+    // callees' totals as printed, so the printed tree adds up.
     void print(std::string& text) const;
 
     jmethodID m_MethodId;
     std::vector<TAllocationSite> m_Callees;  // in order of first appearance
-    int32_t m_TotalCount = 0;
-    int64_t m_TotalSize = 0;
-    int32_t m_OwnCount = 0;
-    int64_t m_OwnSize = 0;
+    TEstimate m_Total;
+    TEstimate m_Own;
+
+private:
+    struct TPrinted {
+        int64_t count = 0;
+        int64_t bytes = 0;
+    };
+    TPrinted printBlock(std::string& text) const;
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include "base/jni_helpers.h"
 #include "heap/allocation_site.h"
 #include "heap/instance_table.h"
+#include "heap/sample_weight.h"
 #include "heap/trace_depth.h"
 #include "heap/type_info.h"
 #include "registry/jvm_info.h"
@@ -28,7 +29,9 @@ std::optional<TTypeKey> findType(const std::string& typeName) QUARNEL_REQUIRES(g
     return std::nullopt;
 }
 
+// Each trace counts for the objects its record stands for.
 void mergeTraces(const TTypeKey& type, TAllocationSite& root) QUARNEL_REQUIRES(g_CSInstances) {
+    const int64_t interval = g_HeapSamplingInterval.load(std::memory_order_relaxed);
     for (const auto& entry : g_Instances) {
         const TInstanceInfo& record = entry.second;
         if (record.m_BasicType != type.first || record.m_ClassId != type.second) continue;
@@ -36,7 +39,8 @@ void mergeTraces(const TTypeKey& type, TAllocationSite& root) QUARNEL_REQUIRES(g
         // A trace that claims no frame (or, from a faulty JVM, a negative
         // count) is no trace; none is longer than its buffer.
         if (!trace.frames || trace.num_frames <= 0) continue;
-        root.add(trace.frames, std::min(trace.num_frames, g_SitesLevel), record.m_Size);
+        root.add(trace.frames, std::min(trace.num_frames, g_SitesLevel), record.m_Size,
+                 sampleWeight(record.m_Size, interval));
     }
 }
 }  // namespace

@@ -2,18 +2,20 @@
 #include "heap/heap_histogram.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "base/jni_helpers.h"
 #include "base/tick_count.h"
 #include "heap/instance_table.h"
+#include "heap/sample_weight.h"
 #include "heap/type_info.h"
 #include "registry/jvm_info.h"
 
 namespace {
 constexpr int64_t kSmallestListedBytes = 1024;
 
-// The totals of each type met so far: the per-call map, with a small
+// The estimate of each type met so far: the per-call map, with a small
 // direct-mapped cache in front of it. Records of many types come mixed in id
 // order, and a tree search per record, its branches unpredictable, would cost
 // more than the walk itself. Map entries never move, so cached pointers stay
@@ -21,26 +23,33 @@ constexpr int64_t kSmallestListedBytes = 1024;
 class TTypeTotals {
 public:
     // The totals of the record's type; a type first met is appended to `order`.
-    TTypeInfo& of(const TInstanceInfo& record, std::vector<TTypeKey>& order) {
+    TEstimate& of(const TInstanceInfo& record, std::vector<TTypeKey>& order) {
         TTypeKey key(record.m_BasicType, record.m_ClassId);
         TCached& cached = m_Cache[slotOf(key)];
-        if (cached.info && cached.key == key) return *cached.info;
+        if (cached.estimate && cached.key == key) return *cached.estimate;
         auto found = m_Types.try_emplace(key);
-        if (found.second) {
-            found.first->second.m_BasicType = key.first;
-            found.first->second.m_ClassId = key.second;
-            order.push_back(key);
-        }
+        if (found.second) order.push_back(key);
         cached = {key, &found.first->second};
         return found.first->second;
     }
 
-    const TTypeMap& types() const { return m_Types; }
+    // The estimates rounded, as the histogram lists them.
+    TTypeMap rounded() const {
+        TTypeMap types;
+        for (const auto& entry : m_Types) {
+            TTypeInfo& type = types[entry.first];
+            type.m_BasicType = entry.first.first;
+            type.m_ClassId = entry.first.second;
+            type.m_Instances = entry.second.count();
+            type.m_Bytes = entry.second.bytes();
+        }
+        return types;
+    }
 
 private:
     struct TCached {
         TTypeKey key;
-        TTypeInfo* info = nullptr;
+        TEstimate* estimate = nullptr;
     };
     static constexpr size_t kCacheSlots = 1024;
 
@@ -49,13 +58,15 @@ private:
         return static_cast<size_t>((mixed >> 40) ^ static_cast<uint64_t>(key.first)) % kCacheSlots;
     }
 
-    TTypeMap m_Types;
+    std::map<TTypeKey, TEstimate> m_Types;
     std::vector<TCached> m_Cache = std::vector<TCached>(kCacheSlots);
 };
 
-// Sums the records of at least minAge by type, in the order types are met.
+// Sums the records of at least minAge by type, in the order types are met;
+// each counts for the objects it stands for at the sampling interval.
 void countTypes(int64_t minAge, TTypeTotals& totals, std::vector<TTypeKey>& order)
     QUARNEL_REQUIRES(g_CSInstances) {
+    const int64_t interval = g_HeapSamplingInterval.load(std::memory_order_relaxed);
     int64_t now = GetTickCount64();
     for (const auto& entry : g_Instances) {
         const TInstanceInfo& record = entry.second;
@@ -66,9 +77,7 @@ void countTypes(int64_t minAge, TTypeTotals& totals, std::vector<TTypeKey>& orde
             now = GetTickCount64();
             if (now - record.m_BirthTime < minAge) continue;
         }
-        TTypeInfo& type = totals.of(record, order);
-        ++type.m_Instances;
-        type.m_Bytes += record.m_Size;
+        totals.of(record, order).add(record.m_Size, sampleWeight(record.m_Size, interval));
     }
 }
 
@@ -82,7 +91,7 @@ std::string renderHeapHistogram(int64_t minAge) {
     TTypeTotals totals;
     std::vector<TTypeKey> order;
     countTypes(minAge, totals, order);
-    const TTypeMap& types = totals.types();
+    const TTypeMap types = totals.rounded();
     std::sort(order.begin(), order.end(), CompareClassBySize(types));
     std::string text;
     for (const TTypeKey& key : order) {

@@ -13,13 +13,11 @@
 
 #include "jvmti/host_state.h"
 #include "jvmti/objects/allocation_tag_maps.h"
+#include "jvmti/objects/heap_sampling.h"
 
 namespace {
 constexpr jint kEventSlots = JVMPI_MAX_EVENT_TYPE_VAL + 1;
 std::atomic<bool> g_AgentWants[kEventSlots];
-
-// Every allocation is reported: sampling interval 0.
-constexpr jint kEveryAllocation = 0;
 
 // The JVMTI event behind a JVMPI event, or 0 when the host has none to
 // switch (the event is always on, or never happens).
@@ -64,9 +62,10 @@ bool setMode(jvmtiEvent event, bool on) {
 jint switchEvent(jint eventType, bool on) {
     if (eventType < 0 || eventType >= kEventSlots || !offered(eventType)) return JVMPI_NOT_AVAILABLE;
     jvmtiEvent behind = jvmtiEventFor(eventType);
-    // The interval is set before the event is on, so no thread ever picks a
-    // sample point from the default interval.
-    if (on && eventType == JVMPI_EVENT_OBJECT_ALLOC) g_HostJvmti->SetHeapSamplingInterval(kEveryAllocation);
+    // The interval (0, every allocation, unless heap sampling was asked for)
+    // is set before the event is on, so no thread ever picks a sample point
+    // from the JVM's default interval.
+    if (on && eventType == JVMPI_EVENT_OBJECT_ALLOC) g_HostJvmti->SetHeapSamplingInterval(heapSamplingInterval());
     if (behind != 0 && !setMode(behind, on)) return JVMPI_FAIL;
     if (eventType == JVMPI_EVENT_OBJECT_FREE) switchAllocationTagFrees(on);
     g_AgentWants[eventType].store(on, std::memory_order_release);

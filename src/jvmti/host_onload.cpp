@@ -15,6 +15,7 @@
 #include "jvmti/host_warning.h"
 #include "jvmti/jvmpi_table.h"
 #include "jvmti/objects/allocation_tag_maps.h"
+#include "jvmti/objects/heap_sampling.h"
 #include "jvmti/wrapped_vm.h"
 
 namespace {
@@ -25,6 +26,8 @@ constexpr jint kJvmtiVersion = JVMTI_VERSION_11;
 // start a second agent on it.
 std::atomic<bool> g_Loaded{false};
 std::string g_StartupSettings;
+// heapSampling= of the start-up option string; a load by attach has none.
+std::string g_StartupHeapSampling;
 
 JavaVM* refuse(const char* why) {
     hostWarning("%s; the agent is not loaded", why);
@@ -62,6 +65,8 @@ JavaVM* prepareHost(JavaVM* vm, const char* options) {
     if (!addHostCapabilities()) return refuse("JVMTI refused the capabilities");
     prepareAllocationTagMaps(vm);
     if (!installEventCallbacks()) return refuse("JVMTI refused the event callbacks");
+    // Before the agent's start switches the allocation events on.
+    chooseHeapSampling(g_StartupHeapSampling);
     addFrontEndToBootClassPath();
     buildJvmpiTable();
     return agentVm;
@@ -74,6 +79,7 @@ jint hostOnLoad(JavaVM* vm, char* options) {
     }
     std::string agentFields;
     splitStartupOptions(options ? options : "", &agentFields, &g_StartupSettings);
+    g_StartupHeapSampling = takeSetting(&g_StartupSettings, kHeapSamplingKey);
     // The agent's own message names -Xrun, the way it was loaded there.
     if (splitOptions(agentFields).empty()) {
         hostWarning(

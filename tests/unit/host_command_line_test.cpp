@@ -35,6 +35,8 @@ const TCase kCases[] = {
     {"7,10,1,out=", ECommand::Bad, "", "", "", "no value for out"},
     {"start,99999999999,10,1", ECommand::Bad, "", "", "", "unknown field"},
     {"status,loud", ECommand::Bad, "", "", "", "nothing but quiet"},
+    // The host's interval is its start-up's, which a start command cannot change.
+    {"2,10,0,heapSampling=512k", ECommand::Bad, "", "", "", "heapSampling is taken at the JVM's start only"},
 };
 
 TEST(CommandLine, EachCommandAndEachMistake) {
@@ -66,6 +68,7 @@ TEST(CommandLine, StartupOptionsKeepTheAgentsFieldsAsTheyAre) {
         // What the agent has always read as it read it: odd fields stay its own.
         {" 7,abc,1,whatever,9", " 7,abc,1,whatever,9", ""},
         {"2,5,0,colour=red,keep=4", "2,5,0,colour=red", "keep=4"},
+        {"2,10,0,heapSampling=512k,out=x", "2,10,0", "heapSampling=512k,out=x"},
         {"", "", ""},
     };
     for (const auto& c : cases) {
@@ -74,6 +77,26 @@ TEST(CommandLine, StartupOptionsKeepTheAgentsFieldsAsTheyAre) {
         splitStartupOptions(c.options, &agent, &settings);
         EXPECT_EQ(agent, c.agent);
         EXPECT_EQ(settings, c.settings);
+    }
+}
+
+TEST(CommandLine, ASettingIsTakenOutOfTheOthers) {
+    struct {
+        const char* settings;
+        const char* value;
+        const char* rest;
+    } cases[] = {
+        {"heapSampling=512k,out=x", "512k", "out=x"},
+        {"out=x,heapSampling=1m,keep=2,heapSampling=4096", "4096", "out=x,keep=2"},
+        {"out=x", "", "out=x"},
+        {"heapSamplingX=1,out=x", "", "heapSamplingX=1,out=x"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        std::string settings = c.settings;
+        EXPECT_EQ(takeSetting(&settings, "heapSampling"), c.value);
+        EXPECT_EQ(settings, c.rest);
     }
 }
 }  // namespace

@@ -11,6 +11,8 @@ const char kUsage[] =
     "the commands are start,<mask>,<depth>,<sampling>[,out=<dir>][,interval=<s>][,keep=<n>][,service=<name>], "
     "dump[,<dir>], stop[,<dir>] and status";
 const char* const kSettingKeys[] = {"out", "interval", "keep", "service"};
+// Taken at start-up only (command_line.h).
+const char kStartupOnlyKey[] = "heapSampling";
 
 std::vector<std::string> fieldsOf(const std::string& text) {
     std::vector<std::string> fields;
@@ -55,6 +57,10 @@ TCommand bad(const std::string& why) {
 std::string checkedSetting(const std::string& field) {
     size_t equals = field.find('=');
     std::string key = field.substr(0, equals);
+    if (key == kStartupOnlyKey)
+        return std::string(kStartupOnlyKey) +
+               " is taken at the JVM's start only (-Dqelt.trace.heapSampling, which a first load by attach reads "
+               "too)";
     if (equals == std::string::npos || !isSettingKey(key)) return "unknown field \"" + field + "\"";
     std::string value = field.substr(equals + 1);
     if (value.empty()) return "no value for " + key;
@@ -116,9 +122,24 @@ void splitStartupOptions(const std::string& options, std::string* agentFields, s
     std::vector<std::string> front;
     for (const std::string& field : fieldsOf(options)) {
         size_t equals = field.find('=');
-        bool setting = equals != std::string::npos && isSettingKey(field.substr(0, equals));
+        std::string key = field.substr(0, equals);
+        bool setting = equals != std::string::npos && (isSettingKey(key) || key == kStartupOnlyKey);
         (setting ? front : agent).push_back(field);
     }
     *agentFields = join(agent, 0);
     *settings = join(front, 0);
+}
+
+std::string takeSetting(std::string* settings, const std::string& key) {
+    std::vector<std::string> kept;
+    std::string value;
+    for (const std::string& field : fieldsOf(*settings)) {
+        if (field.compare(0, key.size() + 1, key + "=") == 0) {
+            value = field.substr(key.size() + 1);
+        } else if (!field.empty()) {
+            kept.push_back(field);
+        }
+    }
+    *settings = join(kept, 0);
+    return value;
 }

@@ -9,6 +9,9 @@
 //
 // The keys of a start are the front end's settings: out, interval, keep,
 // service. A value holds no comma; a folder may (it is the rest of the line).
+// The start-up option string also takes heapSampling=<size>, the host's own
+// (objects/heap_sampling.h); a start command does not, since the host of a
+// loaded agent keeps the interval it started with.
 #ifndef QUARNEL_JVMTI_ATTACH_COMMAND_LINE_H
 #define QUARNEL_JVMTI_ATTACH_COMMAND_LINE_H
 
@@ -31,5 +34,9 @@ TCommand parseCommand(const std::string& text);
 // front end's key=value settings (both joined by ","); a field that is no
 // known setting stays with the agent's, which read it as they always did.
 void splitStartupOptions(const std::string& options, std::string* agentFields, std::string* settings);
+
+// Takes every key=value field of this key out of settings (fields joined by
+// ","), and gives the last one's value; "" when there is none.
+std::string takeSetting(std::string* settings, const std::string& key);
 
 #endif

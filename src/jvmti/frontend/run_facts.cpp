@@ -6,8 +6,10 @@
 
 #include "base/jni_helpers.h"
 #include "jvmti/classes/class_tags.h"
+#include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
 #include "jvmti/jvmti_memory.h"
+#include "jvmti/objects/heap_sampling.h"
 
 namespace {
 std::string g_AgentOptions;
@@ -41,6 +43,8 @@ void publishRunFacts(JNIEnv* env) {
     long classes = loadedClassCount(env);
     if (classes >= 0) setSystemProperty(env, "qelt.trace.classesLoaded", std::to_string(classes));
     setSystemProperty(env, "qelt.trace.agentOptions", g_AgentOptions);
+    if (agentWants(JVMPI_EVENT_OBJECT_ALLOC))
+        setSystemProperty(env, "qelt.trace.heapSamplingBytes", std::to_string(heapSamplingInterval()));
 }
 
 void keepAgentOptions(const char* options) {

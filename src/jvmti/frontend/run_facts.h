@@ -13,7 +13,9 @@
 // "qelt.trace.classesLoaded": the classes (not array classes) the JVM has
 // loaded at this moment; "qelt.trace.agentOptions": the option string the
 // agent was loaded with (the front end cannot always find it on the
-// command line: javac's -J-agentpath, an attach). Nothing is set when JVMTI
+// command line: javac's -J-agentpath, an attach); with heap tracking,
+// "qelt.trace.heapSamplingBytes": the mean interval the allocations are
+// sampled at, as the host uses it (0: every one). Nothing is set when JVMTI
 // or JNI refuse.
 void publishRunFacts(JNIEnv* env);
 

@@ -8,14 +8,18 @@
 // gets object arrays reported with a null class (named "unknown[]").
 //
 // A clone, on JDKs where it would lose its tag, is tagged at its VM-made
-// object's event instead (clone_tagging.h).
+// object's event instead (clone_tagging.h). With heap sampling only a clone
+// whose allocation was sampled is: the VM-made object's event comes for
+// every clone.
 //
 // JDK 17 keeps, for a thread that already had a sample point when sampling
 // was switched on, that old random point (about 512 KiB on average): until
 // the thread has allocated that much, none of its allocations is reported.
 // The VMInit thread (main) is such a thread, so at VMInit it allocates
 // throw-away arrays until the callback sees one of them; from then on every
-// allocation of main is reported.
+// allocation of main is reported. With heap sampling an allocation is
+// reported at random points anyway, and the old point is as good as any: no
+// arming then.
 #include "jvmti/objects/allocation_events.h"
 
 #include <limits>
@@ -28,6 +32,7 @@
 #include "jvmti/host_stats.h"
 #include "jvmti/objects/allocation_tag_maps.h"
 #include "jvmti/objects/clone_tagging.h"
+#include "jvmti/objects/heap_sampling.h"
 #include "jvmti/objects/tag_gate.h"
 #include "jvmti/objects/tag_ids.h"
 
@@ -37,6 +42,9 @@ jlong g_ClassClassTag = 0;  // the tag of java.lang.Class
 
 thread_local bool t_AllocationsHidden = false;
 thread_local bool t_AllocationSeen = false;
+// With heap sampling: this thread's clone being made was sampled, and is to
+// be reported at its VM-made object's event.
+thread_local bool t_SampledClonePending = false;
 
 constexpr jsize kArmingChunk = 256 * 1024;
 constexpr jsize kArmingLimit = 64 * 1024 * 1024;
@@ -61,7 +69,10 @@ void deliverAllocation(JNIEnv* env, jobject object, jclass klass, jlong size, bo
     bool cloneable = false;
     jlong ownClassTag = cachedClassTag(env, klass, &cloneable);
     if (ownClassTag == g_ClassClassTag) return;
-    if (cloneTaggingOn() && cloneable && !afterCopy && madeByClone()) return;
+    if (cloneTaggingOn() && cloneable && !afterCopy && madeByClone()) {
+        t_SampledClonePending = true;
+        return;
+    }
     jint code = basicTypeOfTag(ownClassTag);
     jobjectID classId = idOfTag(ownClassTag);
     if (code == JVMPI_CLASS) classId = elementClassId(env, klass);
@@ -96,6 +107,9 @@ void JNICALL onVmObjectAlloc(jvmtiEnv*, JNIEnv* env, jthread, jobject object, jc
     if (!cloneTaggingOn() || t_AllocationsHidden || !g_HostInitDelivered.load(std::memory_order_acquire))
         return;
     if (!agentWants(JVMPI_EVENT_OBJECT_ALLOC) || !madeByClone()) return;
+    bool sampled = t_SampledClonePending;
+    t_SampledClonePending = false;
+    if (heapSamplingInterval() > 0 && !sampled) return;
     deliverAllocation(env, object, klass, size, true);
 }
 
@@ -113,7 +127,7 @@ void prepareAllocationEvents(JNIEnv* env) {
 }
 
 void armAllocationSampling(JNIEnv* env) {
-    if (!agentWants(JVMPI_EVENT_OBJECT_ALLOC)) return;
+    if (!agentWants(JVMPI_EVENT_OBJECT_ALLOC) || heapSamplingInterval() > 0) return;
     t_AllocationSeen = false;
     for (jsize total = 0; !t_AllocationSeen && total < kArmingLimit; total += kArmingChunk) {
         jbyteArray waste = env->NewByteArray(kArmingChunk);

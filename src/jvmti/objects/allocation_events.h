@@ -1,6 +1,7 @@
 // OBJECT_ALLOC from JVMTI SampledObjectAlloc at sampling interval 0 (every
 // allocation, compiled code and JNI included; allocations inside the
-// callback are not reported).
+// callback are not reported), or with heap sampling at its interval
+// (heap_sampling.h).
 #ifndef QUARNEL_JVMTI_OBJECTS_ALLOCATION_EVENTS_H
 #define QUARNEL_JVMTI_OBJECTS_ALLOCATION_EVENTS_H
 
@@ -18,7 +19,8 @@ void JNICALL onVmObjectAlloc(jvmtiEnv* jvmti, JNIEnv* env, jthread thread, jobje
 void prepareAllocationEvents(JNIEnv* env);
 
 // Makes the calling thread's next allocation reach the callback (see the
-// .cpp); on the VMInit thread, before JVM_INIT_DONE.
+// .cpp); on the VMInit thread, before JVM_INIT_DONE. Nothing with heap
+// sampling.
 void armAllocationSampling(JNIEnv* env);
 
 // While set on a thread, its allocations are not reported.

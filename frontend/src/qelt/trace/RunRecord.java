@@ -5,6 +5,7 @@ import java.io.IOException;
 import java.lang.management.ManagementFactory;
 import java.util.HashMap;
 import java.util.Map;
+import qelt.trace.report.HeapSampling;
 import qelt.trace.report.RunInfo;
 
 /**
@@ -38,6 +39,7 @@ final class RunRecord {
         run.put(RunInfo.HEAP_MIN_AGE, Long.toString(Settings.heapMinAge()));
         String heapNote = System.getProperty(HeapSettler.NOTE_PROPERTY);
         if (heapNote != null && !heapNote.isEmpty()) run.put(RunInfo.HEAP_NOTE, heapNote);
+        putHeapSampling(run);
         run.put(RunInfo.FILTERS, System.getProperty("qelt.trace.filters", ""));
         long classes = classesLoaded();
         if (classes >= 0) run.put(RunInfo.CLASSES_LOADED, Long.toString(classes));
@@ -45,6 +47,20 @@ final class RunRecord {
         run.put(RunInfo.JAVA_VERSION, System.getProperty("java.version", "") + " ("
                 + System.getProperty("java.vm.name", "") + ")");
         PropertiesText.write(file, "Quarnel: the run the reports beside this file come from", run);
+    }
+
+    /** The interval the agent's host sampled the heap at, as it used it (a bad setting gave 0). */
+    private static void putHeapSampling(Map<String, String> run) {
+        String used = System.getProperty("qelt.trace.heapSamplingBytes");
+        long interval;
+        try {
+            interval = used == null ? 0 : Long.parseLong(used.trim());
+        } catch (NumberFormatException notANumber) {
+            return;
+        }
+        if (interval <= 0) return;
+        run.put(RunInfo.HEAP_SAMPLING, Long.toString(interval));
+        run.put(RunInfo.HEAP_ESTIMATE, HeapSampling.note(interval));
     }
 
     /** What the pprof samples are labelled with; without a service of its own, the renderer takes the program. */

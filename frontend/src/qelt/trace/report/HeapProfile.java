@@ -12,7 +12,8 @@ import java.util.Map;
  * sample of the type alone, with the histogram's counts: its objects are
  * live too. The sites carry no lines; methods are named as FrameNames
  * gives them. Every sample carries the run's labels (ProfileHeader); after
- * an attach or a restart the comment says since when objects are counted.
+ * an attach or a restart the comment says since when objects are counted,
+ * and with heap sampling that the numbers are estimates (HeapSampling).
  */
 final class HeapProfile {
     private HeapProfile() {}
@@ -26,6 +27,8 @@ final class HeapProfile {
         ProfileHeader.apply(profile, reports.run, RunInfo.START_MILLIS, RunInfo.END_MILLIS);
         String coverage = ViewNotes.heapCoverage(reports.run);
         if (coverage != null) profile.comment(coverage);
+        String estimate = HeapSampling.note(reports.run);
+        if (estimate != null) profile.comment(estimate);
         Map<String, SiteNode> sites = reports.sites;
         FrameNames names = new FrameNames();
         for (Map.Entry<String, SiteNode> site : sites.entrySet()) {

@@ -69,6 +69,9 @@ final class PageData {
         json.member("heapMinAge", run.number(RunInfo.HEAP_MIN_AGE));
         json.member("heapNote", run.text(RunInfo.HEAP_NOTE));
         json.member("heapCoverage", ViewNotes.heapCoverage(run));
+        json.member("heapSampling", HeapSampling.interval(run));
+        json.member("heapSamplingSize", HeapSampling.size(HeapSampling.interval(run)));
+        json.member("heapEstimate", HeapSampling.note(run));
         json.endObject();
     }
 

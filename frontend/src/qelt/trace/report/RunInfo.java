@@ -23,6 +23,9 @@ public final class RunInfo {
     public static final String JAVA_VERSION = "java.version";
     /** Set when the heap histogram could not be taken after a collection: what its counts include. */
     public static final String HEAP_NOTE = "heap.note";
+    /** Set when the heap was sampled (HeapSampling): the mean interval in bytes, and what the numbers are. */
+    public static final String HEAP_SAMPLING = "heap.sampling";
+    public static final String HEAP_ESTIMATE = "heap.estimate";
     /** Set when profiling was started by attach or started again: the heap table holds objects from then on. */
     public static final String HEAP_SINCE = "heap.since";
     /** The labels of every pprof sample: the service, the host and the process. */

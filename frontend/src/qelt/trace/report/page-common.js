@@ -39,6 +39,11 @@ function heapCoverage() {
   return el('p', { className: 'note heap-coverage', text: 'Heap coverage: ' + data.summary.heapCoverage + ': profiling was started after the JVM (by attach, or again after a stop), so objects allocated before then are not counted.' });
 }
 
+// With heap sampling every heap number is an estimate, at the interval the run sampled at.
+function heapEstimate() {
+  return el('p', { className: 'note heap-estimate', text: 'Heap sampling: ' + data.summary.heapEstimate + '.' });
+}
+
 function count(n) {
   return Number(n).toLocaleString('en-US');
 }

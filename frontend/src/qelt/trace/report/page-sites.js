@@ -7,10 +7,12 @@ const SITE_CALLEES_SHOWN = 25;
 function renderSites() {
   const body = sectionBody('sites');
   if (data.notes.sites) body.append(note(data.notes.sites));
+  if (data.summary.heapEstimate) body.append(heapEstimate());
+  const estimated = data.summary.heapSampling > 0 ? 'estimated ' : '';
   data.sites.forEach((site, i) => {
     const root = site.tree;
     const summary = el('summary', {}, [el('span', { className: 'site-type', text: site.type }),
-      el('span', { className: 'hint', text: ' \u2014 ' + count(root[1]) + ' objects, ' + byteSize(root[2]) + ' with an allocation stack' + (site.leftOut ? '; ' + count(site.leftOut) + ' of the smallest sites left out' : '') })]);
+      el('span', { className: 'hint', text: ' \u2014 ' + estimated + count(root[1]) + ' objects, ' + byteSize(root[2]) + ' with an allocation stack' + (site.leftOut ? '; ' + count(site.leftOut) + ' of the smallest sites left out' : '') })]);
     const block = el('details', { id: 'site-' + i, className: 'site-block' }, [summary]);
     block.open = i === 0;
     if (root[5].length === 0) {

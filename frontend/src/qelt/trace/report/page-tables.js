@@ -123,6 +123,7 @@ function renderHeap() {
   const body = sectionBody('heap');
   if (data.summary.heapNote) body.append(heapNote());
   if (data.summary.heapCoverage) body.append(heapCoverage());
+  if (data.summary.heapEstimate) body.append(heapEstimate());
   if (data.notes.heap) {
     body.append(note(data.notes.heap));
     return;
@@ -140,6 +141,7 @@ function renderHeap() {
     tbody.append(el('tr', {}, [name, el('td', { className: 'num', text: count(objects) }),
       el('td', { className: 'num', text: byteSize(bytes), title: count(bytes) + ' bytes' }), el('td', { className: 'bar-cell' }, [bar])]));
   }
-  const head = el('tr', {}, ['Type', 'Objects', 'Bytes', ''].map((label, i) => el('th', { className: i === 1 || i === 2 ? 'num' : '', text: label })));
+  const estimated = data.summary.heapSampling > 0 ? ' (estimated)' : '';
+  const head = el('tr', {}, ['Type', 'Objects' + estimated, 'Bytes' + estimated, ''].map((label, i) => el('th', { className: i === 1 || i === 2 ? 'num' : '', text: label })));
   body.append(el('table', { id: 'heap-table' }, [el('thead', {}, [head]), tbody]));
 }

@@ -18,6 +18,7 @@ public final class Main {
             case "sampling": Scenarios.sampling(setup, check); break;
             case "sampling-handshake": Scenarios.samplingByHandshake(setup, check); break;
             case "heap": Scenarios.heap(setup, check); break;
+            case "heap-sampled": SampledHeap.run(setup, check); break;
             case "hook": Scenarios.hook(setup, check); break;
             case "monitor": Scenarios.monitor(setup, check); break;
             case "everything": Scenarios.everything(setup, check); break;
@@ -51,7 +52,7 @@ public final class Main {
     }
 
     private static void usage() {
-        System.err.println("usage: Main sampling|sampling-handshake|heap|hook|monitor|everything|startup-recorder"
+        System.err.println("usage: Main sampling|sampling-handshake|heap|heap-sampled|hook|monitor|everything|startup-recorder"
                 + "|out-of-memory|exit|exit-cases|real-database|tool-launcher|servlet-container|virtual-threads|javac-tree|many-threads"
                 + "|exit-heap|soak|options|attach|attach-heap|commands|schedule|attach-errors"
                 + " --java path --agent lib --examples jar --work dir [--strict] [--runs n] [--parallel n] [--seconds n]");
