@@ -54,7 +54,7 @@ const std::string& startupSettings() {
     return g_StartupSettings;
 }
 
-JavaVM* prepareHost(JavaVM* vm, const char* options) {
+JavaVM* prepareHost(JavaVM* vm, const char* options, const std::string& heapSampling) {
     void* jvmti = nullptr;
     if (vm->GetEnv(&jvmti, kJvmtiVersion) != JNI_OK || !jvmti)
         return refuse("this JVM offers no JVMTI 11 or later");
@@ -66,7 +66,7 @@ JavaVM* prepareHost(JavaVM* vm, const char* options) {
     prepareAllocationTagMaps(vm);
     if (!installEventCallbacks()) return refuse("JVMTI refused the event callbacks");
     // Before the agent's start switches the allocation events on.
-    chooseHeapSampling(g_StartupHeapSampling);
+    chooseHeapSampling(heapSampling);
     addFrontEndToBootClassPath();
     buildJvmpiTable();
     return agentVm;
@@ -87,7 +87,7 @@ jint hostOnLoad(JavaVM* vm, char* options) {
             "-agentpath:<dir>/libQuarnel.so=7,10,1 (mask,depth,sampling)");
         return JNI_ERR;
     }
-    JavaVM* agentVm = prepareHost(vm, options);
+    JavaVM* agentVm = prepareHost(vm, options, g_StartupHeapSampling);
     if (!agentVm) return JNI_ERR;
     noteProfilingStarted(canonicalOptions(agentFields), g_StartupSettings, false);
     startScheduleThread();

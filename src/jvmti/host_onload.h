@@ -21,7 +21,8 @@ bool hostLoaded();
 
 // Everything but the agent's start: the VM the agent is to get, or null
 // after one line saying what failed (nothing is left installed then).
-JavaVM* prepareHost(JavaVM* vm, const char* options);
+// heapSampling: the start's heapSampling=<size> value, "" for none.
+JavaVM* prepareHost(JavaVM* vm, const char* options, const std::string& heapSampling);
 
 // The start-up settings (key=value fields of the option string), for the
 // front end at VMInit.

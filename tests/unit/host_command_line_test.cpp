@@ -35,8 +35,8 @@ const TCase kCases[] = {
     {"7,10,1,out=", ECommand::Bad, "", "", "", "no value for out"},
     {"start,99999999999,10,1", ECommand::Bad, "", "", "", "unknown field"},
     {"status,loud", ECommand::Bad, "", "", "", "nothing but quiet"},
-    // The host's interval is its start-up's, which a start command cannot change.
-    {"2,10,0,heapSampling=512k", ECommand::Bad, "", "", "", "heapSampling is taken at the JVM's start only"},
+    {"2,10,0,heapSampling=512k,out=x", ECommand::Start, "2,10,0", "heapSampling=512k,out=x", "", ""},
+    {"2,10,0,heapSampling=512kb", ECommand::Bad, "", "", "", "heapSampling=512kb is not a size"},
 };
 
 TEST(CommandLine, EachCommandAndEachMistake) {

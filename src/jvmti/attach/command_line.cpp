@@ -5,14 +5,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "jvmti/objects/sampling_size.h"
 
 namespace {
 const char kUsage[] =
-    "the commands are start,<mask>,<depth>,<sampling>[,out=<dir>][,interval=<s>][,keep=<n>][,service=<name>], "
-    "dump[,<dir>], stop[,<dir>] and status";
+    "the commands are start,<mask>,<depth>,<sampling>[,out=<dir>][,interval=<s>][,keep=<n>][,service=<name>]"
+    "[,heapSampling=<size>], dump[,<dir>], stop[,<dir>] and status";
 const char* const kSettingKeys[] = {"out", "interval", "keep", "service"};
-// Taken at start-up only (command_line.h).
-const char kStartupOnlyKey[] = "heapSampling";
+// The host's own setting among the front end's (command_line.h).
+const char kHostKey[] = "heapSampling";
 
 std::vector<std::string> fieldsOf(const std::string& text) {
     std::vector<std::string> fields;
@@ -57,15 +58,14 @@ TCommand bad(const std::string& why) {
 std::string checkedSetting(const std::string& field) {
     size_t equals = field.find('=');
     std::string key = field.substr(0, equals);
-    if (key == kStartupOnlyKey)
-        return std::string(kStartupOnlyKey) +
-               " is taken at the JVM's start only (-Dqelt.trace.heapSampling, which a first load by attach reads "
-               "too)";
-    if (equals == std::string::npos || !isSettingKey(key)) return "unknown field \"" + field + "\"";
+    if (equals == std::string::npos || !(isSettingKey(key) || key == kHostKey))
+        return "unknown field \"" + field + "\"";
     std::string value = field.substr(equals + 1);
     if (value.empty()) return "no value for " + key;
     bool number = (key == "interval" || key == "keep");
     if (number && (!isPlainNumber(value) || value[0] == '-')) return key + " must be a whole number: " + value;
+    if (key == kHostKey && !parseSamplingSize(value))
+        return key + "=" + value + " is not " + kSamplingSizeForm;
     return std::string();
 }
 
@@ -123,7 +123,7 @@ void splitStartupOptions(const std::string& options, std::string* agentFields, s
     for (const std::string& field : fieldsOf(options)) {
         size_t equals = field.find('=');
         std::string key = field.substr(0, equals);
-        bool setting = equals != std::string::npos && (isSettingKey(key) || key == kStartupOnlyKey);
+        bool setting = equals != std::string::npos && (isSettingKey(key) || key == kHostKey);
         (setting ? front : agent).push_back(field);
     }
     *agentFields = join(agent, 0);

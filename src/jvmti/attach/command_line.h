@@ -7,11 +7,10 @@
 //   stop[,<dir>]      write every report, then stop profiling
 //   status[,quiet]    say what is on
 //
-// The keys of a start are the front end's settings: out, interval, keep,
-// service. A value holds no comma; a folder may (it is the rest of the line).
-// The start-up option string also takes heapSampling=<size>, the host's own
-// (objects/heap_sampling.h); a start command does not, since the host of a
-// loaded agent keeps the interval it started with.
+// The keys of a start are the front end's settings, out, interval, keep and
+// service, and the host's own heapSampling=<size> (objects/heap_sampling.h),
+// which the start-up option string takes too. A value holds no comma; a
+// folder may (it is the rest of the line).
 #ifndef QUARNEL_JVMTI_ATTACH_COMMAND_LINE_H
 #define QUARNEL_JVMTI_ATTACH_COMMAND_LINE_H
 

@@ -13,6 +13,8 @@
 #include "jvmti/host_onload.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_warning.h"
+#include "jvmti/objects/heap_sampling.h"
+#include "jvmti/objects/sampling_size.h"
 
 namespace {
 bool isOk(const std::string& reply) {
@@ -25,13 +27,25 @@ std::string currentStatus(JNIEnv* env) {
 
 // Where the one collection of a live start retires every thread's
 // allocation buffer, for the same reason (live_start.cpp).
-std::string startAgain(JNIEnv* env, const TCommand& command) {
+// ",heapSampling=<bytes>" for a sampled heap, "" for every allocation.
+std::string sampledSuffix(jint interval) {
+    return interval > 0 ? ",heapSampling=" + std::to_string(interval) : "";
+}
+
+std::string startAgain(JNIEnv* env, const TCommand& given) {
+    // The host's own setting is not the front end's.
+    TCommand command = given;
+    std::string heapSampling = takeSetting(&command.settings, kHeapSamplingKey);
     TProfilingState state = profilingState();
     if (state.running) {
-        if (state.options == command.options) return "ok " + currentStatus(env);
-        return "error the agent already runs with options " + state.options + " (asked for " + command.options +
-               ")";
+        bool sameSampling = heapSampling.empty() || parseSamplingSize(heapSampling) == heapSamplingInterval();
+        if (state.options == command.options && sameSampling) return "ok " + currentStatus(env);
+        return "error the agent already runs with options " + state.options + sampledSuffix(heapSamplingInterval()) +
+               " (asked for " + command.options + (heapSampling.empty() ? "" : ",heapSampling=" + heapSampling) + ")";
     }
+    // Each start says how its heap is sampled; without heapSampling=, as the
+    // JVM's -Dqelt.trace.heapSampling says.
+    chooseHeapSampling(heapSampling);
     restartProfiling(command.options.c_str());
     keepAgentOptions(command.options.c_str());
     publishRunFacts(env);

@@ -25,6 +25,7 @@
 #include "jvmti/frontend/frontend_loading.h"
 #include "jvmti/frontend/run_facts.h"
 #include "jvmti/host_onload.h"
+#include "jvmti/objects/heap_sampling.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_warning.h"
 #include "jvmti/objects/allocation_events.h"
@@ -61,8 +62,11 @@ void beginProfile(JNIEnv* env, const TCommand& start) {
 }
 }  // namespace
 
-std::string startOnLiveJvm(JavaVM* vm, JNIEnv* env, const TCommand& start) {
-    JavaVM* agentVm = prepareHost(vm, start.options.c_str());
+std::string startOnLiveJvm(JavaVM* vm, JNIEnv* env, const TCommand& given) {
+    // The host's own setting is not the front end's.
+    TCommand start = given;
+    std::string heapSampling = takeSetting(&start.settings, kHeapSamplingKey);
+    JavaVM* agentVm = prepareHost(vm, start.options.c_str(), heapSampling);
     if (!agentVm) return "error the JVM refused what the agent needs (see its standard error)";
     jthread self = nullptr;
     g_HostJvmti->GetCurrentThread(&self);

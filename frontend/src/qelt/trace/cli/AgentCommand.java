@@ -8,11 +8,12 @@ package qelt.trace.cli;
 final class AgentCommand {
     private AgentCommand() {}
 
-    /** "start,MASK,DEPTH,SAMPLING[,out=DIR][,interval=S]"; out and interval may be null. */
-    static String start(ProfileOptions options, String out, Long intervalSeconds) {
+    /** "start,MASK,DEPTH,SAMPLING[,out=DIR][,interval=S][,heapSampling=SIZE]"; the last three may be null. */
+    static String start(ProfileOptions options, String out, Long intervalSeconds, String heapSampling) {
         StringBuilder command = new StringBuilder("start,").append(options.text());
         if (out != null) command.append(",out=").append(out);
         if (intervalSeconds != null) command.append(",interval=").append(intervalSeconds);
+        if (heapSampling != null) command.append(",heapSampling=").append(heapSampling);
         return command.toString();
     }
 

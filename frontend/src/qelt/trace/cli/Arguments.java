@@ -14,12 +14,12 @@ final class Arguments {
     /** Each command and the options it takes. */
     static final Map<String, List<String>> COMMANDS = Map.of(
         "list", List.of(),
-        "profile", List.of("--duration", "--options", "--out", "--interval"),
-        "start", List.of("--options", "--out", "--interval"),
+        "profile", List.of("--duration", "--options", "--out", "--interval", "--heap-sampling"),
+        "start", List.of("--options", "--out", "--interval", "--heap-sampling"),
         "dump", List.of("--out"),
         "stop", List.of("--out"),
         "status", List.of(),
-        "run", List.of("--options", "--out", "--interval"),
+        "run", List.of("--options", "--out", "--interval", "--heap-sampling"),
         "report", List.of());
     private static final List<String> WITH_PID = List.of("profile", "start", "dump", "stop", "status");
 
@@ -31,6 +31,8 @@ final class Arguments {
     ProfileOptions options;
     String out;
     Long intervalSeconds;
+    /** The mean bytes between sampled allocations as given ("512k"), or null for every allocation. */
+    String heapSampling;
     List<String> program = Collections.emptyList();
     String folder;
 
@@ -107,6 +109,9 @@ final class Arguments {
                 break;
             case "--out":
                 out = OptionValues.folder(value);
+                break;
+            case "--heap-sampling":
+                heapSampling = OptionValues.heapSampling(value);
                 break;
             default:
                 intervalSeconds = OptionValues.interval(value);

@@ -27,6 +27,20 @@ final class OptionValues {
         return millis / 1000;
     }
 
+    /** A size in bytes as the agent takes it: digits with k, m or g, below 2g; 0 for every allocation. */
+    static String heapSampling(String value) {
+        if (!value.matches("[0-9]{1,10}[kKmMgG]?")) {
+            throw new Failure("bad --heap-sampling " + value + ": give a size in bytes such as 4096, 512k or 1m");
+        }
+        char unit = Character.toLowerCase(value.charAt(value.length() - 1));
+        long scale = unit == 'k' ? 1L << 10 : unit == 'm' ? 1L << 20 : unit == 'g' ? 1L << 30 : 1;
+        String digits = Character.isDigit(unit) ? value : value.substring(0, value.length() - 1);
+        if (Long.parseLong(digits) * scale >= 1L << 31) {
+            throw new Failure("bad --heap-sampling " + value + ": it must be below 2g");
+        }
+        return value;
+    }
+
     static String folder(String value) {
         if (value.isEmpty()) throw new Failure("bad --out: give a folder");
         return value;

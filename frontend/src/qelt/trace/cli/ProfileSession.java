@@ -34,7 +34,8 @@ final class ProfileSession {
             // From here on an interrupt only cuts the wait: the agent is never left running unasked.
             ClientExit.onInterrupt(interrupted::countDown);
             if (plan != ProfilePlan.JOIN) {
-                jvm.send(library, AgentCommand.start(arguments.options, folder, arguments.intervalSeconds));
+                jvm.send(library, AgentCommand.start(arguments.options, folder, arguments.intervalSeconds,
+                arguments.heapSampling));
             }
             waitAndShow(jvm, target);
             return jvm.send(library, plan.endCommand(folder)).text;

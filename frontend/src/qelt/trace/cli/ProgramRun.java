@@ -12,14 +12,15 @@ import java.util.List;
 final class ProgramRun {
     private ProgramRun() {}
 
-    /** The program's command line with the agent's flags put in; interval may be null. */
+    /** The program's command line with the agent's flags put in; interval and heapSampling may be null. */
     static List<String> command(List<String> program, String library, ProfileOptions options, String out,
-                                Long intervalSeconds) {
+                                Long intervalSeconds, String heapSampling) {
         List<String> command = new ArrayList<>();
         command.add(program.get(0));
         command.add("-agentpath:" + library + "=" + options.text());
         command.add("-Dqelt.trace.out=" + out);
         if (intervalSeconds != null) command.add("-Dqelt.trace.interval=" + intervalSeconds);
+        if (heapSampling != null) command.add("-Dqelt.trace.heapSampling=" + heapSampling);
         command.addAll(program.subList(1, program.size()));
         return command;
     }

@@ -63,7 +63,8 @@ public final class Quarnel {
     private static int runProgram(Arguments arguments) {
         String out = OutFolder.prepare(new File(arguments.out != null ? arguments.out : "quarnel-out"));
         return ProgramRun.run(ProgramRun.command(
-            arguments.program, AgentLibrary.path(), arguments.options, out, arguments.intervalSeconds));
+            arguments.program, AgentLibrary.path(), arguments.options, out, arguments.intervalSeconds,
+            arguments.heapSampling));
     }
 
     /** As java -jar quarnel-frontend.jar report FOLDER: the page's path. */

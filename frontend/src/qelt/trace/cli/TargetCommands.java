@@ -12,7 +12,8 @@ final class TargetCommands {
         TargetProcess target = TargetProcess.inspect(arguments.pid);
         try (TargetJvm jvm = TargetJvm.attach(target.pid)) {
             ProfilePlan.choose(target.agentLoaded(), jvm.status(), arguments.options);
-            String command = AgentCommand.start(arguments.options, preparedOut(arguments), arguments.intervalSeconds);
+            String command = AgentCommand.start(arguments.options, preparedOut(arguments), arguments.intervalSeconds,
+                arguments.heapSampling);
             return jvm.send(target.libraryFor(ourLibrary), command).text;
         }
     }

@@ -10,8 +10,11 @@ final class Usage {
         "  --options M,D,S  the agent's options (default 0,10,1): M a mask of 1 class instrumentation,",
         "                   2 heap tracking, 4 monitor waits; D frames per allocation trace (0 to 64);",
         "                   S 1 for CPU sampling");
-    private static final String INTERVAL =
-        "  --interval S     write a snapshot of the reports every S seconds (default none)";
+    private static final String INTERVAL = String.join("\n",
+        "  --interval S     write a snapshot of the reports every S seconds (default none)",
+        "  --heap-sampling SIZE  with heap tracking, record allocations about SIZE bytes apart (512k is",
+        "                   cheap enough for a service) and give the heap's numbers as estimates;",
+        "                   default every allocation, exact");
 
     static final String CLIENT = String.join("\n",
         "usage: quarnel COMMAND [ARGUMENTS]",
@@ -36,6 +39,7 @@ final class Usage {
             "samples and live objects. Only JVMs with the agent loaded are attached to."),
         "profile", String.join("\n",
             "usage: quarnel profile PID [--duration 30s] [--options 0,10,1] [--out DIR] [--interval S]",
+            "       [--heap-sampling SIZE]",
             "Profiles the JVM PID for the duration, then writes the reports and prints the path of",
             "report.html. The agent is loaded if it is not, and stopped at the end; if it already runs",
             "with these options, the reports are only dumped and it runs on. Ctrl-C ends the wait early.",
@@ -45,6 +49,7 @@ final class Usage {
             INTERVAL),
         "start", String.join("\n",
             "usage: quarnel start PID [--options 0,10,1] [--out DIR] [--interval S]",
+            "       [--heap-sampling SIZE]",
             "Starts profiling in the JVM PID with a fresh profile, loading the agent if it is not loaded,",
             "and prints the agent's status line.",
             OPTIONS,
@@ -64,7 +69,7 @@ final class Usage {
             "usage: quarnel status PID",
             "Prints the status line of the agent in the JVM PID."),
         "run", String.join("\n",
-            "usage: quarnel run [--options 7,10,1] [--out DIR] [--interval S] -- java ARGS...",
+            "usage: quarnel run [--options 7,10,1] [--out DIR] [--interval S] [--heap-sampling SIZE] -- java ARGS...",
             "Runs the program with the agent loaded from its start; the reports are written at its exit.",
             "The client exits with the program's status.",
             OPTIONS.replace("0,10,1", "7,10,1"),

@@ -13,9 +13,10 @@ public class AgentCommandTest {
 
     @Test
     public void commandsCarryTheirValuesBetweenCommas() {
-        assertEquals("start,0,10,1", AgentCommand.start(CPU, null, null));
-        assertEquals("start,0,10,1,out=/srv/p,interval=5", AgentCommand.start(CPU, "/srv/p", 5L));
-        assertEquals("start,0,10,1,interval=0", AgentCommand.start(CPU, null, 0L));
+        assertEquals("start,0,10,1", AgentCommand.start(CPU, null, null, null));
+        assertEquals("start,0,10,1,out=/srv/p,interval=5", AgentCommand.start(CPU, "/srv/p", 5L, null));
+        assertEquals("start,0,10,1,interval=0", AgentCommand.start(CPU, null, 0L, null));
+        assertEquals("start,0,10,1,heapSampling=512k", AgentCommand.start(CPU, null, null, "512k"));
         assertEquals("dump", AgentCommand.dump(null));
         assertEquals("stop,/srv/p", AgentCommand.stop("/srv/p"));
         assertEquals("status,quiet", AgentCommand.status());
@@ -41,10 +42,10 @@ public class AgentCommandTest {
     public void runPutsTheAgentsFlagsRightAfterTheJavaWord() {
         assertEquals(
             Arrays.asList("/jdk/bin/java", "-agentpath:/q/lib/libQuarnel.so=7,10,1", "-Dqelt.trace.out=/w/o",
-                "-Dqelt.trace.interval=10", "-Xmx1g", "-jar", "app.jar", "--out", "x"),
+                "-Dqelt.trace.interval=10", "-Dqelt.trace.heapSampling=1m", "-Xmx1g", "-jar", "app.jar", "--out", "x"),
             ProgramRun.command(Arrays.asList("/jdk/bin/java", "-Xmx1g", "-jar", "app.jar", "--out", "x"),
-                "/q/lib/libQuarnel.so", ProfileOptions.parse("7,10,1"), "/w/o", 10L));
+                "/q/lib/libQuarnel.so", ProfileOptions.parse("7,10,1"), "/w/o", 10L, "1m"));
         assertEquals(Arrays.asList("java", "-agentpath:/l/libQuarnel.so=0,10,1", "-Dqelt.trace.out=/o"),
-            ProgramRun.command(Arrays.asList("java"), "/l/libQuarnel.so", CPU, "/o", null));
+            ProgramRun.command(Arrays.asList("java"), "/l/libQuarnel.so", CPU, "/o", null, null));
     }
 }

@@ -29,6 +29,21 @@ public class OptionValuesTest {
     }
 
     @Test
+    public void heapSamplingIsASizeBelowTwoGigabytes() {
+        for (String good : new String[] {"0", "4096", "512k", "1M", "2047m", "1g"}) {
+            assertEquals(good, OptionValues.heapSampling(good));
+        }
+        for (String bad : new String[] {"", "512kb", "-1", "1.5m", "2g", "2048m", "k"}) {
+            try {
+                OptionValues.heapSampling(bad);
+                fail("accepted " + bad);
+            } catch (Failure expected) {
+                assertTrue(expected.getMessage(), expected.getMessage().startsWith("bad --heap-sampling"));
+            }
+        }
+    }
+
+    @Test
     public void optionsAreThreeNumbersInTheAgentsRanges() {
         ProfileOptions options = ProfileOptions.parse("7,64,1");
         assertEquals(7, options.mask);
