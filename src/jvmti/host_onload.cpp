@@ -63,10 +63,11 @@ JavaVM* prepareHost(JavaVM* vm, const char* options, const std::string& heapSamp
     JavaVM* agentVm = wrapVm(vm, &g_HostInterface);
     g_HostJvmti = static_cast<jvmtiEnv*>(jvmti);
     if (!addHostCapabilities()) return refuse("JVMTI refused the capabilities");
-    prepareAllocationTagMaps(vm);
-    if (!installEventCallbacks()) return refuse("JVMTI refused the event callbacks");
-    // Before the agent's start switches the allocation events on.
+    // Before the agent's start switches the allocation events on, and before
+    // the tag maps, which a sampled heap does not need.
     chooseHeapSampling(heapSampling);
+    prepareAllocationTagMaps(vm, heapSamplingInterval() == 0);
+    if (!installEventCallbacks()) return refuse("JVMTI refused the event callbacks");
     addFrontEndToBootClassPath();
     buildJvmpiTable();
     return agentVm;

@@ -41,8 +41,9 @@ bool makeMap(JavaVM* vm, bool frees, jvmtiEnv** made) {
 }
 }  // namespace
 
-void prepareAllocationTagMaps(JavaVM* vm) {
+void prepareAllocationTagMaps(JavaVM* vm, bool everyAllocation) {
     g_Maps[0] = g_HostJvmti;
+    if (!everyAllocation) return;
     jvmtiCapabilities held{};
     if (g_HostJvmti->GetCapabilities(&held) != JVMTI_ERROR_NONE || !held.can_tag_objects) return;
     int count = 1;

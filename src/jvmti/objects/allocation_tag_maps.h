@@ -12,11 +12,12 @@
 
 #include <jvmti.h>
 
-// Makes the extra environments (after the first one has its capabilities):
-// each can tag objects and, when the first one can, report their frees. An
-// environment the JVM refuses is left out; with none made, every object is
-// tagged in the first environment.
-void prepareAllocationTagMaps(JavaVM* vm);
+// Makes the extra environments (after the first one has its capabilities),
+// when every allocation is to be tagged: each can tag objects and, when the
+// first one can, report their frees. An environment the JVM refuses is left
+// out; with none made (or none wanted: a sampled heap tags few objects, and
+// each map is walked at exit), every object is tagged in the first one.
+void prepareAllocationTagMaps(JavaVM* vm, bool everyAllocation);
 
 // The maps: the host's first environment, then the extra ones.
 int allocationTagMapCount();
