@@ -90,7 +90,7 @@ jint hostOnLoad(JavaVM* vm, char* options) {
     }
     JavaVM* agentVm = prepareHost(vm, options, g_StartupHeapSampling);
     if (!agentVm) return JNI_ERR;
-    noteProfilingStarted(canonicalOptions(agentFields), g_StartupSettings, false);
+    noteProfilingStarted(canonicalOptions(agentFields), g_StartupSettings, false, heapSamplingInterval());
     startScheduleThread();
     return startAgent(agentVm, agentFields.c_str());
 }

@@ -25,6 +25,14 @@ TEST(StatusLine, ToolFieldsNameEveryPartOnce) {
     stopped.byAttach = false;
     EXPECT_EQ(statusFields(stopped, TProfilingCounts{}, ""),
               "state=stopped;since=1700000000000;options=7,10,1;loaded=startup;samples=0;live=0");
+    // A sampled heap's live count is of the sampled objects, and says so.
+    TProfilingState sampled = runningByAttach();
+    sampled.heapSampling = 524288;
+    EXPECT_EQ(statusFields(sampled, counts, ""),
+              "state=running;since=1700000000000;options=7,10,1;loaded=attach;samples=1234;live=56;"
+              "heapSampling=524288");
+    EXPECT_NE(statusLine(sampled, counts, "").find("56 sampled live objects (one about every 524288 bytes"),
+              std::string::npos);
 }
 
 TEST(StatusLine, WordsSayWhatIsOn) {

@@ -51,7 +51,7 @@ std::string startAgain(JNIEnv* env, const TCommand& given) {
     publishRunFacts(env);
     if (parseOptions(splitOptions(command.options)).eventMask & kHeapBit) g_HostJvmti->ForceGarbageCollection();
     frontEndProfilingStarted(env, command.settings, true);
-    noteProfilingStarted(command.options, command.settings, false);
+    noteProfilingStarted(command.options, command.settings, false, heapSamplingInterval());
     wakeScheduleThread();
     return "ok " + currentStatus(env);
 }

@@ -57,7 +57,7 @@ void beginProfile(JNIEnv* env, const TCommand& start) {
     setAgentProperty(env, kLibraryProperty, libraryPath());
     publishRunFacts(env);
     frontEndProfilingStarted(env, start.settings, true);
-    noteProfilingStarted(start.options, start.settings, true);
+    noteProfilingStarted(start.options, start.settings, true, heapSamplingInterval());
     wakeScheduleThread();
 }
 }  // namespace

@@ -27,7 +27,8 @@ TProfilingState profilingState() {
     return guarded().state;
 }
 
-void noteProfilingStarted(const std::string& options, const std::string& settings, bool byAttach) {
+void noteProfilingStarted(const std::string& options, const std::string& settings, bool byAttach,
+                          int32_t heapSampling) {
     CLocker<TMutex> lock(guarded().lock);
     TProfilingState& state = guarded().state;
     state.running = true;
@@ -35,6 +36,7 @@ void noteProfilingStarted(const std::string& options, const std::string& setting
     state.sinceMillis = wallClockMillis();
     state.options = options;
     state.settings = settings;
+    state.heapSampling = heapSampling;
 }
 
 void noteProfilingStopped() {

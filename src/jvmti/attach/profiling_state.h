@@ -12,10 +12,12 @@ struct TProfilingState {
     int64_t sinceMillis = 0;  // of the last start or stop, wall clock
     std::string options;      // "<mask>,<depth>,<sampling>"
     std::string settings;     // the start's key=value fields
+    int32_t heapSampling = 0; // bytes between sampled allocations; 0 for every one
 };
 
 TProfilingState profilingState();
-void noteProfilingStarted(const std::string& options, const std::string& settings, bool byAttach);
+void noteProfilingStarted(const std::string& options, const std::string& settings, bool byAttach,
+                          int32_t heapSampling);
 void noteProfilingStopped();
 
 int64_t wallClockMillis();

@@ -31,7 +31,10 @@ std::string statusLine(const TProfilingState& state, const TProfilingCounts& cou
     std::string line = std::string("Quarnel: ") + (state.running ? "running" : "stopped") + " since " +
                        localTime(state.sinceMillis) + (state.byAttach ? " (attached)" : "") + ", options " +
                        state.options + " (" + whatIsOn(state.options) + "): " + std::to_string(counts.samples) +
-                       " samples, " + std::to_string(counts.liveObjects) + " live objects";
+                       " samples, " + std::to_string(counts.liveObjects) +
+                       (state.heapSampling > 0 ? " sampled live objects (one about every " +
+                                                     std::to_string(state.heapSampling) + " bytes allocated)"
+                                               : " live objects");
     if (!frontEndText.empty()) line += "; " + frontEndText;
     return line;
 }
@@ -43,6 +46,7 @@ std::string statusFields(const TProfilingState& state, const TProfilingCounts& c
                          ";loaded=" + (state.byAttach ? "attach" : "startup") +
                          ";samples=" + std::to_string(counts.samples) +
                          ";live=" + std::to_string(counts.liveObjects);
+    if (state.heapSampling > 0) fields += ";heapSampling=" + std::to_string(state.heapSampling);
     if (!frontEndFields.empty()) fields += ";" + frontEndFields;
     return fields;
 }

@@ -63,7 +63,12 @@ final class AgentStatus {
         long samples = count("samples");
         long live = count("live");
         if (samples >= 0) text.append(", ").append(samples).append(" samples");
-        if (live >= 0) text.append(", ").append(live).append(" live");
+        if (live >= 0) text.append(", ").append(live).append(sampledHeap() ? " sampled live" : " live");
         return text.toString();
+    }
+
+    /** Whether the live count is of sampled objects (heapSampling=BYTES among the fields). */
+    boolean sampledHeap() {
+        return count("heapSampling") > 0;
     }
 }

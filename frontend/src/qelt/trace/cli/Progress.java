@@ -43,7 +43,8 @@ final class Progress {
             long samples = status.count("samples");
             long live = status.count("live");
             if (samples >= 0) line.append("   ").append(samples).append(" samples");
-            if (live >= 0) line.append("   ").append(live).append(" live objects");
+            String what = status.sampledHeap() ? " sampled live objects" : " live objects";
+            if (live >= 0) line.append("   ").append(live).append(what);
         }
         return line.toString();
     }

@@ -24,6 +24,8 @@ public class AgentStatusTest {
         assertEquals(61234, status.count("live"));
         assertEquals(3, status.count("snapshots"));
         assertEquals("running 2,10,1, 4812 samples, 61234 live", status.summary());
+        assertEquals("running 2,10,1, 4812 samples, 61234 sampled live",
+            AgentStatus.parse("state=running;options=2,10,1;samples=4812;live=61234;heapSampling=524288").summary());
         assertEquals("12s of 30s   4812 samples   61234 live objects", Progress.line(12_400, 30_000, status));
     }
 
