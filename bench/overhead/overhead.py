@@ -417,7 +417,11 @@ def write_doc(table, targets, options, load):
                   "AllocHeavy, four threads allocating 500,000 short-lived objects each beside a retained "
                   "set of 100,000; DeepStack, four busy threads 300 frames deep; Empty, start-up and shut-down "
                   "alone; Shares, the example whose work is split 60/30/10 over three methods; LiveMillion, "
-                  "1,000,000 live objects, timing the histogram and 20 allocation-site reports.\n\n")
+                  "1,000,000 live objects, timing the histogram and 20 allocation-site reports; BigHeap, four "
+                  "threads allocating twelve objects an iteration and keeping 200,000 on a 2 GB heap, at 1.2 "
+                  "and 24 million allocations. The JVM floor of heap tracking is "
+                  "build/bench/libquarnel_floor_agent.so (bench/overhead/floor): the JVM's own calls of heap "
+                  "tracking (a tag in one of four tag maps, a 10-frame stack, the free) without the agent.\n\n")
         doc.write("## Targets\n\n" + targets + "\n\n## All figures\n\n" + table + "\n")
         notes = os.path.join(ROOT, "bench", "overhead", "notes.md")
         if os.path.exists(notes):  # what limits each figure, and its history: kept by hand
