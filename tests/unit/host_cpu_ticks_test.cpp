@@ -5,6 +5,7 @@
 // nothing more, while its next owner's ticks work. A counter ticks after
 // each millisecond of CPU time, not only on the kernel's clock tick.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -181,6 +182,32 @@ TEST_P(CpuTicksTest, ACounterTicksAfterEachMillisecondOfCpuTime) {
     int64_t cpuMs = (spinner.cpuNanos() - start) / 1'000'000;
     disarmCpuTicks(cell);
     EXPECT_GE(taken * 2, cpuMs) << taken << " walks over " << cpuMs << " ms of CPU time";
+}
+
+// A counter's descriptor stays in the lower half of the process's limit, so
+// the program's own files never meet the ticks' limit: past it, a timer.
+TEST(CpuTickCounters, LeaveTheUpperHalfOfTheDescriptorLimitToTheProgram) {
+    ASSERT_TRUE(installSignalWalker(recordingWalker));
+    TWorker spinner(true);
+    TTickCell* cell = spinner.arm();
+    ASSERT_NE(cell, nullptr);
+    bool counters = ticksFromCounter(cell);
+    disarmCpuTicks(cell);
+    if (!counters) GTEST_SKIP() << "the kernel gives no task-clock counter here";
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int next = dup(0);
+    ASSERT_GE(next, 0);
+    close(next);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(next) * 2;  // the next descriptor is the upper half's first
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    cell = spinner.arm();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_FALSE(ticksFromCounter(cell));
+    EXPECT_TRUE(awaitPending(cell, std::chrono::seconds(5)));  // the timer ticks
+    disarmCpuTicks(cell);
 }
 
 INSTANTIATE_TEST_SUITE_P(TickSources, CpuTicksTest, ::testing::Values(true, false),

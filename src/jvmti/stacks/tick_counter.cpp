@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/perf_event.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,6 +15,14 @@
 namespace {
 // Descriptors above this are not used for counters (the thread gets a timer).
 constexpr int kMaxCounterFds = 1 << 16;
+
+// Nor those in the upper half of the process's limit: they are the
+// program's, which must not run out of descriptors for its threads' ticks.
+bool leavesProgramEnough(int fd) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    return limit.rlim_cur == RLIM_INFINITY || static_cast<rlim_t>(fd) < limit.rlim_cur / 2;
+}
 
 // The value of each open counter, plus one; 0 for none. Written before the
 // counter starts and cleared before it is closed.
@@ -74,7 +83,7 @@ int openTickCounter(pid_t tid, long periodNs, uint64_t value) {
     if (!g_Wanted.load(std::memory_order_relaxed) || tid <= 0) return -1;
     int fd = openCounter(tid, periodNs);
     if (fd < 0) return -1;
-    if (fd >= kMaxCounterFds || !signalThreadOnOverflow(fd, tid)) {
+    if (fd >= kMaxCounterFds || !leavesProgramEnough(fd) || !signalThreadOnOverflow(fd, tid)) {
         close(fd);
         return -1;
     }

@@ -20,8 +20,9 @@
 
 // Opens and starts a counter that sends SIGPROF to thread `tid` after every
 // `periodNs` of its CPU time, its signals naming `value`. The descriptor,
-// or -1 when the kernel gives none (perf events not allowed, descriptors
-// used up, switched off): the caller then uses a timer.
+// or -1 when the kernel gives none (perf events not allowed, switched off)
+// or the descriptor would be in the upper half of the process's limit: the
+// caller then uses a timer.
 int openTickCounter(pid_t tid, long periodNs, uint64_t value);
 
 // Stops the counter; a signal of it still on its way names nothing.
