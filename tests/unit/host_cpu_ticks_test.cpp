@@ -164,13 +164,15 @@ TEST_P(CpuTicksTest, KeepsToTheDepthAskedFor) {
 // time: a timer, looked at on the kernel's clock tick (250 Hz), gives at
 // most one per 4 ms; the counter one per millisecond, less what the taking
 // thread misses while it waits for a core.
-TEST_P(CpuTicksTest, ACounterTicksAfterEachMillisecondOfCpuTime) {
+TEST(CpuTickCounters, TickAfterEachMillisecondOfCpuTime) {
+    ASSERT_TRUE(installSignalWalker(recordingWalker));
+    JVMPI_CallFrame frames[4]{};
     TWorker spinner(true);
     TTickCell* cell = spinner.arm();
     ASSERT_NE(cell, nullptr);
     if (!ticksFromCounter(cell)) {
         disarmCpuTicks(cell);
-        GTEST_SKIP() << (GetParam() ? "the kernel gives no task-clock counter here" : "timers only");
+        GTEST_SKIP() << "the kernel gives no task-clock counter here";
     }
     int64_t start = spinner.cpuNanos();
     int taken = 0;
