@@ -40,6 +40,13 @@ std::atomic<bool> g_Wanted{wantedByEnvironment()};
 enum class EKernelTime { Unknown, Counted, Excluded, Refused };
 std::atomic<EKernelTime> g_KernelTime{EKernelTime::Unknown};
 
+// Not allowed or not there: no thread will get a counter. Descriptors or
+// memory used up, or a thread that ended meanwhile, say nothing of the next.
+bool refusedForGood(int error) {
+    return error == EACCES || error == EPERM || error == ENOSYS || error == ENOENT || error == EINVAL ||
+           error == EOPNOTSUPP;
+}
+
 int openWith(pid_t tid, long periodNs, bool excludeKernel) {
     perf_event_attr attr{};
     attr.size = sizeof attr;
@@ -64,9 +71,10 @@ int openCounter(pid_t tid, long periodNs) {
         }
     }
     int fd = openWith(tid, periodNs, true);
-    // A thread that ended meanwhile (ESRCH) says nothing of the rights.
-    if (fd >= 0 || errno != ESRCH)
-        g_KernelTime.store(fd >= 0 ? EKernelTime::Excluded : EKernelTime::Refused, std::memory_order_relaxed);
+    if (fd >= 0)
+        g_KernelTime.store(EKernelTime::Excluded, std::memory_order_relaxed);
+    else if (refusedForGood(errno))
+        g_KernelTime.store(EKernelTime::Refused, std::memory_order_relaxed);
     return fd;
 }
 
