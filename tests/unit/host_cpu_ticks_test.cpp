@@ -91,16 +91,26 @@ bool awaitPending(TTickCell* cell, std::chrono::milliseconds limit) {
     return true;
 }
 
-// The parameter: ticks from counters where the kernel gives them, or from
-// timers only.
+// The parameter: ticks from counters where the kernel gives them (asked
+// for), or from timers only (the default).
 class CpuTicksTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         useTickCounters(GetParam());
         ASSERT_TRUE(installSignalWalker(recordingWalker));
     }
-    void TearDown() override { useTickCounters(true); }
+    void TearDown() override { useTickCounters(false); }
     JVMPI_CallFrame frames[4]{};
+};
+
+// Counters asked for, as QUARNEL_TICK_COUNTERS=1 does.
+class CpuTickCounters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useTickCounters(true);
+        ASSERT_TRUE(installSignalWalker(recordingWalker));
+    }
+    void TearDown() override { useTickCounters(false); }
 };
 
 TEST_P(CpuTicksTest, ASpinningThreadWalksItselfOncePerWalkTaken) {
@@ -164,8 +174,7 @@ TEST_P(CpuTicksTest, KeepsToTheDepthAskedFor) {
 // time: a timer, looked at on the kernel's clock tick (250 Hz), gives at
 // most one per 4 ms; the counter one per millisecond, less what the taking
 // thread misses while it waits for a core.
-TEST(CpuTickCounters, TickAfterEachMillisecondOfCpuTime) {
-    ASSERT_TRUE(installSignalWalker(recordingWalker));
+TEST_F(CpuTickCounters, TickAfterEachMillisecondOfCpuTime) {
     JVMPI_CallFrame frames[4]{};
     TWorker spinner(true);
     TTickCell* cell = spinner.arm();
@@ -188,8 +197,7 @@ TEST(CpuTickCounters, TickAfterEachMillisecondOfCpuTime) {
 
 // A counter's descriptor stays in the lower half of the process's limit, so
 // the program's own files never meet the ticks' limit: past it, a timer.
-TEST(CpuTickCounters, LeaveTheUpperHalfOfTheDescriptorLimitToTheProgram) {
-    ASSERT_TRUE(installSignalWalker(recordingWalker));
+TEST_F(CpuTickCounters, LeaveTheUpperHalfOfTheDescriptorLimitToTheProgram) {
     TWorker spinner(true);
     TTickCell* cell = spinner.arm();
     ASSERT_NE(cell, nullptr);

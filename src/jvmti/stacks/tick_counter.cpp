@@ -30,7 +30,7 @@ std::atomic<uint64_t> g_FdValues[kMaxCounterFds];
 
 bool wantedByEnvironment() {
     const char* setting = std::getenv("QUARNEL_TICK_COUNTERS");
-    return !setting || std::strcmp(setting, "0") != 0;
+    return setting && std::strcmp(setting, "1") == 0;
 }
 
 std::atomic<bool> g_Wanted{wantedByEnvironment()};
