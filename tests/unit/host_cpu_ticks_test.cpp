@@ -220,6 +220,40 @@ TEST_F(CpuTickCounters, LeaveTheUpperHalfOfTheDescriptorLimitToTheProgram) {
     disarmCpuTicks(cell);
 }
 
+// A request whose signal comes while a tick's is still pending (SIGPROF is
+// held back here) is merged into it by the kernel: the tick's handler serves
+// the request too, instead of leaving it to its deadline.
+TEST_P(CpuTicksTest, ARequestMergedIntoAPendingTickIsServed) {
+    std::atomic<pid_t> tid{0};
+    std::atomic<bool> ticked{false}, release{false}, stop{false};
+    std::thread holder([&] {
+        sigset_t profiling;
+        sigemptyset(&profiling);
+        sigaddset(&profiling, SIGPROF);
+        pthread_sigmask(SIG_BLOCK, &profiling, nullptr);
+        tid.store(currentTid());
+        for (sigset_t pending{}; !sigismember(&pending, SIGPROF);) sigpending(&pending);  // spins to a tick
+        ticked.store(true);
+        while (!release.load()) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the request is posted by now
+        pthread_sigmask(SIG_UNBLOCK, &profiling, nullptr);
+        while (!stop.load()) std::this_thread::yield();
+    });
+    while (tid.load() == 0) std::this_thread::yield();
+    clockid_t clock{};
+    ASSERT_EQ(pthread_getcpuclockid(holder.native_handle(), &clock), 0);
+    TTickCell* cell = armCpuTicks(tid.load(), holder.native_handle(), clock, kEnv);
+    ASSERT_NE(cell, nullptr);
+    while (!ticked.load()) std::this_thread::yield();
+    release.store(true);
+    JVMPI_CallFrame requested[4]{};
+    EXPECT_EQ(requestSignalWalk(holder.native_handle(), kEnv, requested, 4), 2);
+    EXPECT_EQ(requested[0].lineno, tid.load());
+    stop.store(true);
+    holder.join();
+    disarmCpuTicks(cell);
+}
+
 INSTANTIATE_TEST_SUITE_P(TickSources, CpuTicksTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& source) {
                              return source.param ? "CounterWhereGiven" : "TimerOnly";
