@@ -66,6 +66,25 @@ void BM_HandleTrace50Frames(benchmark::State& state) {
 }
 BENCHMARK(BM_HandleTrace50Frames);
 
+// A deep recursion: 999 frames of one method under the thread's outermost.
+void BM_HandleTrace1000RecursiveFrames(benchmark::State& state) {
+    Agent& a = agent();
+    auto thread = newThread(a.main, "worker");
+    std::vector<JVMPI_CallFrame> frames(999, JVMPI_CallFrame{102, sim::methodId(2)});
+    frames.push_back({1, sim::methodId(1)});
+    JVMPI_CallTrace trace{a.main, static_cast<jint>(frames.size()), frames.data()};
+    {
+        CLocker<TMutex> lock(g_SamplingCS);
+        thread->handleTrace(trace);
+    }
+    for (auto _ : state) {
+        CLocker<TMutex> lock(g_SamplingCS);
+        thread->handleTrace(trace);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HandleTrace1000RecursiveFrames);
+
 // A tree of 10 children per node, 4 levels below the root: 11111 nodes.
 void fillTree(TThreadInfo& thread, int seed) {
     std::vector<JVMPI_CallFrame> frames(5);

@@ -27,8 +27,11 @@ TSampleScratch& scratch() QUARNEL_REQUIRES(g_SamplingCS) {
 const std::vector<char>& visibleFrames(const JVMPI_CallTrace& trace) QUARNEL_REQUIRES(g_SamplingCS) {
     std::vector<char>& visible = scratch().visible;
     visible.resize(static_cast<size_t>(trace.num_frames));
-    for (jint i = 0; i < trace.num_frames; ++i)
-        visible[i] = g_MethodNames.isVisible(trace.frames[i].method_id);
+    // A recursion's frames name one method over and over: asked once a run.
+    for (jint i = 0; i < trace.num_frames; ++i) {
+        bool sameAsBefore = i > 0 && trace.frames[i].method_id == trace.frames[i - 1].method_id;
+        visible[i] = sameAsBefore ? visible[i - 1] : g_MethodNames.isVisible(trace.frames[i].method_id);
+    }
     return visible;
 }
 
@@ -75,11 +78,18 @@ void TThreadInfo::handleTrace(const JVMPI_CallTrace& trace) {
     m_Root.checkRootAndReplace(path.begin(), path.end());
     m_Root.add(path.begin(), path.end(), delta);
     countDirectFrame(m_Bills, trace, visible);
+    // Every visible frame counts, a recursive method once per frame; a run
+    // of one method's frames finds its bill once.
+    TMethodBillInfo* bill = nullptr;
+    jmethodID billed = nullptr;
     for (jint i = 0; i < trace.num_frames; ++i) {
         if (!visible[i]) continue;
-        TMethodBillInfo& bill = m_Bills[trace.frames[i].method_id];
-        bill.m_Count += 1;
-        bill.m_Time += delta;
+        if (!bill || trace.frames[i].method_id != billed) {
+            billed = trace.frames[i].method_id;
+            bill = &m_Bills[billed];
+        }
+        bill->m_Count += 1;
+        bill->m_Time += delta;
     }
 }
 

@@ -1,8 +1,11 @@
 // CPU ticks on real threads, with a walker that records which thread ran
-// it: a spinning thread walks itself on its own ticks and at most once per
-// walk taken, a thread that uses no CPU is never walked, and a cell given
-// up walks nothing more, while its next owner's ticks work.
+// it, from the task clock's counter and from a timer alike: a spinning
+// thread walks itself on its own ticks and at most once per walk taken, a
+// thread that uses no CPU is never walked, and a cell given up walks
+// nothing more, while its next owner's ticks work. A counter ticks after
+// each millisecond of CPU time, not only on the kernel's clock tick.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <thread>
 
 #include "jvmti/stacks/cpu_ticks.h"
+#include "jvmti/stacks/tick_counter.h"
 
 namespace {
 JNIEnv* const kEnv = reinterpret_cast<JNIEnv*>(0x40);
@@ -50,6 +54,13 @@ public:
         return armCpuTicks(m_Tid.load(), m_Thread.native_handle(), clock, kEnv);
     }
     pid_t tid() const { return m_Tid.load(); }
+    int64_t cpuNanos() {
+        clockid_t clock{};
+        timespec used{};
+        if (pthread_getcpuclockid(m_Thread.native_handle(), &clock) != 0 || clock_gettime(clock, &used) != 0)
+            return -1;
+        return static_cast<int64_t>(used.tv_sec) * 1'000'000'000 + used.tv_nsec;
+    }
 
 private:
     void run(bool spin) {
@@ -80,16 +91,35 @@ bool awaitPending(TTickCell* cell, std::chrono::milliseconds limit) {
     return true;
 }
 
-class CpuTicksTest : public ::testing::Test {
+// The parameter: ticks from counters where the kernel gives them (asked
+// for), or from timers only (the default).
+class CpuTicksTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { ASSERT_TRUE(installSignalWalker(recordingWalker)); }
+    void SetUp() override {
+        useTickCounters(GetParam());
+        ASSERT_TRUE(installSignalWalker(recordingWalker));
+    }
+    void TearDown() override { useTickCounters(false); }
     JVMPI_CallFrame frames[4]{};
 };
 
-TEST_F(CpuTicksTest, ASpinningThreadWalksItselfOncePerWalkTaken) {
+// Counters asked for, as QUARNEL_TICK_COUNTERS=1 does.
+class CpuTickCounters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useTickCounters(true);
+        ASSERT_TRUE(installSignalWalker(recordingWalker));
+    }
+    void TearDown() override { useTickCounters(false); }
+};
+
+TEST_P(CpuTicksTest, ASpinningThreadWalksItselfOncePerWalkTaken) {
     TWorker spinner(true);
     TTickCell* cell = spinner.arm();
     ASSERT_NE(cell, nullptr);
+    if (!GetParam()) {
+        EXPECT_FALSE(ticksFromCounter(cell));
+    }
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(awaitPending(cell, std::chrono::seconds(5)));
         // Full: the ticks of the next 20 ms of spinning walk nothing.
@@ -105,7 +135,7 @@ TEST_F(CpuTicksTest, ASpinningThreadWalksItselfOncePerWalkTaken) {
     disarmCpuTicks(cell);
 }
 
-TEST_F(CpuTicksTest, AThreadThatUsesNoCpuIsNeverWalked) {
+TEST_P(CpuTicksTest, AThreadThatUsesNoCpuIsNeverWalked) {
     TWorker sleeper(false);
     TTickCell* cell = sleeper.arm();
     ASSERT_NE(cell, nullptr);
@@ -114,7 +144,7 @@ TEST_F(CpuTicksTest, AThreadThatUsesNoCpuIsNeverWalked) {
     disarmCpuTicks(cell);
 }
 
-TEST_F(CpuTicksTest, AGivenUpCellWalksNothingAndServesItsNextOwner) {
+TEST_P(CpuTicksTest, AGivenUpCellWalksNothingAndServesItsNextOwner) {
     TWorker first(true);
     TTickCell* cell = first.arm();
     ASSERT_NE(cell, nullptr);
@@ -132,7 +162,7 @@ TEST_F(CpuTicksTest, AGivenUpCellWalksNothingAndServesItsNextOwner) {
     disarmCpuTicks(reused);
 }
 
-TEST_F(CpuTicksTest, KeepsToTheDepthAskedFor) {
+TEST_P(CpuTicksTest, KeepsToTheDepthAskedFor) {
     TWorker spinner(true);
     TTickCell* cell = spinner.arm();
     ASSERT_NE(cell, nullptr);
@@ -140,4 +170,92 @@ TEST_F(CpuTicksTest, KeepsToTheDepthAskedFor) {
     EXPECT_EQ(takeTickWalk(cell, frames, 1), 1);
     disarmCpuTicks(cell);
 }
+// Walks taken as soon as they are there, over 200 ms of the spinner's CPU
+// time: a timer, looked at on the kernel's clock tick (250 Hz), gives at
+// most one per 4 ms; the counter one per millisecond, less what the taking
+// thread misses while it waits for a core.
+TEST_F(CpuTickCounters, TickAfterEachMillisecondOfCpuTime) {
+    JVMPI_CallFrame frames[4]{};
+    TWorker spinner(true);
+    TTickCell* cell = spinner.arm();
+    ASSERT_NE(cell, nullptr);
+    if (!ticksFromCounter(cell)) {
+        disarmCpuTicks(cell);
+        GTEST_SKIP() << "the kernel gives no task-clock counter here";
+    }
+    int64_t start = spinner.cpuNanos();
+    int taken = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (spinner.cpuNanos() - start < 200'000'000 && std::chrono::steady_clock::now() < deadline) {
+        if (takeTickWalk(cell, frames, 4) == 2) ++taken;
+        std::this_thread::yield();
+    }
+    int64_t cpuMs = (spinner.cpuNanos() - start) / 1'000'000;
+    disarmCpuTicks(cell);
+    EXPECT_GE(taken * 2, cpuMs) << taken << " walks over " << cpuMs << " ms of CPU time";
+}
+
+// A counter's descriptor stays in the lower half of the process's limit, so
+// the program's own files never meet the ticks' limit: past it, a timer.
+TEST_F(CpuTickCounters, LeaveTheUpperHalfOfTheDescriptorLimitToTheProgram) {
+    TWorker spinner(true);
+    TTickCell* cell = spinner.arm();
+    ASSERT_NE(cell, nullptr);
+    bool counters = ticksFromCounter(cell);
+    disarmCpuTicks(cell);
+    if (!counters) GTEST_SKIP() << "the kernel gives no task-clock counter here";
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int next = dup(0);
+    ASSERT_GE(next, 0);
+    close(next);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(next) * 2;  // the next descriptor is the upper half's first
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    cell = spinner.arm();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_FALSE(ticksFromCounter(cell));
+    EXPECT_TRUE(awaitPending(cell, std::chrono::seconds(5)));  // the timer ticks
+    disarmCpuTicks(cell);
+}
+
+// A request whose signal comes while a tick's is still pending (SIGPROF is
+// held back here) is merged into it by the kernel: the tick's handler serves
+// the request too, instead of leaving it to its deadline.
+TEST_P(CpuTicksTest, ARequestMergedIntoAPendingTickIsServed) {
+    std::atomic<pid_t> tid{0};
+    std::atomic<bool> ticked{false}, release{false}, stop{false};
+    std::thread holder([&] {
+        sigset_t profiling;
+        sigemptyset(&profiling);
+        sigaddset(&profiling, SIGPROF);
+        pthread_sigmask(SIG_BLOCK, &profiling, nullptr);
+        tid.store(currentTid());
+        for (sigset_t pending{}; !sigismember(&pending, SIGPROF);) sigpending(&pending);  // spins to a tick
+        ticked.store(true);
+        while (!release.load()) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the request is posted by now
+        pthread_sigmask(SIG_UNBLOCK, &profiling, nullptr);
+        while (!stop.load()) std::this_thread::yield();
+    });
+    while (tid.load() == 0) std::this_thread::yield();
+    clockid_t clock{};
+    ASSERT_EQ(pthread_getcpuclockid(holder.native_handle(), &clock), 0);
+    TTickCell* cell = armCpuTicks(tid.load(), holder.native_handle(), clock, kEnv);
+    ASSERT_NE(cell, nullptr);
+    while (!ticked.load()) std::this_thread::yield();
+    release.store(true);
+    JVMPI_CallFrame requested[4]{};
+    EXPECT_EQ(requestSignalWalk(holder.native_handle(), kEnv, requested, 4), 2);
+    EXPECT_EQ(requested[0].lineno, tid.load());
+    stop.store(true);
+    holder.join();
+    disarmCpuTicks(cell);
+}
+
+INSTANTIATE_TEST_SUITE_P(TickSources, CpuTicksTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& source) {
+                             return source.param ? "CounterWhereGiven" : "TimerOnly";
+                         });
 }  // namespace

@@ -135,6 +135,37 @@ TEST_F(ThreadAccountingTest, RecursionIsChargedPerFrame) {
     EXPECT_EQ(recurse.lineStat(), "21:1");
 }
 
+// Runs of one method's frames, broken by another's and by hidden frames:
+// every frame still counts for its own method, and the tree keeps the order.
+TEST_F(ThreadAccountingTest, RecursionBrokenByOtherFramesIsChargedPerFrame) {
+    Java_qelt_trace_Trace_setNativeFilters(mainEnv(), nullptr, bytes("__M__sun."));
+    account({{99, kHidden},
+             {21, kRecurse},
+             {21, kRecurse},
+             {98, kHidden},
+             {11, kStep},
+             {22, kRecurse},
+             {12, kStep},
+             {12, kStep},
+             {5, kRun}},
+            {10, 12});
+    EXPECT_EQ(info().m_Bills[kRecurse].m_Count, 3);
+    EXPECT_EQ(info().m_Bills[kRecurse].m_DirectCount, 1);
+    EXPECT_EQ(info().m_Bills[kRecurse].m_Time, 6);
+    EXPECT_EQ(info().m_Bills[kStep].m_Count, 3);
+    EXPECT_EQ(info().m_Bills[kStep].m_DirectCount, 0);
+    EXPECT_EQ(info().m_Bills[kRun].m_Count, 1);
+    EXPECT_EQ(info().m_Bills.count(kHidden), 0u);
+    std::vector<jmethodID> path;
+    for (const TMethodCallItem* node = &info().m_Root; !node->isEmpty();) {
+        path.push_back(node->m_Method);
+        if (node->m_Children.empty()) break;
+        ASSERT_EQ(node->m_Children.size(), 1u);
+        node = &node->m_Children[0];
+    }
+    EXPECT_EQ(path, (std::vector<jmethodID>{kRun, kStep, kStep, kRecurse, kStep, kRecurse, kRecurse}));
+}
+
 TEST_F(ThreadAccountingTest, NewOutermostMethodReplacesTheTreeButKeepsTheBills) {
     account({{1, kStep}, {2, kRun}}, {10, 11});
     account({{1, kStep}}, {12});

@@ -43,10 +43,20 @@ bool allHaveMethods(const JVMPI_CallFrame* frames, jint count) {
     return true;
 }
 
+// A frame at the same place as the one before it (a recursion's frames,
+// one call site over and over) has its line: deep recursions look up one.
 void mapLines(JVMPI_CallFrame* frames, jint count) {
+    jmethodID lastMethod = nullptr;
+    jint lastBci = 0;
+    jint lastLine = 0;
     for (jint i = 0; i < count; ++i) {
         jint bci = frames[i].lineno;
-        frames[i].lineno = bci == kNativeLineNumber ? kNativeLineNumber : frameLine(frames[i].method_id, bci);
+        if (frames[i].method_id != lastMethod || bci != lastBci) {
+            lastMethod = frames[i].method_id;
+            lastBci = bci;
+            lastLine = bci == kNativeLineNumber ? kNativeLineNumber : frameLine(lastMethod, bci);
+        }
+        frames[i].lineno = lastLine;
     }
 }
 }  // namespace

@@ -5,7 +5,8 @@
 // the walk the sampler takes is the oldest one not taken, and a thread walks
 // at most once per walk taken.
 //
-// The timer's value names the cell by index and generation; cells sit in
+// The tick's value (a timer's si_value, or the counter's, found by its
+// descriptor) names the cell by index and generation; cells sit in
 // chunks mapped once and never unmapped, found by index without a lock.
 #include "jvmti/stacks/cpu_ticks.h"
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "base/tmutex.h"
+#include "jvmti/stacks/tick_counter.h"
 
 class TTickCell {
 public:
@@ -27,6 +29,7 @@ public:
     std::atomic<JNIEnv*> env{nullptr};
     std::atomic<jint> count{0};
     timer_t timer{};
+    int counter = -1;  // the task clock's counter, else the timer ticks
     uint32_t index = 0;
     JVMPI_CallFrame frames[kTickFrames];
 };
@@ -123,35 +126,46 @@ void giveBack(TTickCell* cell) {
 }
 }  // namespace
 
+namespace {
+bool startTimer(TTickCell* cell, pid_t tid, clockid_t clock, uint64_t value) {
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGPROF;
+    event._sigev_un._tid = tid;
+    event.sigev_value.sival_ptr = reinterpret_cast<void*>(static_cast<uintptr_t>(value));
+    if (timer_create(clock, &event, &cell->timer) != 0) return false;
+    itimerspec every{{0, kTickIntervalNs}, {0, kTickIntervalNs}};
+    if (timer_settime(cell->timer, 0, &every, nullptr) == 0) return true;
+    timer_delete(cell->timer);
+    return false;
+}
+}  // namespace
+
 TTickCell* armCpuTicks(pid_t tid, pthread_t thread, clockid_t clock, JNIEnv* env) {
     TTickCell* cell = takeFreeCell();
     if (!cell) return nullptr;
     cell->owner.store(thread, std::memory_order_relaxed);
     cell->env.store(env, std::memory_order_relaxed);
     uint32_t generation = generationOf(cell->stamp.load(std::memory_order_acquire));
-    sigevent event{};
-    event.sigev_notify = SIGEV_THREAD_ID;
-    event.sigev_signo = SIGPROF;
-    event._sigev_un._tid = tid;
-    event.sigev_value.sival_ptr =
-        reinterpret_cast<void*>((static_cast<uintptr_t>(generation) << kIndexBits) | cell->index);
-    if (timer_create(clock, &event, &cell->timer) != 0) {
-        giveBack(cell);
-        return nullptr;
-    }
-    itimerspec every{{0, kTickIntervalNs}, {0, kTickIntervalNs}};
-    if (timer_settime(cell->timer, 0, &every, nullptr) != 0) {
-        timer_delete(cell->timer);
-        giveBack(cell);
-        return nullptr;
-    }
-    return cell;
+    uint64_t value = (static_cast<uint64_t>(generation) << kIndexBits) | cell->index;
+    cell->counter = openTickCounter(tid, kTickIntervalNs, value);
+    if (cell->counter >= 0 || startTimer(cell, tid, clock, value)) return cell;
+    giveBack(cell);
+    return nullptr;
 }
 
 void disarmCpuTicks(TTickCell* cell) {
     if (!cell) return;
-    timer_delete(cell->timer);
+    if (cell->counter >= 0)
+        closeTickCounter(cell->counter);
+    else
+        timer_delete(cell->timer);
+    cell->counter = -1;
     giveBack(cell);
+}
+
+bool ticksFromCounter(const TTickCell* cell) {
+    return cell && cell->counter >= 0;
 }
 
 bool tickWalkPending(const TTickCell* cell) {
@@ -169,14 +183,28 @@ jint takeTickWalk(TTickCell* cell, JVMPI_CallFrame* out, jint depth) {
     return count < 0 ? count : kept;
 }
 
+namespace {
+// The cell's index and generation the tick names, from a timer or a counter.
+bool tickValue(const siginfo_t* info, uint64_t* value) {
+    if (!info) return false;
+    if (info->si_code == SI_TIMER) {
+        *value = reinterpret_cast<uintptr_t>(info->si_value.sival_ptr);
+        return true;
+    }
+    return counterTickValue(info, value);
+}
+}  // namespace
+
 bool isTick(const siginfo_t* info) {
-    return info && info->si_code == SI_TIMER;
+    uint64_t value = 0;
+    return tickValue(info, &value);
 }
 
 void serveTick(const siginfo_t* info, void* ucontext, TSignalWalker walker) {
-    auto value = reinterpret_cast<uintptr_t>(info->si_value.sival_ptr);
+    uint64_t value = 0;
+    if (!walker || !tickValue(info, &value)) return;
     TTickCell* cell = cellAt(static_cast<uint32_t>(value & 0xffffffffu));
-    if (!cell || !walker) return;
+    if (!cell) return;
     uint32_t generation = static_cast<uint32_t>(value >> kIndexBits);
     if (!pthread_equal(cell->owner.load(std::memory_order_relaxed), pthread_self())) return;
     uint64_t empty = stampOf(generation, kEmpty);

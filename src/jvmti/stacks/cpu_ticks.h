@@ -1,5 +1,6 @@
 // Walks taken by the threads themselves, on their own CPU time: each thread
-// has a timer on its CPU clock that sends it SIGPROF after every
+// has a counter of its task clock (tick_counter.h) or, where none can be
+// had, a timer on its CPU clock, that sends it SIGPROF after every
 // millisecond it has used a CPU, and the handler walks the thread's stack
 // into the thread's cell, unless the cell still holds a walk the sampler has
 // not taken. The sampler takes the walks it finds and waits for no thread:
@@ -30,15 +31,18 @@ constexpr long kTickIntervalNs = 1'000'000;
 // request is walked the other way.
 constexpr jint kTickFrames = 1024;
 
-// Makes the thread's timer (the thread `tid`, whose CPU clock is `clock`
-// and whose env is `env`) and its cell. Null when either cannot be had
-// (the process's timers are bounded): the thread is then walked on
-// request.
+// Makes the ticks of the thread `tid` (whose CPU clock is `clock` and
+// whose env is `env`), a counter or else a timer, and its cell. Null when
+// neither can be had (the process's timers are bounded): the thread is
+// then walked on request.
 TTickCell* armCpuTicks(pid_t tid, pthread_t thread, clockid_t clock, JNIEnv* env);
 
-// Deletes the timer and gives the cell back; a tick still on its way
-// walks nothing.
+// Stops the ticks and gives the cell back; a tick still on its way walks
+// nothing.
 void disarmCpuTicks(TTickCell* cell);
+
+// True when the cell's ticks come from a counter rather than a timer.
+bool ticksFromCounter(const TTickCell* cell);
 
 // True when the cell holds a walk not yet taken.
 bool tickWalkPending(const TTickCell* cell);

@@ -80,10 +80,14 @@ void onWalkSignal(int, siginfo_t* info, void* ucontext) {
     // Without a walker the handler is there for the identities only.
     if (info->si_code == SI_QUEUE)
         noteThreadIdentity(info);
-    else if (walker && isTick(info))
+    else if (walker && isTick(info)) {
         serveTick(info, ucontext, walker);
-    else if (walker)
+        // A request's own signal that came while this one was pending was
+        // merged into it (SIGPROF queues one): it is served here.
         serveRequest(ucontext);
+    } else if (walker) {
+        serveRequest(ucontext);
+    }
     errno = savedErrno;
 }
 }  // namespace

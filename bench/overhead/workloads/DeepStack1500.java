@@ -1,0 +1,21 @@
+/** Four threads computing at the bottom of a 1,500-frame deep stack. */
+public final class DeepStack1500 {
+    static volatile long sink;
+
+    public static void main(String[] args) throws InterruptedException {
+        long work = args.length > 0 ? Long.parseLong(args[0]) : 800_000_000L;
+        long start = System.nanoTime();
+        Thread[] busy = new Thread[4];
+        for (int t = 0; t < busy.length; t++) {
+            busy[t] = new Thread(() -> sink += descend(1500, work), "busy-" + t);
+            busy[t].start();
+        }
+        for (Thread thread : busy) thread.join();
+        System.out.printf("busy s %.3f%n", (System.nanoTime() - start) / 1e9);
+    }
+
+    static long descend(int depth, long work) {
+        if (depth == 0) return CpuBound.spin(work);
+        return descend(depth - 1, work) + depth;
+    }
+}
