@@ -51,6 +51,8 @@ WORKLOAD_RUNS = {
     "Empty": ("Empty", [], EVERY, [], None),
     "Shares": ("qelt.examples.Shares", ["3000"], ["none", "sampling 0,10,1"], [], None),
     "LiveMillion": ("LiveMillion", [], ["none", "heap 2,10,0"], [], None),
+    "DeepStack1500": ("DeepStack1500", [], EVERY, [], None),
+    "Overflow 200": ("Overflow", ["200"], ["none", "sampling 0,10,1", "heap 2,10,0", "all 7,10,1"], [], None),
     "BigHeap 1.2M": ("BigHeap", ["25000"], ["none", "heap 2,10,0", "JVM floor of heap tracking"], BIG, None),
     "BigHeap 24M": ("BigHeap", ["500000"], ["none", "heap 2,10,0", "heap sampled 2,10,0 at 512k",
                                             "JVM floor of heap tracking", "JFR profile"], BIG, 3),
@@ -345,6 +347,17 @@ def checks(rows, servlet_rows=None, record_bytes=None):
                round(per_object), 300)
         target("reports over 1,000,000 live objects: histogram + 20 site reports ms <= 1000",
                round(live["reports_ms"] or 0), 1000)
+    deep = find(rows, "DeepStack1500", "sampling 0,10,1")
+    if deep:
+        target("deep stacks (DeepStack1500, four threads 1,500 frames deep): CPU ratio <= 1.15",
+               round(deep["cpu"], 3), 1.15)
+    churn = find(rows, "AllocHeavy", "sampling 0,10,1")
+    if churn:
+        target("sampling on AllocHeavy: wall ratio <= 1.08", round(churn["wall"], 3), 1.08)
+    overflow = find(rows, "Overflow 200", "all 7,10,1")
+    if overflow:
+        target("200 rounds of a caught StackOverflowError, everything on (7,10,1): wall ratio <= 2",
+               round(overflow["wall"], 3), 2.0)
     if record_bytes is not None:
         target("heap: agent bytes per record of the live-object table (heap_bench, 1,000,000 records) <= 120",
                round(record_bytes), 120)
@@ -417,7 +430,9 @@ def write_doc(table, targets, options, load):
                   "AllocHeavy, four threads allocating 500,000 short-lived objects each beside a retained "
                   "set of 100,000; DeepStack, four busy threads 300 frames deep; Empty, start-up and shut-down "
                   "alone; Shares, the example whose work is split 60/30/10 over three methods; LiveMillion, "
-                  "1,000,000 live objects, timing the histogram and 20 allocation-site reports; BigHeap, four "
+                  "1,000,000 live objects, timing the histogram and 20 allocation-site reports; DeepStack1500, four "
+                  "busy threads 1,500 frames deep; Overflow, rounds of a recursion caught at StackOverflowError; "
+                  "BigHeap, four "
                   "threads allocating twelve objects an iteration and keeping 200,000 on a 2 GB heap, at 1.2 "
                   "and 24 million allocations. The JVM floor of heap tracking is "
                   "build/bench/libquarnel_floor_agent.so (bench/overhead/floor): the JVM's own calls of heap "
