@@ -14,7 +14,8 @@ TJVMClassInfo::TJVMClassInfo(const JVMPI_Event* event) : m_ClassId(event->u.clas
     if (load.source_name) m_SourceName = load.source_name;
     m_Name = load.class_name ? load.class_name : "???";
     m_MethodList.reserve(static_cast<size_t>(load.num_methods > 0 ? load.num_methods : 0));
-    for (jint i = 0; i < load.num_methods; ++i) m_MethodList.push_back(std::make_shared<TJVMMethodInfo>(&load.methods[i]));
+    for (jint i = 0; i < load.num_methods; ++i)
+        m_MethodList.push_back(std::make_shared<TJVMMethodInfo>(&load.methods[i]));
 }
 
 bool TJVMClassInfo::addMethods(TMethodMap& methods, TMethodClassMap& owners,
