@@ -13,17 +13,20 @@ TJVMClassInfo::TJVMClassInfo(const JVMPI_Event* event) : m_ClassId(event->u.clas
     const auto& load = event->u.class_load;
     if (load.source_name) m_SourceName = load.source_name;
     m_Name = load.class_name ? load.class_name : "???";
-    for (jint i = 0; i < load.num_methods; ++i) {
-        auto method = std::make_shared<TJVMMethodInfo>(&load.methods[i]);
-        m_MethodList.push_back(method);
-        m_MethodMap[method->m_MethodId] = method;
-    }
+    m_MethodList.reserve(static_cast<size_t>(load.num_methods > 0 ? load.num_methods : 0));
+    for (jint i = 0; i < load.num_methods; ++i)
+        m_MethodList.push_back(std::make_shared<TJVMMethodInfo>(&load.methods[i]));
 }
 
-void TJVMClassInfo::addMethods(TMethodMap& methods, TMethodClassMap& owners,
+bool TJVMClassInfo::addMethods(TMethodMap& methods, TMethodClassMap& owners,
                                const std::shared_ptr<TJVMClassInfo>& self) const {
+    bool takesOver = false;
     for (const auto& method : m_MethodList) {
-        methods[method->m_MethodId] = method;
-        owners[method->m_MethodId] = self;
+        methods.insert_or_assign(method->m_MethodId, method);
+        auto [owner, added] = owners.try_emplace(method->m_MethodId, self);
+        if (added || owner->second == self) continue;
+        owner->second = self;
+        takesOver = true;
     }
+    return takesOver;
 }

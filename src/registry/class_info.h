@@ -2,8 +2,9 @@
 #ifndef QUARNEL_REGISTRY_CLASS_INFO_H
 #define QUARNEL_REGISTRY_CLASS_INFO_H
 
+#include <absl/container/flat_hash_map.h>
+
 #include <atomic>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,8 +25,11 @@ public:
     jint m_EndLine;
 };
 
-using TMethodMap = std::map<jmethodID, std::shared_ptr<TJVMMethodInfo>>;
-using TMethodClassMap = std::map<jmethodID, std::shared_ptr<TJVMClassInfo>>;
+// Hash maps: a class load inserts every method twice, and a map of nodes made
+// two allocations of each (the registry holds hundreds of thousands of
+// methods in a program that spins lambdas or scripts).
+using TMethodMap = absl::flat_hash_map<jmethodID, std::shared_ptr<TJVMMethodInfo>>;
+using TMethodClassMap = absl::flat_hash_map<jmethodID, std::shared_ptr<TJVMClassInfo>>;
 
 // One class. Only m_ClassId ever changes (when the class object moves); it is
 // atomic because readers of names do not hold the lock of the mover.
@@ -34,15 +38,15 @@ public:
     TJVMClassInfo();  // the "unknown" placeholder
     explicit TJVMClassInfo(const JVMPI_Event* event);
 
-    // Enters the methods into the registry's maps, owned by `self`.
-    void addMethods(TMethodMap& methods, TMethodClassMap& owners,
+    // Enters the methods into the registry's maps, owned by `self`; true when
+    // one of them was already registered (to another class, which it leaves).
+    bool addMethods(TMethodMap& methods, TMethodClassMap& owners,
                     const std::shared_ptr<TJVMClassInfo>& self) const;
 
     std::atomic<jobjectID> m_ClassId;
     std::string m_SourceName;
     std::string m_Name;
     std::vector<std::shared_ptr<TJVMMethodInfo>> m_MethodList;
-    TMethodMap m_MethodMap;
 };
 
 #endif

@@ -25,10 +25,8 @@ void TJVMInfo::addClass(const JVMPI_Event* event) {
     bool takesOverMethods = false;
     {
         CLocker<TMutex> lock(m_ClassLock);
-        m_Classes[id] = record;
-        for (const auto& method : record->m_MethodList)
-            takesOverMethods |= m_MethodClasses.count(method->m_MethodId) != 0;
-        record->addMethods(m_Methods, m_MethodClasses, record);
+        m_Classes.insert_or_assign(id, record);
+        takesOverMethods = record->addMethods(m_Methods, m_MethodClasses, record);
     }
     noteRegistrationChange(takesOverMethods);
 }

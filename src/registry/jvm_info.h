@@ -15,6 +15,8 @@
 #ifndef QUARNEL_REGISTRY_JVM_INFO_H
 #define QUARNEL_REGISTRY_JVM_INFO_H
 
+#include <absl/container/flat_hash_map.h>
+
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -86,7 +88,7 @@ public:
     // Test seam: back to the registry of a freshly loaded agent.
     void resetForTests();
 
-    std::map<jobjectID, std::shared_ptr<TJVMClassInfo>> m_Classes QUARNEL_GUARDED_BY(m_ClassLock);
+    absl::flat_hash_map<jobjectID, std::shared_ptr<TJVMClassInfo>> m_Classes QUARNEL_GUARDED_BY(m_ClassLock);
     TMethodMap m_Methods QUARNEL_GUARDED_BY(m_ClassLock);
     TMethodClassMap m_MethodClasses QUARNEL_GUARDED_BY(m_ClassLock);
 

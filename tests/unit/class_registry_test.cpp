@@ -20,7 +20,6 @@ TEST_F(ClassRegistryTest, ClassLoadRegistersTheClassAndItsMethods) {
     EXPECT_EQ(record->m_SourceName, "A.java");
     EXPECT_EQ(record->m_ClassId, objectId(1));
     ASSERT_EQ(record->m_MethodList.size(), 3u);
-    EXPECT_EQ(record->m_MethodMap.size(), 3u);
     EXPECT_EQ(registry().methodCount(), 3u);
     for (uintptr_t n = 1; n <= 3; ++n) {
         EXPECT_TRUE(registry().hasMethod(methodId(n)));
@@ -100,4 +99,32 @@ TEST_F(ClassRegistryTest, MethodIdDeclaredTwiceBelongsToTheLastClass) {
     vm().deliver(a.event());
     vm().deliver(b.event());
     EXPECT_EQ(registry().getMethodName(methodId(1)), "pkg.B.m(()V)");
+}
+
+// Cached method names are dropped only when a registration can rename one:
+// a method id that another class already declared.
+TEST_F(ClassRegistryTest, OnlyATakenOverMethodIdCountsAsARename) {
+    ASSERT_EQ(load("0"), JNI_OK);
+    struct Case {
+        const char* what;
+        uintptr_t classId;
+        std::vector<uintptr_t> methods;
+        bool renames;
+    };
+    const Case cases[] = {
+        {"a fresh class", 1, {1, 2}, false},
+        {"another fresh class", 2, {3}, false},
+        {"one id declared twice by one class", 3, {4, 4}, false},
+        {"an id of class 1 declared by class 4", 4, {5, 2}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<sim::MethodSpec> specs;
+        for (uintptr_t m : c.methods) specs.push_back({methodId(m), "m", "()V", 1, 2});
+        sim::ClassLoadEvent event(objectId(c.classId), "pkg.C" + std::to_string(c.classId), "C.java", specs);
+        uint64_t before = registry().renameGeneration();
+        vm().deliver(event.event());
+        EXPECT_EQ(registry().renameGeneration() != before, c.renames) << c.what;
+    }
+    EXPECT_EQ(registry().getMethodName(methodId(1)), "pkg.C1.m(()V)");
+    EXPECT_EQ(registry().getMethodName(methodId(2)), "pkg.C4.m(()V)");
 }

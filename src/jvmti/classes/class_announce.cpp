@@ -22,7 +22,9 @@ bool isPrepared(jclass klass) {
 jlong announce(JNIEnv* env, jclass klass) {
     jlong tag = existingTag(klass);
     if (tag == 0) tag = tagNewClass(klass);
-    if (tag != 0) deliverClassLoad(env, describeClass(klass), idOfTag(tag));
+    if (tag == 0) return 0;
+    TClassDescription description = describeClass(klass);
+    deliverClassLoad(env, description, idOfTag(tag));
     return tag;
 }
 }  // namespace

@@ -51,19 +51,15 @@ TClassDescription describeClass(jclass klass) {
     return description;
 }
 
-void deliverClassLoad(JNIEnv* env, const TClassDescription& description, jobjectID classId) {
-    // The event points into copies that live until the agent returns.
-    std::vector<std::string> texts;
-    texts.reserve(2 * description.methods.size() + 2);
-    auto text = [&texts](const std::string& value) {
-        texts.push_back(value);
-        return &texts.back()[0];
-    };
+void deliverClassLoad(JNIEnv* env, TClassDescription& description, jobjectID classId) {
+    // The event points into the description, which lives until the agent
+    // returns; the agent copies what it keeps.
+    auto text = [](std::string& value) { return &value[0]; };
     // A name JVMTI would not give is no name: the agent shows its "???".
-    auto nameOrNull = [&text](const std::string& name) { return name.empty() ? nullptr : text(name); };
+    auto nameOrNull = [&text](std::string& name) { return name.empty() ? nullptr : text(name); };
     std::vector<JVMPI_Method> methods;
     methods.reserve(description.methods.size());
-    for (const TMethodDescription& method : description.methods)
+    for (TMethodDescription& method : description.methods)
         methods.push_back(
             {nameOrNull(method.name), text(method.signature), method.startLine, method.endLine, method.id});
     JVMPI_Event event{};

@@ -27,7 +27,8 @@ struct TClassDescription {
 // Reads the description of a class; array classes come back without methods.
 TClassDescription describeClass(jclass klass);
 
-// Delivers CLASS_LOAD for the description under this class id.
-void deliverClassLoad(JNIEnv* env, const TClassDescription& description, jobjectID classId);
+// Delivers CLASS_LOAD for the description under this class id; the event's
+// texts are the description's own.
+void deliverClassLoad(JNIEnv* env, TClassDescription& description, jobjectID classId);
 
 #endif
