@@ -36,6 +36,7 @@ CONFIGS = {
     "all 7,10,1": [AGENT + "7,10,1"],
     "JFR profile": ["-XX:StartFlightRecording=settings=profile,filename={out}/recording.jfr"],
     "heap sampled 2,10,0 at 512k": [AGENT + "2,10,0", SAMPLED],
+    "all 7,10,1, heap sampled at 512k": [AGENT + "7,10,1", SAMPLED],
     # The JVM's own cost of what heap tracking asks of it: a tag in one of
     # four tag maps, a 10-frame stack and the free of every object.
     "JVM floor of heap tracking": ["-agentpath:{floor}=tag,stack,free,envs=4"],
@@ -53,6 +54,9 @@ WORKLOAD_RUNS = {
     "LiveMillion": ("LiveMillion", [], ["none", "heap 2,10,0"], [], None),
     "DeepStack1500": ("DeepStack1500", [], EVERY, [], None),
     "Overflow 200": ("Overflow", ["200"], ["none", "sampling 0,10,1", "heap 2,10,0", "all 7,10,1"], [], None),
+    "ManyClasses": ("ManyClasses", ["20000"], ["none", "sampling 0,10,1", "heap 2,10,0", "all 7,10,1",
+                                              "all 7,10,1, heap sampled at 512k", "JVM floor of heap tracking"],
+                    [], 3),
     "BigHeap 1.2M": ("BigHeap", ["25000"], ["none", "heap 2,10,0", "JVM floor of heap tracking"], BIG, None),
     "BigHeap 24M": ("BigHeap", ["500000"], ["none", "heap 2,10,0", "heap sampled 2,10,0 at 512k",
                                             "JVM floor of heap tracking", "JFR profile"], BIG, 3),
@@ -358,6 +362,15 @@ def checks(rows, servlet_rows=None, record_bytes=None):
     if overflow:
         target("200 rounds of a caught StackOverflowError, everything on (7,10,1): wall ratio <= 2",
                round(overflow["wall"], 3), 2.0)
+    classes = find(rows, "ManyClasses", "all 7,10,1")
+    if classes:
+        target("20,000 lambdas, hidden classes and loaded classes each, everything on (7,10,1): wall ratio <= 2",
+               round(classes["wall"], 3), 2.0)
+        floor = find(rows, "ManyClasses", "JVM floor of heap tracking")
+        sampled = find(rows, "ManyClasses", "all 7,10,1, heap sampled at 512k")
+        if floor and sampled:
+            out.append("| (for reference) the same: the JVM's own floor of heap tracking x%.3f; everything on with the "
+                       "heap sampled at 512 KiB x%.3f | | |" % (floor["wall"], sampled["wall"]))
     if record_bytes is not None:
         target("heap: agent bytes per record of the live-object table (heap_bench, 1,000,000 records) <= 120",
                round(record_bytes), 120)
@@ -432,6 +445,7 @@ def write_doc(table, targets, options, load):
                   "alone; Shares, the example whose work is split 60/30/10 over three methods; LiveMillion, "
                   "1,000,000 live objects, timing the histogram and 20 allocation-site reports; DeepStack1500, four "
                   "busy threads 1,500 frames deep; Overflow, rounds of a recursion caught at StackOverflowError; "
+                  "ManyClasses, 20,000 each of lambdas, hidden classes and classes defined by a loader; "
                   "BigHeap, four "
                   "threads allocating twelve objects an iteration and keeping 200,000 on a 2 GB heap, at 1.2 "
                   "and 24 million allocations. The JVM floor of heap tracking is "
