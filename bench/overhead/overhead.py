@@ -52,7 +52,7 @@ WORKLOAD_RUNS = {
     "Empty": ("Empty", [], EVERY, [], None),
     "Shares": ("qelt.examples.Shares", ["3000"], ["none", "sampling 0,10,1"], [], None),
     "LiveMillion": ("LiveMillion", [], ["none", "heap 2,10,0"], [], None),
-    "DeepStack1500": ("DeepStack1500", [], EVERY, [], None),
+    "DeepStack1500": ("DeepStack", ["800000000", "1500"], EVERY, [], None),
     "Overflow 200": ("Overflow", ["200"], ["none", "sampling 0,10,1", "heap 2,10,0", "all 7,10,1"], [], None),
     "ManyClasses": ("ManyClasses", ["20000"], ["none", "sampling 0,10,1", "heap 2,10,0", "all 7,10,1",
                                               "all 7,10,1, heap sampled at 512k", "JVM floor of heap tracking"],

@@ -1,13 +1,14 @@
-/** Four threads computing at the bottom of a 300-frame deep stack. */
+/** Four threads computing at the bottom of a deep stack: DeepStack [work [frames, 300 by default]]. */
 public final class DeepStack {
     static volatile long sink;
 
     public static void main(String[] args) throws InterruptedException {
         long work = args.length > 0 ? Long.parseLong(args[0]) : 800_000_000L;
+        int frames = args.length > 1 ? Integer.parseInt(args[1]) : 300;
         long start = System.nanoTime();
         Thread[] busy = new Thread[4];
         for (int t = 0; t < busy.length; t++) {
-            busy[t] = new Thread(() -> sink += descend(300, work), "busy-" + t);
+            busy[t] = new Thread(() -> sink += descend(frames, work), "busy-" + t);
             busy[t].start();
         }
         for (Thread thread : busy) thread.join();
