@@ -9,9 +9,7 @@ TAllocationSite::TAllocationSite(const JVMPI_CallFrame& frame) : m_MethodId(fram
 void TAllocationSite::add(const JVMPI_CallFrame* frames, int32_t remaining, int64_t size, double weight) {
     // One level per frame, at most g_SitesLevel deep: a loop, not recursion.
     TAllocationSite* node = this;
-    for (;;) {
-        node->m_Total.add(size, weight);
-        if (remaining == 0) break;
+    while (remaining > 0) {
         const JVMPI_CallFrame& frame = frames[--remaining];
         TAllocationSite* next = nullptr;
         for (TAllocationSite& callee : node->m_Callees) {
@@ -26,24 +24,26 @@ void TAllocationSite::add(const JVMPI_CallFrame* frames, int32_t remaining, int6
     node->m_Own.add(size, weight);
 }
 
-void TAllocationSite::print(std::string& text) const {
-    printBlock(text);
-}
-
-TAllocationSite::TPrinted TAllocationSite::printBlock(std::string& text) const {
-    TPrinted own{m_Own.count(), m_Own.bytes()};
-    TPrinted total = own;
-    std::string callees;
+TAllocationSite::TPrinted TAllocationSite::printedTotal() const {
+    TPrinted total{m_Own.count(), m_Own.bytes()};
     for (const TAllocationSite& callee : m_Callees) {
-        TPrinted printed = callee.printBlock(callees);
+        TPrinted printed = callee.printedTotal();
         total.count += printed.count;
         total.bytes += printed.bytes;
     }
+    return total;
+}
+
+// Each node's total is summed again for every node above it: at most
+// g_SitesLevel additions per node, where building each block apart and
+// copying it into its parent's would copy the text once per level.
+void TAllocationSite::print(std::string& text) const {
+    TPrinted total = printedTotal();
     text.append(TJVMInfo::instance()->getMethodName(m_MethodId));
     text.append(" ").append(std::to_string(total.count));
     text.append(" ").append(std::to_string(total.bytes));
-    text.append(" ").append(std::to_string(own.count));
-    text.append(" ").append(std::to_string(own.bytes)).append("\n+\n");
-    text.append(callees).append("-\n");
-    return total;
+    text.append(" ").append(std::to_string(m_Own.count()));
+    text.append(" ").append(std::to_string(m_Own.bytes())).append("\n+\n");
+    for (const TAllocationSite& callee : m_Callees) callee.print(text);
+    text.append("-\n");
 }

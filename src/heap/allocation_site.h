@@ -33,15 +33,15 @@ public:
 
     jmethodID m_MethodId;
     std::vector<TAllocationSite> m_Callees;  // in order of first appearance
-    TEstimate m_Total;
-    TEstimate m_Own;
+    TEstimate m_Own;  // the objects whose trace ends here; totals are summed when printed
 
 private:
     struct TPrinted {
         int64_t count = 0;
         int64_t bytes = 0;
     };
-    TPrinted printBlock(std::string& text) const;
+    // The node's own figures rounded, plus its callees' printed totals.
+    TPrinted printedTotal() const;
 };
 
 #endif

@@ -85,7 +85,6 @@ TEST_F(AllocationSiteTest, ACopyIsATreeOfItsOwn) {
     copy.add(frames, 2, 8);
     copy.add(frames + 1, 1, 8);
     EXPECT_EQ(printed(original), before);
-    EXPECT_EQ(copy.m_Total.count(), 3);
     EXPECT_EQ(copy.m_Callees.at(0).m_Callees.at(0).m_Own.count(), 2);
     EXPECT_EQ(copy.m_Callees.at(0).m_Own.count(), 1);
 }
