@@ -64,9 +64,9 @@ JVMPI_CallFrame* TCallFramePool::shareTrace(const JVMPI_CallFrame* frames, jint 
         ++m_SlotUsers[static_cast<size_t>(*found)];
         return slotFrames(*found);
     }
-    JVMPI_CallFrame* stored = getCallFrame();
+    int32_t slot = takeSlot();
+    JVMPI_CallFrame* stored = slotFrames(slot);
     std::copy(frames, frames + keptFrames(numFrames), stored);
-    int32_t slot = slotOf(stored);
     m_SlotUsers[static_cast<size_t>(slot)] = 1;
     m_SlotFrameCounts[static_cast<size_t>(slot)] = numFrames;
     m_SlotsByTrace.insert(slot);
@@ -83,6 +83,10 @@ void TCallFramePool::releaseTrace(const JVMPI_CallFrame* frames) {
 }
 
 JVMPI_CallFrame* TCallFramePool::getCallFrame() {
+    return slotFrames(takeSlot());
+}
+
+int32_t TCallFramePool::takeSlot() {
     int32_t slot;
     if (!m_FreeSlots.empty()) {
         slot = m_FreeSlots.front();
@@ -92,7 +96,7 @@ JVMPI_CallFrame* TCallFramePool::getCallFrame() {
         slot = m_NextSlot++;
     }
     m_SlotFlags[static_cast<size_t>(slot)] = 1;
-    return slotFrames(slot);
+    return slot;
 }
 
 JVMPI_CallFrame* TCallFramePool::slotFrames(int32_t slot) const {

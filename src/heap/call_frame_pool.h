@@ -113,6 +113,8 @@ public:
         0, TSlotTraceHash{this}, TSlotTraceEq{this}};
 
 private:
+    // getCallFrame's slot, by number.
+    int32_t takeSlot() QUARNEL_REQUIRES(g_CSInstances);
     // Checks the stored traces, then adds a chunk.
     void growCallFramePool() QUARNEL_REQUIRES(g_CSInstances);
 
