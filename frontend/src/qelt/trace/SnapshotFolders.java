@@ -11,10 +11,8 @@ import java.time.Instant;
 import java.time.ZoneId;
 import java.time.format.DateTimeFormatter;
 import java.util.ArrayList;
-import java.util.Comparator;
 import java.util.List;
-import java.util.regex.Matcher;
-import java.util.regex.Pattern;
+import qelt.trace.report.SnapshotSeries;
 
 /**
  * The folders of OUT/snapshots/, one a snapshot, named after the local time
@@ -26,9 +24,7 @@ import java.util.regex.Pattern;
 final class SnapshotFolders {
     private SnapshotFolders() {}
 
-    static final String FOLDER = "snapshots";
-
-    private static final Pattern NAME = Pattern.compile("(\\d{8}-\\d{6})(?:-([1-9]\\d{0,8}))?");
+    static final String FOLDER = SnapshotSeries.FOLDER;
     /** Names tried for one second's stamp; more snapshots in a second than this is a fault. */
     private static final int MOST_PER_STAMP = 1000;
 
@@ -63,8 +59,7 @@ final class SnapshotFolders {
         String[] names = parent.list();
         if (names == null) return highest;
         for (String name : names) {
-            Matcher matched = NAME.matcher(name);
-            if (matched.matches() && matched.group(1).equals(stamp)) highest = Math.max(highest, number(matched));
+            if (stamp.equals(SnapshotSeries.stamp(name))) highest = Math.max(highest, SnapshotSeries.number(name));
         }
         return highest;
     }
@@ -74,7 +69,7 @@ final class SnapshotFolders {
      * oldest by name; returns those that could not be removed.
      */
     static List<File> prune(File parent, int keep) {
-        List<File> snapshots = snapshotsOldestFirst(parent);
+        List<File> snapshots = SnapshotSeries.oldestFirst(parent);
         List<File> left = new ArrayList<>();
         for (File folder : snapshots.subList(0, Math.max(0, snapshots.size() - keep))) {
             try {
@@ -84,30 +79,6 @@ final class SnapshotFolders {
             }
         }
         return left;
-    }
-
-    /** The folders of parent named as snapshots, by stamp and then by number. */
-    static List<File> snapshotsOldestFirst(File parent) {
-        List<File> snapshots = new ArrayList<>();
-        File[] files = parent.listFiles();
-        if (files == null) return snapshots;
-        for (File file : files) {
-            if (file.isDirectory() && NAME.matcher(file.getName()).matches()) snapshots.add(file);
-        }
-        snapshots.sort(Comparator.comparing((File folder) -> named(folder).group(1))
-                .thenComparingInt(folder -> number(named(folder))));
-        return snapshots;
-    }
-
-    private static Matcher named(File folder) {
-        Matcher name = NAME.matcher(folder.getName());
-        name.matches();
-        return name;
-    }
-
-    /** 1 for the stamp alone, n for stamp-n. */
-    private static int number(Matcher name) {
-        return name.group(2) == null ? 1 : Integer.parseInt(name.group(2));
     }
 
     /** The folder and all in it; a link is removed, never followed. */

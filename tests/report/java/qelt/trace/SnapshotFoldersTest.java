@@ -14,6 +14,7 @@ import java.util.List;
 import org.junit.Rule;
 import org.junit.Test;
 import org.junit.rules.TemporaryFolder;
+import qelt.trace.report.SnapshotSeries;
 
 public class SnapshotFoldersTest {
     private static final long TAKEN = 1766376000123L;
@@ -42,7 +43,7 @@ public class SnapshotFoldersTest {
         SnapshotFolders.prune(parent, 1);
         File newest = SnapshotFolders.create(parent, TAKEN);
         SnapshotFolders.prune(parent, 1);
-        assertEquals(Arrays.asList(newest), SnapshotFolders.snapshotsOldestFirst(parent));
+        assertEquals(Arrays.asList(newest), SnapshotSeries.oldestFirst(parent));
         assertTrue(newest.getName(), newest.getName().endsWith("-4"));
     }
 
