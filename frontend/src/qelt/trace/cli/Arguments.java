@@ -20,7 +20,8 @@ final class Arguments {
         "stop", List.of("--out"),
         "status", List.of(),
         "run", List.of("--options", "--out", "--interval", "--heap-sampling"),
-        "report", List.of());
+        "report", List.of(),
+        "diff", List.of("--out"));
     private static final List<String> WITH_PID = List.of("profile", "start", "dump", "stop", "status");
 
     final String command;
@@ -35,6 +36,8 @@ final class Arguments {
     String heapSampling;
     List<String> program = Collections.emptyList();
     String folder;
+    /** diff's second folder, the after-run (folder is the before-run). */
+    String afterFolder;
 
     private Arguments(String command) {
         this.command = command;
@@ -122,8 +125,10 @@ final class Arguments {
     private void positional(String word) {
         if (WITH_PID.contains(command) && pid < 0) {
             pid = OptionValues.pid(word);
-        } else if (command.equals("report") && folder == null) {
+        } else if ((command.equals("report") || command.equals("diff")) && folder == null) {
             folder = word;
+        } else if (command.equals("diff") && afterFolder == null) {
+            afterFolder = word;
         } else {
             throw new Failure("unexpected argument " + word);
         }
@@ -132,6 +137,9 @@ final class Arguments {
     private void checkComplete() {
         if (WITH_PID.contains(command) && pid < 0) throw new Failure(command + " needs the pid of a JVM");
         if (command.equals("report") && folder == null) throw new Failure("report needs the folder of a profile");
+        if (command.equals("diff") && afterFolder == null) {
+            throw new Failure("diff needs two report folders, before and after");
+        }
         if (command.equals("run") && program.isEmpty()) {
             throw new Failure("run needs the program, as: quarnel run -- java -jar app.jar");
         }

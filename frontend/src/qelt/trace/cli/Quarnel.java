@@ -2,6 +2,7 @@ package qelt.trace.cli;
 
 import java.io.File;
 import java.io.IOException;
+import qelt.trace.report.DiffRenderer;
 import qelt.trace.report.ReportRenderer;
 
 /**
@@ -54,6 +55,9 @@ public final class Quarnel {
                 return 0;
             case "run":
                 return runProgram(arguments);
+            case "diff":
+                System.out.println(diff(arguments));
+                return 0;
             default:
                 System.out.println(render(arguments.folder));
                 return 0;
@@ -73,6 +77,18 @@ public final class Quarnel {
             return ReportRenderer.render(new File(folder)).getAbsolutePath();
         } catch (IOException | RuntimeException failure) {
             throw new Failure("cannot render " + folder + ": " + Messages.of(failure));
+        }
+    }
+
+    /** As java -jar quarnel-frontend.jar diff BEFORE AFTER: the page's path. */
+    private static String diff(Arguments arguments) {
+        File out = arguments.out != null ? new File(arguments.out) : null;
+        try {
+            return DiffRenderer.render(new File(arguments.folder), new File(arguments.afterFolder), out)
+                    .getAbsolutePath();
+        } catch (IOException | RuntimeException failure) {
+            throw new Failure("cannot compare " + arguments.folder + " with " + arguments.afterFolder + ": "
+                    + Messages.of(failure));
         }
     }
 

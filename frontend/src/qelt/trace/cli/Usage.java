@@ -28,6 +28,7 @@ final class Usage {
         "  status PID               what the agent in the JVM does",
         "  run [...] -- java ARGS   run a program with the agent loaded from its start",
         "  report FOLDER            render a saved report folder into FOLDER/report.html again",
+        "  diff BEFORE AFTER        compare two report folders into AFTER/diff.html",
         "",
         "quarnel COMMAND --help tells more of each.");
 
@@ -78,6 +79,15 @@ final class Usage {
         "report", String.join("\n",
             "usage: quarnel report FOLDER",
             "Renders the reports saved in FOLDER (cpu.txt, heap.txt, sites/) into FOLDER/report.html,",
-            "cpu.collapsed, cpu.pb.gz and heap.pb.gz, and prints the page's path."));
+            "cpu.collapsed, cpu.pb.gz and heap.pb.gz, and prints the page's path."),
+        "diff", String.join("\n",
+            "usage: quarnel diff BEFORE AFTER [--out DIR]",
+            "Compares two report folders (profiles' folders or snapshot folders) into DIR/diff.html: the",
+            "after-run's flame graph coloured by the change of each frame's share of the samples, the",
+            "methods, threads, heap types and allocation sites side by side; writes beside it the CPU",
+            "profiles of both runs, diff-before.cpu.pb.gz and diff-after.cpu.pb.gz, for",
+            "go tool pprof -normalize -diff_base=diff-before.cpu.pb.gz diff-after.cpu.pb.gz. Of a snapshot",
+            "its window is compared, the samples since the snapshot before. Prints the page's path.",
+            "  --out DIR        the folder of the page and the profiles (default AFTER)"));
 
 }

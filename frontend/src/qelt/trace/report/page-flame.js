@@ -7,6 +7,11 @@
 const FRAME_HEIGHT = 17;
 const MIN_FRAME_PX = 0.5;
 const LABEL_MIN_PX = 36;
+// What another page drawing this flame graph may supply: node(row, node) to
+// read more of a row into its node, color(node) for a frame's colour, and
+// tip(node, flame) for the tooltip's lines below the name. Unset, as in
+// report.html, the defaults below are used.
+const flameHooks = { node: null, color: null, tip: null };
 
 function renderFlame() {
   const body = sectionBody('cpu');
@@ -99,10 +104,12 @@ function flameTree(rootRow) {
 }
 
 function flameNode(row, parent) {
-  return {
+  const node = {
     name: names[row[0]], samples: row[1], self: row[2], time: row[3], own: row[4],
     parent: parent, depth: parent ? parent.depth + 1 : 0, children: [],
   };
+  if (flameHooks.node) flameHooks.node(row, node);
+  return node;
 }
 
 function drawFlame(flame) {
@@ -140,7 +147,7 @@ function addFrame(flame, node, x, w, kind) {
   frame.style.left = x + 'px';
   frame.style.width = w + 'px';
   frame.style.top = node.depth * FRAME_HEIGHT + 'px';
-  frame.style.background = frameColor(node);
+  frame.style.background = flameHooks.color ? flameHooks.color(node) : frameColor(node);
   if (w >= LABEL_MIN_PX) {
     frame.textContent = node.parent ? shortName(node.name) : node.name;
     frame.classList.add('labelled');
@@ -168,9 +175,10 @@ function showFlameTip(flame, node, event) {
   const tip = flame.tip;
   const total = flame.view.samples;
   tip.textContent = '';
-  tip.append(el('b', { text: node.name }),
-    el('div', { text: count(node.samples) + ' samples (' + share(node.samples, total) + '), ' + count(node.self) + ' in the method itself' }),
-    el('div', { text: 'sampler CPU ' + count(node.time) + ' ms, ' + count(node.own) + ' ms in the method itself' }));
+  const lines = flameHooks.tip ? flameHooks.tip(node, flame) : [
+    count(node.samples) + ' samples (' + share(node.samples, total) + '), ' + count(node.self) + ' in the method itself',
+    'sampler CPU ' + count(node.time) + ' ms, ' + count(node.own) + ' ms in the method itself'];
+  tip.append(el('b', { text: node.name }), ...lines.map((line) => el('div', { text: line })));
   tip.style.display = 'block';
   const x = Math.min(event.clientX + 14, window.innerWidth - tip.offsetWidth - 8);
   tip.style.left = Math.max(4, x) + 'px';

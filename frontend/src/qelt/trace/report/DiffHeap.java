@@ -1,0 +1,86 @@
+package qelt.trace.report;
+
+import java.util.ArrayList;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
+
+/**
+ * The live heap of two runs side by side: by type, from the histograms,
+ * and by allocation site, a site being a type and the method its objects
+ * were allocated in (the own counts of that method's nodes in the type's
+ * site tree, over all its callers). A row is [type, site method (sites
+ * only), before objects, before bytes, after objects, after bytes]; a type
+ * or site of one run alone has zeros in the other. Rows are carried most
+ * changed bytes first.
+ */
+final class DiffHeap {
+    private DiffHeap() {}
+
+    static final int MAX_TYPES = HeapData.MAX_TYPES;
+    static final int MAX_SITES = 2000;
+
+    /** A type, or a type's site, in both runs: objects and bytes before, then after. */
+    static final class Row {
+        final String type;
+        final String site;
+        final long[] counts = new long[4];
+
+        Row(String type, String site) {
+            this.type = type;
+            this.site = site;
+        }
+
+        long bytesChange() {
+            return counts[3] - counts[1];
+        }
+    }
+
+    static List<Row> types(List<HeapType> before, List<HeapType> after) {
+        Map<String, Row> rows = new LinkedHashMap<>();
+        for (int side = 1; side >= 0; side--) {
+            for (HeapType type : side == 0 ? before : after) {
+                Row row = rows.computeIfAbsent(type.name, name -> new Row(name, null));
+                row.counts[2 * side] += type.objects;
+                row.counts[2 * side + 1] += type.bytes;
+            }
+        }
+        return mostChangedFirst(rows);
+    }
+
+    static List<Row> sites(Map<String, SiteNode> before, Map<String, SiteNode> after) {
+        Map<List<String>, Row> rows = new LinkedHashMap<>();
+        for (int side = 1; side >= 0; side--) {
+            for (Map.Entry<String, SiteNode> tree : (side == 0 ? before : after).entrySet()) {
+                String type = tree.getKey();
+                for (TreeWalk<SiteNode> walk = new TreeWalk<>(tree.getValue(), node -> node.children); walk.next(); ) {
+                    SiteNode node = walk.node();
+                    if (walk.leaving() || node == tree.getValue() || (node.ownObjects == 0 && node.ownBytes == 0)) {
+                        continue;
+                    }
+                    Row row = rows.computeIfAbsent(List.of(type, node.name), key -> new Row(type, node.name));
+                    row.counts[2 * side] += node.ownObjects;
+                    row.counts[2 * side + 1] += node.ownBytes;
+                }
+            }
+        }
+        return mostChangedFirst(rows);
+    }
+
+    private static <K> List<Row> mostChangedFirst(Map<K, Row> rows) {
+        List<Row> sorted = new ArrayList<>(rows.values());
+        sorted.sort((a, b) -> Long.compare(Math.abs(b.bytesChange()), Math.abs(a.bytesChange())));
+        return sorted;
+    }
+
+    static void write(JsonWriter json, List<Row> rows, int max, NameTable names) {
+        json.beginObject().member("count", rows.size()).name("rows").beginArray();
+        for (Row row : rows.subList(0, Math.min(rows.size(), max))) {
+            json.beginArray().value(row.type);
+            if (row.site != null) json.value(names.index(row.site));
+            for (long count : row.counts) json.value(count);
+            json.endArray();
+        }
+        json.endArray().endObject();
+    }
+}

@@ -1,0 +1,92 @@
+package qelt.trace.report;
+
+import java.util.ArrayList;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
+
+/**
+ * The methods and the threads of two runs side by side. A method row is
+ * [name, before samples, before self samples, after samples, after self
+ * samples], counted once per sample from the call trees (SampledMethods),
+ * so that shares of each run's tree samples compare; a method of one run
+ * alone has zeros in the other. The rows carried are those whose self share
+ * changed most. A thread row is [name, before samples, after samples, in
+ * before, in after], the call-tree samples of the threads of that name
+ * (a snapshot's window has no other count).
+ */
+final class DiffMethods {
+    private DiffMethods() {}
+
+    static final int MAX_ROWS = MethodData.MAX_ROWS;
+
+    /** One method in both runs; a run it was not sampled in gives zeros. */
+    static final class Row {
+        final String name;
+        final long[] before = new long[2];
+        final long[] after = new long[2];
+
+        Row(String name) {
+            this.name = name;
+        }
+
+        /** The change of the self share, as a fraction of one. */
+        double selfChange(long beforeTotal, long afterTotal) {
+            return fraction(after[1], afterTotal) - fraction(before[1], beforeTotal);
+        }
+    }
+
+    static List<Row> rows(SamplingReport before, SamplingReport after) {
+        Map<String, Row> rows = new LinkedHashMap<>();
+        for (SampledMethods.Totals method : SampledMethods.of(after.threads).values()) {
+            Row row = rows.computeIfAbsent(method.name, Row::new);
+            row.after[0] = method.samples;
+            row.after[1] = method.selfSamples;
+        }
+        for (SampledMethods.Totals method : SampledMethods.of(before.threads).values()) {
+            Row row = rows.computeIfAbsent(method.name, Row::new);
+            row.before[0] = method.samples;
+            row.before[1] = method.selfSamples;
+        }
+        long beforeTotal = before.treeSamples();
+        long afterTotal = after.treeSamples();
+        List<Row> sorted = new ArrayList<>(rows.values());
+        sorted.sort((a, b) -> Double.compare(Math.abs(b.selfChange(beforeTotal, afterTotal)),
+                Math.abs(a.selfChange(beforeTotal, afterTotal))));
+        return sorted;
+    }
+
+    static void writeMethods(JsonWriter json, SamplingReport before, SamplingReport after, NameTable names) {
+        List<Row> rows = rows(before, after);
+        json.beginObject().member("count", rows.size()).name("rows").beginArray();
+        for (Row row : rows.subList(0, Math.min(rows.size(), MAX_ROWS))) {
+            json.beginArray().value(names.index(row.name)).value(row.before[0]).value(row.before[1]);
+            json.value(row.after[0]).value(row.after[1]).endArray();
+        }
+        json.endArray().endObject();
+    }
+
+    static void writeThreads(JsonWriter json, SamplingReport before, SamplingReport after) {
+        Map<String, long[]> threads = new LinkedHashMap<>();
+        for (SampledThread thread : after.threads) add(threads, thread, 1);
+        for (SampledThread thread : before.threads) add(threads, thread, 0);
+        json.beginArray();
+        for (Map.Entry<String, long[]> thread : threads.entrySet()) {
+            long[] counts = thread.getValue();
+            json.beginArray().value(thread.getKey()).value(counts[0]).value(counts[1]);
+            json.value(counts[2] > 0).value(counts[3] > 0).endArray();
+        }
+        json.endArray();
+    }
+
+    /** Per name: samples before, samples after, threads before, threads after. */
+    private static void add(Map<String, long[]> threads, SampledThread thread, int side) {
+        long[] counts = threads.computeIfAbsent(thread.name, name -> new long[4]);
+        counts[side] += thread.treeSamples();
+        counts[2 + side]++;
+    }
+
+    static double fraction(long part, long whole) {
+        return whole == 0 ? 0 : (double) part / whole;
+    }
+}
