@@ -66,12 +66,17 @@ final class DiffMethods {
         json.endArray().endObject();
     }
 
-    static void writeThreads(JsonWriter json, SamplingReport before, SamplingReport after) {
+    /** Per thread name: samples before, samples after, threads before, threads after; the after-run's first. */
+    static Map<String, long[]> threads(SamplingReport before, SamplingReport after) {
         Map<String, long[]> threads = new LinkedHashMap<>();
         for (SampledThread thread : after.threads) add(threads, thread, 1);
         for (SampledThread thread : before.threads) add(threads, thread, 0);
+        return threads;
+    }
+
+    static void writeThreads(JsonWriter json, SamplingReport before, SamplingReport after) {
         json.beginArray();
-        for (Map.Entry<String, long[]> thread : threads.entrySet()) {
+        for (Map.Entry<String, long[]> thread : threads(before, after).entrySet()) {
             long[] counts = thread.getValue();
             json.beginArray().value(thread.getKey()).value(counts[0]).value(counts[1]);
             json.value(counts[2] > 0).value(counts[3] > 0).endArray();
@@ -79,7 +84,6 @@ final class DiffMethods {
         json.endArray();
     }
 
-    /** Per name: samples before, samples after, threads before, threads after. */
     private static void add(Map<String, long[]> threads, SampledThread thread, int side) {
         long[] counts = threads.computeIfAbsent(thread.name, name -> new long[4]);
         counts[side] += thread.treeSamples();
