@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""Opens a rendered comparison, FOLDER/diff.html of BEFORE and AFTER, in
+headless Chromium and reads it as a reader would: no script error, the
+after-run's frames as wide as their samples, each frame coloured by the
+change of its share (red grew, blue shrank, amber new), the tooltip's
+shares, the search, the paths gone from after, the methods table sorted by
+the change of the self share with new and gone marked, the threads that
+ended or were born, and a screenshot that shows something. BEFORE and AFTER
+are read on their own (report_folder) as the oracle.
+
+usage: diff_browser_test.py [--screenshot PNG] BEFORE AFTER FOLDER
+"""
+
+import argparse
+import os
+import re
+import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import report_folder  # noqa: E402
+from browser_test import Checks, browser, check_console, check_screenshot, check_search, check_widths  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.common.by import By  # noqa: E402
+
+SAME = 0.0005  # a change of less than a twentieth of a point reads as none
+
+
+def by_depth_and_name(root):
+    """{(depth, name): samples} of the tree's nodes; a key met twice maps to None (ambiguous)."""
+    found = {}
+    pending = [(child, 1) for child in root.children]
+    while pending:
+        node, depth = pending.pop()
+        key = (depth, node.name)
+        found[key] = None if key in found else node.samples
+        pending.extend((child, depth + 1) for child in node.children)
+    return found
+
+
+def share_text(part, whole):
+    """As the page's share(): one decimal from 10% on, two below."""
+    if not whole:
+        return "0%"
+    percent = 100.0 * part / whole
+    return ("%.1f%%" if percent >= 10 else "%.2f%%") % percent
+
+
+def points_text(change):
+    value = 100.0 * change
+    sign = "+" if value > 0 else "\u2212" if value < 0 else "\u00b1"
+    return "%s%.2f pts" % (sign, abs(value))
+
+
+def drawn_frames(driver):
+    return driver.execute_script("""
+        return Array.from(document.querySelectorAll('#flame .frame')).map(f => ({
+          name: f.dataset.name, depth: Number(f.dataset.depth),
+          rgb: getComputedStyle(f).backgroundColor.match(/\\d+/g).slice(0, 3).map(Number)}));""")
+
+
+def colour_kind(rgb):
+    r, g, b = rgb
+    if r > 200 and g > 150 and b < 110:
+        return "new"
+    if r > b + 25:
+        return "grew"
+    if b > r + 25:
+        return "shrank"
+    return "same"
+
+
+def check_colours(checks, driver, before, after):
+    """Every frame below the root is coloured as its share changed, by the oracle's trees."""
+    old, new = by_depth_and_name(before.merged()), by_depth_and_name(after.merged())
+    old_total, new_total = before.total_samples(), after.total_samples()
+    wrong, kinds = [], set()
+    for frame in drawn_frames(driver):
+        key = (frame["depth"], frame["name"])
+        if frame["depth"] == 0 or new.get(key) is None or old.get(key, 0) is None:
+            continue
+        change = new[key] / new_total - (old.get(key, 0) / old_total if old_total else 0)
+        expected = "new" if key not in old else "grew" if change > SAME else "shrank" if change < -SAME else "same"
+        kinds.add(expected)
+        if colour_kind(frame["rgb"]) != expected:
+            wrong.append((frame, expected, change))
+    checks.check("every frame is coloured by the change of its share", not wrong, wrong[:4])
+    checks.check("the fixture has frames that grew, shrank and are new", {"grew", "shrank", "new"} <= kinds, kinds)
+
+
+def check_tooltip(checks, driver, before, after, name):
+    old, new = by_depth_and_name(before.merged()), by_depth_and_name(after.merged())
+    depth = next(d for (d, n) in new if n == name)
+    frame = driver.find_element(By.CSS_SELECTOR, '#flame .frame[data-depth="%d"][data-name="%s"]' % (depth, name))
+    ActionChains(driver).move_to_element(frame).perform()
+    tip = driver.find_element(By.ID, "flame-tip").text
+    b, a = old.get((depth, name), 0), new[(depth, name)]
+    change = a / after.total_samples() - b / before.total_samples()
+    wanted = ["before: %d samples (%s)" % (b, share_text(b, before.total_samples())),
+              "after: %d samples (%s)" % (a, share_text(a, after.total_samples())),
+              "change of share: " + points_text(change)]
+    checks.check("the tooltip of %s gives both shares and the change" % name,
+                 all(line in tip for line in wanted), (tip, wanted))
+
+
+def check_gone(checks, driver, before, after):
+    """The outermost frames of the before-run's paths that the after-run lacks are listed."""
+    gone = set()
+    pending = [(before.merged(), after.merged())]
+    while pending:
+        old, new = pending.pop()
+        for child in old.children:
+            same = next((c for c in new.children if c.name == child.name), None)
+            if same is None:
+                gone.add(child.name)
+            else:
+                pending.append((child, same))
+    listed = {code.text for code in driver.find_elements(By.CSS_SELECTOR, "#gone-list code")}
+    checks.check("the paths gone from after are listed", gone and listed == gone, (listed, gone))
+
+
+def table_rows(driver, table):
+    return driver.execute_script("""
+        return Array.from(document.querySelectorAll('#' + arguments[0] + ' tbody tr')).map(row => ({
+          name: row.children[0].firstChild.textContent,
+          status: (row.querySelector('.status') || {}).textContent || '',
+          values: Array.from(row.children).slice(1).map(td => Number(td.dataset.value))}));""", table)
+
+
+def check_methods(checks, driver, before, after):
+    old = report_folder.self_samples_by_method(before.merged())
+    new = report_folder.self_samples_by_method(after.merged())
+    rows = table_rows(driver, "methods-table")
+    changes = [row["values"][2] for row in rows]
+    checks.check("the methods table is sorted by the change of the self share, growth first",
+                 len(changes) > 1 and changes == sorted(changes, reverse=True), changes)
+    wrong = [row for row in rows
+             if abs(row["values"][2] - (new.get(row["name"], 0) / after.total_samples()
+                                        - old.get(row["name"], 0) / before.total_samples())) > 1e-9]
+    checks.check("each method's self change is its after share less its before share", not wrong, wrong[:3])
+    on_stack_old = report_folder.samples_by_method(before.merged())
+    on_stack_new = report_folder.samples_by_method(after.merged())
+    marks = {row["name"]: row["status"] for row in rows}
+    expected = {name: "new" if name not in on_stack_old else "gone" if name not in on_stack_new else ""
+                for name in set(on_stack_old) | set(on_stack_new)}
+    checks.check("a method of one run alone is marked new or gone", marks == expected,
+                 sorted(set(marks.items()) ^ set(expected.items())))
+    driver.find_element(By.CSS_SELECTOR, '#methods-table th[data-column="3"] button').click()
+    up = [row["values"][2] for row in table_rows(driver, "methods-table")]
+    checks.check("a click sorts by the change the other way, shrinkage first", up == sorted(changes), up)
+
+
+def check_threads(checks, driver, before, after):
+    old = {thread.name for thread in before.threads}
+    new = {thread.name for thread in after.threads}
+    marks = {row["name"]: row["status"] for row in table_rows(driver, "threads-table")}
+    expected = {name: "ended" if name not in new else "born" if name not in old else "" for name in old | new}
+    checks.check("threads of one run alone are marked ended or born", marks == expected, (marks, expected))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--screenshot", help="where to keep the screenshot (default: FOLDER/diff.png)")
+    parser.add_argument("--hover", default="app.Parser.parse(()V)", help="a frame whose tooltip is checked")
+    parser.add_argument("--search", default="app.Parser.parse")
+    parser.add_argument("before")
+    parser.add_argument("after")
+    parser.add_argument("folder")
+    args = parser.parse_args()
+    before = report_folder.CpuReport(os.path.abspath(args.before))
+    after = report_folder.CpuReport(os.path.abspath(args.after))
+    checks = Checks()
+    with browser() as driver:
+        driver.get("file://" + os.path.join(os.path.abspath(args.folder), "diff.html"))
+        check_console(checks, driver)
+        check_widths(checks, driver, after)
+        check_colours(checks, driver, before, after)
+        check_tooltip(checks, driver, before, after, args.hover)
+        check_search(checks, driver, after, args.search)
+        check_gone(checks, driver, before, after)
+        check_methods(checks, driver, before, after)
+        check_threads(checks, driver, before, after)
+        check_screenshot(checks, driver, args.screenshot or os.path.join(args.folder, "diff.png"))
+        check_console(checks, driver)
+    print("%d passed, %d failed" % (checks.passed, checks.failed))
+    return 1 if checks.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
