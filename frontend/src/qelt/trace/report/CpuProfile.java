@@ -22,16 +22,22 @@ final class CpuProfile {
 
     /** The profile of the whole run. */
     static byte[] of(SamplingReport report, RunInfo run) throws IOException {
-        return of(report, run, RunInfo.START_MILLIS, RunInfo.END_MILLIS, "");
+        return of(report, run, false, FrameNames.ofTrees(roots(report)));
     }
 
     /** The profile of a snapshot's window: the report holds the samples of the window alone. */
     static byte[] ofWindow(SamplingReport report, RunInfo run) throws IOException {
-        return of(report, run, RunInfo.WINDOW_START_MILLIS, RunInfo.WINDOW_END_MILLIS, " since the snapshot before");
+        return of(report, run, true, FrameNames.ofTrees(roots(report)));
     }
 
-    private static byte[] of(SamplingReport report, RunInfo run, String startKey, String endKey, String span)
-            throws IOException {
+    /**
+     * The profile of the run or of its window, its frames named as names
+     * gives them: profiles to be read together share one naming.
+     */
+    static byte[] of(SamplingReport report, RunInfo run, boolean window, FrameNames names) throws IOException {
+        String startKey = window ? RunInfo.WINDOW_START_MILLIS : RunInfo.START_MILLIS;
+        String endKey = window ? RunInfo.WINDOW_END_MILLIS : RunInfo.END_MILLIS;
+        String span = window ? " since the snapshot before" : "";
         PprofBuilder profile = new PprofBuilder();
         profile.sampleType("samples", "count").sampleType("cpu", "milliseconds").defaultSampleType("samples");
         // The sampler takes a trace of every thread about once a millisecond.
@@ -41,13 +47,17 @@ final class CpuProfile {
         if (program != null) profile.comment("CPU samples of " + program + span);
         Map<String, MethodTotals> methods = new HashMap<>();
         for (MethodTotals method : report.allMethods) methods.put(method.name, method);
-        List<CallNode> roots = new ArrayList<>();
-        for (SampledThread thread : report.threads) roots.addAll(thread.roots);
-        Frames frames = new Frames(profile, methods, FrameNames.ofTrees(roots));
+        Frames frames = new Frames(profile, methods, names);
         for (SampledThread thread : report.threads) {
             for (CallNode root : thread.roots) addSamples(frames, thread.name, root);
         }
         return profile.gzipped();
+    }
+
+    static List<CallNode> roots(SamplingReport report) {
+        List<CallNode> roots = new ArrayList<>();
+        for (SampledThread thread : report.threads) roots.addAll(thread.roots);
+        return roots;
     }
 
     private static void addSamples(Frames frames, String thread, CallNode root) {

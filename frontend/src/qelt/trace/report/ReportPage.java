@@ -20,14 +20,20 @@ final class ReportPage {
     };
 
     static void write(Writer out, String dataJson) throws IOException {
-        String template = resource("page.html");
+        write(out, "page.html", new String[] {"page.css"}, SCRIPTS, dataJson);
+    }
+
+    /** A page of these embedded files: the template, its styles and its scripts in order, with the data. */
+    static void write(Writer out, String templateFile, String[] styles, String[] scripts, String dataJson)
+            throws IOException {
+        String template = resource(templateFile);
         int style = template.indexOf("<!--STYLE-->");
         int data = template.indexOf("<!--DATA-->");
         int script = template.indexOf("<!--SCRIPT-->");
-        if (style < 0 || data < style || script < data) throw new IOException("page.html lacks its markers");
+        if (style < 0 || data < style || script < data) throw new IOException(templateFile + " lacks its markers");
         out.write(template, 0, style);
         out.write("<style>\n");
-        out.write(resource("page.css"));
+        for (String name : styles) out.write(resource(name));
         out.write("</style>");
         out.write(template, style + "<!--STYLE-->".length(), data - style - "<!--STYLE-->".length());
         // The JSON writer escapes "<", so the data cannot close this element early.
@@ -36,7 +42,7 @@ final class ReportPage {
         out.write("</script>");
         out.write(template, data + "<!--DATA-->".length(), script - data - "<!--DATA-->".length());
         out.write("<script>\n(function () {\n'use strict';\n");
-        for (String name : SCRIPTS) out.write(resource(name));
+        for (String name : scripts) out.write(resource(name));
         out.write("})();\n</script>");
         int end = script + "<!--SCRIPT-->".length();
         out.write(template, end, template.length() - end);
