@@ -48,21 +48,26 @@ def expected_self(stacks):
     """Self samples by method: the innermost frame of each stack."""
     own = collections.Counter()
     for stack, samples in stacks.items():
-        own[stack.split(";")[-1]] += samples
+        own[short(stack.split(";")[-1])] += samples
     return dict(own)
 
 
 def shown_numbers(driver):
     """What the three re-drawn views say: the flame root's samples, self samples by method, thread samples."""
     root = [f["samples"] for f in frames(driver) if f["depth"] == 0]
+    driver.execute_script("const more = document.querySelector('#methods button.more'); if (more && !more.hidden) more.click();")
     methods = driver.execute_script("""
         return Array.from(document.querySelectorAll('#methods-table tbody tr'))
           .map(row => [row.children[0].textContent, Number(row.children[2].dataset.value)]);""")
     threads = driver.execute_script("""
         return Array.from(document.querySelectorAll('#threads-table tbody tr'))
           .map(row => parseInt(row.children[1].firstChild.textContent.replace(/,/g, ''), 10));""")
+    own = collections.Counter()
+    for name, samples in methods:
+        if samples > 0:
+            own[short(name)] += samples  # overloads under one short name, as the collapsed frames may be
     return {"root": root[0] if len(root) == 1 and driver.find_element(By.ID, "flame").is_displayed() else None,
-            "self": {short(name): own for name, own in methods if own > 0}, "threads": sum(threads)}
+            "self": dict(own), "threads": sum(threads)}
 
 
 def check_shows(checks, driver, what, stacks):
@@ -80,12 +85,17 @@ def check_shows(checks, driver, what, stacks):
 
 def bars(driver):
     return driver.execute_script("""
-        return Array.from(document.querySelectorAll('#timeline .bar')).map(b =>
+        return Array.from(document.querySelectorAll('#timeline .window-bar')).map(b =>
           [Number(b.dataset.index), Number(b.dataset.samples)]);""")
 
 
 def slot(driver, i):
     return driver.find_element(By.CSS_SELECTOR, '#timeline svg .slot[data-index="%d"]' % i)
+
+
+def click(driver, element):
+    """A click where the pointer is, as a reader's: on a slot's middle, that is its window's bar when it has one."""
+    ActionChains(driver).click(element).perform()
 
 
 def check_bars(checks, driver, windows):
@@ -106,12 +116,12 @@ def check_bars(checks, driver, windows):
 def check_choices(checks, driver, windows):
     whole = shown_numbers(driver)
     busiest = max(range(len(windows)), key=lambda i: sum(windows[i].values()))
-    slot(driver, busiest).click()
+    click(driver, slot(driver, busiest))
     check_shows(checks, driver, "window %d clicked" % busiest, windows[busiest])
 
     empty = [i for i, w in enumerate(windows) if not w]
     if empty:
-        slot(driver, empty[0]).click()
+        click(driver, slot(driver, empty[0]))
         texts = driver.execute_script("""
             return ['cpu', 'methods', 'threads'].map(id => document.querySelector('#' + id + ' .body').innerText);""")
         checks.check("an empty window says it has no samples, in each view",

@@ -2,6 +2,7 @@ package qelt.trace.report;
 
 import java.io.File;
 import java.io.IOException;
+import java.util.Arrays;
 import java.util.List;
 import java.util.Set;
 
@@ -51,16 +52,48 @@ final class TimelineData {
     /** Each thread as [name, samples, nodes left out, tree]. */
     private static void writeThreads(JsonWriter json, SamplingReport cpu, int nodes, NameTable names) {
         List<SampledThread> threads = cpu.threads;
-        long[] weights = new long[threads.size()];
-        for (int i = 0; i < weights.length; i++) weights[i] = threads.get(i).treeSamples();
-        int[] shares = NodeBudget.shares(weights, Math.max(50, nodes * 2 / 3), nodes);
-        for (int i = 0; i < threads.size(); i++) {
-            CallNode root = CallTrees.ofThread(threads.get(i));
+        CallNode[] roots = new CallNode[threads.size()];
+        int[] sizes = new int[roots.length];
+        for (int i = 0; i < roots.length; i++) {
+            roots[i] = CallTrees.ofThread(threads.get(i));
+            sizes[i] = size(roots[i]);
+        }
+        int[] shares = fairShares(sizes, nodes);
+        for (int i = 0; i < roots.length; i++) {
+            CallNode root = roots[i];
             NodeBudget<CallNode> budget = new NodeBudget<>(NodeBudget.CALLS);
             Set<CallNode> kept = budget.keep(root, shares[i]);
             json.beginArray().value(names.index(root.name)).value(root.samples).value(budget.leftOut(root, kept));
             FlameData.writeTree(json, root, kept, names);
             json.endArray();
         }
+    }
+
+    /**
+     * Splits total among trees of these sizes: a tree smaller than an even
+     * share of what is left keeps all its nodes, and what it leaves goes to
+     * the bigger ones. A window's threads are often many small trees and a
+     * few big ones; each keeps its root at least.
+     */
+    static int[] fairShares(int[] sizes, int total) {
+        Integer[] smallestFirst = new Integer[sizes.length];
+        for (int i = 0; i < sizes.length; i++) smallestFirst[i] = i;
+        Arrays.sort(smallestFirst, (a, b) -> Integer.compare(sizes[a], sizes[b]));
+        int[] shares = new int[sizes.length];
+        int left = total;
+        for (int k = 0; k < smallestFirst.length; k++) {
+            int i = smallestFirst[k];
+            shares[i] = Math.max(1, Math.min(sizes[i], left / (smallestFirst.length - k)));
+            left -= shares[i];
+        }
+        return shares;
+    }
+
+    private static int size(CallNode root) {
+        int nodes = 0;
+        for (TreeWalk<CallNode> walk = new TreeWalk<>(root, node -> node.children); walk.next(); ) {
+            if (!walk.leaving()) nodes++;
+        }
+        return nodes;
     }
 }

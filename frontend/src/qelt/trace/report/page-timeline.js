@@ -4,7 +4,7 @@
 // methods and the threads from the windows' call trees summed here. Trees
 // are merged and walked with stacks of their own, never by recursion.
 const SVG_NS = 'http://www.w3.org/2000/svg';
-const CHART = { width: 1000, height: 96, left: 64, right: 8, top: 6, axis: 18 };
+const CHART = { width: 1000, height: 96, left: 64, right: 36, top: 6, axis: 18 };
 const THREADS_CHARTED = 5;
 const THREAD_COLORS = ['#b4461f', '#2f7fb5', '#4e9a3a', '#c28a12', '#7b4fa6', '#9aa3ad'];
 const MOST_TICKS = 7;
@@ -84,17 +84,24 @@ function chartFrame(state, label, top) {
   return chart;
 }
 
-// Labels at window ends, no more than MOST_TICKS; local clock time, with the day when the series spans days.
+// No more than MOST_TICKS labels, evenly spaced in time: local clock time, with the day when the series spans days.
 function ticks(state) {
-  const windows = state.windows;
-  const timed = state.slots.timed;
-  const days = timed && new Date(state.slots.first).toDateString() !== new Date(state.slots.last).toDateString();
-  const step = Math.max(1, Math.ceil(windows.length / MOST_TICKS));
-  const shown = [];
-  for (let i = windows.length - 1; i >= 0; i -= step) {
-    shown.push({ x: state.slots.spans[i].x1, label: timed ? clockTime(windows[i].end, days) : '#' + (i + 1) });
+  const slots = state.slots;
+  const plot = CHART.width - CHART.left - CHART.right;
+  if (!slots.timed) {
+    const step = Math.max(1, Math.ceil(state.windows.length / MOST_TICKS));
+    const shown = [];
+    for (let i = state.windows.length - 1; i >= 0; i -= step) shown.push({ x: slots.spans[i].x1, label: '#' + (i + 1) });
+    return shown.reverse();
   }
-  return shown.reverse();
+  const days = new Date(slots.first).toDateString() !== new Date(slots.last).toDateString();
+  const count = Math.max(1, Math.min(MOST_TICKS, Math.floor((slots.last - slots.first) / 1000) + 1));
+  const shown = [];
+  for (let k = 0; k < count; k++) {
+    const t = count === 1 ? slots.last : slots.first + (slots.last - slots.first) * k / (count - 1);
+    shown.push({ x: CHART.left + (count === 1 ? plot : plot * k / (count - 1)), label: clockTime(t, days) });
+  }
+  return shown;
 }
 
 function clockTime(ms, withDay) {
@@ -122,9 +129,9 @@ function samplesChart(state) {
     const slot = state.slots.spans[i];
     if (!w.known) return;
     const h = barHeight(w.samples, max);
-    const bar = svg('rect', { class: w.samples ? 'bar' : 'bar empty-window', 'data-index': String(i),
+    const bar = svg('rect', { class: w.samples ? 'window-bar' : 'window-bar empty-window', 'data-index': String(i),
       'data-samples': String(w.samples), x: slot.x0 + 0.5, width: Math.max(1, slot.x1 - slot.x0 - 1),
-      y: CHART.height - Math.max(h, w.samples ? 0 : 1), height: Math.max(h, 1) });
+      y: CHART.height - Math.max(h, w.samples ? 0 : 3), height: Math.max(h, w.samples ? 1 : 3) });
     bar.append(svg('title'));
     bar.firstChild.textContent = windowLabel(state.windows, i, i) + ': ' + (w.samples ? count(w.samples) + ' samples' : 'no samples');
     chart.append(bar);
