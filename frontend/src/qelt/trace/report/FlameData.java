@@ -56,7 +56,7 @@ final class FlameData {
         json.endObject();
     }
 
-    private static void writeTree(JsonWriter json, CallNode root, Set<CallNode> kept, NameTable names) {
+    static void writeTree(JsonWriter json, CallNode root, Set<CallNode> kept, NameTable names) {
         for (TreeWalk<CallNode> walk = new TreeWalk<>(root, node -> NodeBudget.keptOf(node.children, kept));
                 walk.next(); ) {
             if (walk.leaving()) {

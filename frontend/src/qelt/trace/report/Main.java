@@ -40,7 +40,10 @@ public final class Main {
     private static void usage() {
         System.err.println("usage: java -jar quarnel-frontend.jar report FOLDER");
         System.err.println("  renders the reports saved in FOLDER (cpu.txt, heap.txt, sites/) into");
-        System.err.println("  FOLDER/report.html, cpu.collapsed, cpu.pb.gz and heap.pb.gz");
+        System.err.println("  FOLDER/report.html, cpu.collapsed, cpu.pb.gz and heap.pb.gz; a profile's");
+        System.err.println("  folder with snapshots/ gets their timeline in its page; FOLDER may be");
+        System.err.println("  the snapshots folder itself: its page and exports are then written there,");
+        System.err.println("  from the newest snapshot's reports, with the timeline of all of them");
         System.err.println("   or: java -jar quarnel-frontend.jar diff BEFORE AFTER [--out DIR]");
         System.err.println("  compares two report or snapshot folders into DIR/diff.html (DIR: AFTER)");
         System.exit(2);

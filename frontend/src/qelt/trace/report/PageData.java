@@ -1,5 +1,7 @@
 package qelt.trace.report;
 
+import java.io.File;
+import java.io.IOException;
 import java.util.List;
 
 /**
@@ -12,7 +14,12 @@ import java.util.List;
 final class PageData {
     private PageData() {}
 
-    static String of(SavedReports reports, List<String> exports) {
+    /** The page of a folder, with the timeline of the folder's own snapshots when it has some. */
+    static String of(SavedReports reports, List<String> exports) throws IOException {
+        return of(reports, exports, SnapshotSeries.of(reports.folder));
+    }
+
+    static String of(SavedReports reports, List<String> exports, List<File> series) throws IOException {
         StringBuilder text = new StringBuilder(1 << 16);
         JsonWriter json = new JsonWriter(text);
         NameTable names = new NameTable();
@@ -38,6 +45,8 @@ final class PageData {
         json.name("exports").beginArray();
         for (String export : exports) json.value(export);
         json.endArray();
+        json.name("timeline");
+        TimelineData.write(json, series, names);
         json.name("names");
         names.write(json);
         json.endObject();

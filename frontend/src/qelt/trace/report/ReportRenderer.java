@@ -20,21 +20,34 @@ public final class ReportRenderer {
 
     static final List<String> EXPORTS = Arrays.asList(CollapsedStacks.FILE, CpuProfile.FILE, HeapProfile.FILE);
 
-    /** Renders the folder and returns the page written. */
+    /**
+     * Renders the folder and returns the page written. A profile's folder
+     * with snapshots gets their timeline too. Given the snapshots folder
+     * itself, the page and exports are written there, from the newest
+     * snapshot's reports, with the timeline of all of them.
+     */
     public static File render(File folder) throws IOException {
+        List<File> series = SnapshotSeries.of(folder);
+        File reportsFolder = isSnapshotsFolder(folder, series) ? series.get(series.size() - 1) : folder;
         // What an earlier run left must not stand beside this run's reports if reading or writing fails.
         File page = new File(folder, ReportPage.FILE);
         removeEarlier(page);
         for (String export : EXPORTS) removeEarlier(new File(folder, export));
-        SavedReports reports = SavedReports.load(folder);
+        SavedReports reports = SavedReports.load(reportsFolder);
         writeCollapsed(new File(folder, CollapsedStacks.FILE), reports.sampling);
         write(new File(folder, CpuProfile.FILE), CpuProfile.of(reports.sampling, reports.run));
         write(new File(folder, HeapProfile.FILE), HeapProfile.of(reports));
-        String data = PageData.of(reports, EXPORTS);
+        String data = PageData.of(reports, EXPORTS, series);
         try (Writer out = new OutputStreamWriter(new FileOutputStream(page), StandardCharsets.UTF_8)) {
             ReportPage.write(out, data);
         }
         return page;
+    }
+
+    /** A folder of snapshots and no reports of its own: OUT/snapshots, or a copy of it. */
+    static boolean isSnapshotsFolder(File folder, List<File> series) {
+        return !series.isEmpty() && series.get(0).getParentFile().equals(folder)
+                && !new File(folder, SavedReports.CPU_FILE).exists();
     }
 
     private static void removeEarlier(File file) throws IOException {

@@ -13,6 +13,9 @@ const LABEL_MIN_PX = 36;
 // report.html, the defaults below are used.
 const flameHooks = { node: null, color: null, tip: null };
 
+// The flame graph drawn, which another view (the timeline) may re-draw from views of its own.
+let cpuFlame = null;
+
 function renderFlame() {
   const body = sectionBody('cpu');
   if (data.notes.cpu) {
@@ -20,8 +23,9 @@ function renderFlame() {
     return;
   }
   const flame = flameView(data.flame);
+  cpuFlame = flame;
   body.append(el('div', { className: 'controls' }, [flame.picker, flame.search, flame.reset, flame.match]),
-    flame.chart, flame.leftOut,
+    flame.empty, flame.chart, flame.leftOut,
     el('p', { className: 'hint', text: 'Click a frame to zoom into it; click a frame above it (or the root) to zoom out. Time is CPU milliseconds as the sampler measured them.' }),
     flame.tip);
   listenToFlame(flame);
@@ -32,13 +36,12 @@ function renderFlame() {
 // node zoomed into, the search, and the nodes drawn by their frames' index.
 function flameView(views) {
   const picker = el('select', { id: 'flame-view', 'aria-label': 'Threads shown' });
-  views.forEach((view, i) => {
-    const label = (i === 0 ? 'All threads merged' : 'Thread ' + view.label) + ' \u2014 ' + count(view.samples) + ' samples';
-    picker.append(el('option', { value: String(i), text: label }));
-  });
+  fillFlamePicker(picker, views);
+  const empty = note('No samples in this range.');
+  empty.hidden = true;
   return {
     views: views, view: null, zoom: null, query: '', frames: [], drawnWidth: 0,
-    picker: picker,
+    picker: picker, empty: empty,
     search: el('input', { id: 'flame-search', type: 'search', placeholder: 'Search methods', 'aria-label': 'Search methods' }),
     match: el('span', { id: 'flame-match' }),
     reset: el('button', { id: 'flame-reset', type: 'button', text: 'Zoom out' }),
@@ -46,6 +49,27 @@ function flameView(views) {
     tip: el('div', { id: 'flame-tip' }),
     leftOut: el('p', { className: 'hint' }),
   };
+}
+
+function fillFlamePicker(picker, views) {
+  picker.textContent = '';
+  views.forEach((view, i) => {
+    const label = (i === 0 ? 'All threads merged' : 'Thread ' + view.label) + ' \u2014 ' + count(view.samples) + ' samples';
+    picker.append(el('option', { value: String(i), text: label }));
+  });
+}
+
+// Shows other views in the same chart, the thread picked before where they have it.
+function redrawFlame(flame, views) {
+  const picked = flame.views[Number(flame.picker.value)];
+  const same = picked ? views.findIndex((view) => view.label === picked.label) : -1;
+  flame.views = views;
+  fillFlamePicker(flame.picker, views);
+  flame.picker.value = String(Math.max(0, same));
+  const empty = views[0].samples === 0;
+  flame.empty.hidden = !empty;
+  flame.chart.hidden = empty;
+  showFlameView(flame, Math.max(0, same));
 }
 
 function listenToFlame(flame) {

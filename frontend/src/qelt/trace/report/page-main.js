@@ -1,7 +1,8 @@
 // Each view is drawn on its own: one that fails says so and the others still show.
 for (const [id, render] of [['summary', renderSummary], ['cpu', renderFlame], ['methods', renderMethods],
   ['threads', renderThreads], ['heap', renderHeap], ['sites', renderSites], ['filters', renderFilters],
-  ['exports', renderExports]]) {
+  ['exports', renderExports],
+  ['timeline', renderTimeline]]) {
   try {
     render();
   } catch (failure) {

@@ -16,20 +16,36 @@ const METHOD_COLUMNS = [
   { label: 'Self samples', value: (r) => r[2], shareOfTotal: true },
   { label: 'Sampler CPU ms', value: (r) => r[3] },
   { label: 'Self sampler CPU ms', value: (r) => r[4] },
-  { label: 'Hottest lines', value: (r) => (r[5].length ? r[5][0][1] : 0), show: (r) => linesText(r[5]) },
-  { label: 'Frames (per frame, as the agent bills it)', value: (r) => r[6] },
-  { label: 'Sampler CPU ms (per frame, as the agent bills it)', value: (r) => r[7] },
+  { label: 'Hottest lines', value: (r) => (r[5] && r[5].length ? r[5][0][1] : 0), show: (r) => (r[5] ? linesText(r[5]) : UNKNOWN) },
+  { label: 'Frames (per frame, as the agent bills it)', value: (r) => billed(r[6]), show: (r) => billedText(r[6]) },
+  { label: 'Sampler CPU ms (per frame, as the agent bills it)', value: (r) => billed(r[7]), show: (r) => billedText(r[7]) },
 ];
 
+// A range of the timeline has call trees only: its rows carry null for the lines and the bills.
+const UNKNOWN = '\u2014';
+
+function billed(value) {
+  return value === null ? -1 : value;
+}
+
+function billedText(value) {
+  return value === null ? UNKNOWN : count(value);
+}
+
 function renderMethods() {
+  // Rows count each sample once, from the call trees, so their shares are of the trees' samples.
+  drawMethods(data.methods, data.summary.treeSamples, data.notes.cpu || 'No method was sampled.', '');
+}
+
+// The table of methods (count, rows) whose shares are of total, in place of what the section showed.
+function drawMethods(methods, total, emptyText, extraHint) {
   const body = sectionBody('methods');
-  const rows = data.methods.rows;
+  body.textContent = '';
+  const rows = methods.rows;
   if (rows.length === 0) {
-    body.append(note(data.notes.cpu || 'No method was sampled.'));
+    body.append(note(emptyText));
     return;
   }
-  // Rows count each sample once, from the call trees, so their shares are of the trees' samples.
-  const total = data.summary.treeSamples;
   const state = { column: 2, descending: true, all: false };
   const head = el('tr');
   METHOD_COLUMNS.forEach((column, i) => {
@@ -39,8 +55,8 @@ function renderMethods() {
   const tbody = el('tbody');
   const table = el('table', { id: 'methods-table' }, [el('thead', {}, [head]), tbody]);
   const more = el('button', { type: 'button', className: 'more', onclick: () => { state.all = true; fill(); } });
-  const omitted = data.methods.count - rows.length;
-  body.append(el('p', { className: 'hint', text: 'Per method over all threads, from the call trees: the samples it was on the stack in (each sample once, however often the method recurs in it), the samples it was the innermost frame of (self), the sampler\'s CPU-time readings those samples stand for (from one sample of the thread to the next), and the lines the method stood at when innermost. The last two columns are the agent\'s bill, which counts a method once per frame: a recursive method is billed for every level of it on the stack. Click a heading to sort.' + (omitted > 0 ? ' The ' + count(omitted) + ' least sampled methods are left out.' : '') }),
+  const omitted = methods.count - rows.length;
+  body.append(el('p', { className: 'hint', text: 'Per method over all threads, from the call trees: the samples it was on the stack in (each sample once, however often the method recurs in it), the samples it was the innermost frame of (self), the sampler\'s CPU-time readings those samples stand for (from one sample of the thread to the next), and the lines the method stood at when innermost. The last two columns are the agent\'s bill, which counts a method once per frame: a recursive method is billed for every level of it on the stack. Click a heading to sort.' + (omitted > 0 ? ' The ' + count(omitted) + ' least sampled methods are left out.' : '') + extraHint }),
     table, more);
 
   function sortBy(i) {
@@ -84,14 +100,19 @@ function methodRow(row, total) {
 }
 
 function renderThreads() {
+  drawThreads(data.threads, data.summary.countedSamples, 'The sampling report lists no thread.');
+}
+
+// The threads table, shares of total, in place of what the section showed; a null last sample is not known.
+function drawThreads(threads, total, emptyText) {
   const body = sectionBody('threads');
-  if (data.threads.length === 0) {
-    body.append(note('The sampling report lists no thread.'));
+  body.textContent = '';
+  if (threads.length === 0) {
+    body.append(note(emptyText));
     return;
   }
-  const total = data.summary.countedSamples;
   const tbody = el('tbody');
-  const sorted = data.threads.slice().sort((a, b) => b.samples - a.samples);
+  const sorted = threads.slice().sort((a, b) => b.samples - a.samples);
   for (const thread of sorted) {
     const top = thread.top.map(([name, self]) => shortName(names[name]) + ' ' + count(self)).join(', ');
     const name = el('td', { className: 'name', text: thread.name });
@@ -99,7 +120,7 @@ function renderThreads() {
     tbody.append(el('tr', {}, [
       name,
       el('td', { className: 'num', text: count(thread.samples) }, [el('span', { className: 'share', text: share(thread.samples, total) })]),
-      el('td', { className: 'num', text: thread.samples ? count(thread.lastSampleTime) + ' ms' : '\u2014' }),
+      el('td', { className: 'num', text: thread.samples && thread.lastSampleTime !== null ? count(thread.lastSampleTime) + ' ms' : '\u2014' }),
       el('td', { text: thread.samples ? top : 'no counted sample' }),
     ]));
   }

@@ -1,0 +1,30 @@
+package qelt.trace.report;
+
+/**
+ * One snapshot of a series as the timeline shows it: the times of its
+ * window, the CPU samples taken in it (null when they cannot be known from
+ * the folders there) and the live heap its heap.txt counted.
+ */
+final class SeriesWindow {
+    final String name;
+    /** Wall-clock milliseconds, -1 where meta.properties does not say. */
+    final long start;
+    final long end;
+    /** The samples since the snapshot before, as a report of their own; null when unknown. */
+    final SamplingReport cpu;
+    /** False when the folder has no heap.txt. */
+    final boolean hasHeap;
+    final long liveObjects;
+    final long liveBytes;
+
+    SeriesWindow(String name, long start, long end, SamplingReport cpu, boolean hasHeap, long liveObjects,
+            long liveBytes) {
+        this.name = name;
+        this.start = start;
+        this.end = end;
+        this.cpu = cpu;
+        this.hasHeap = hasHeap;
+        this.liveObjects = liveObjects;
+        this.liveBytes = liveBytes;
+    }
+}
