@@ -29,6 +29,8 @@ final class PageData {
         HeapData.writeHistogram(json, reports.heap, reports.sites);
         json.name("sites");
         HeapData.writeSites(json, reports.sites, names);
+        json.name("leaks");
+        LeakData.write(json, reports, names);
         json.name("filters");
         writeFilters(json, reports.run.text(RunInfo.FILTERS));
         json.name("notes").beginObject();
