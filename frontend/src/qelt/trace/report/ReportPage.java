@@ -16,7 +16,8 @@ final class ReportPage {
     static final String FILE = "report.html";
 
     private static final String[] SCRIPTS = {
-        "page-common.js", "page-summary.js", "page-flame.js", "page-tables.js", "page-sites.js", "page-main.js",
+        "page-common.js", "page-summary.js", "page-flame.js", "page-tables.js", "page-sites.js", "page-leaks.js",
+        "page-main.js",
     };
 
     static void write(Writer out, String dataJson) throws IOException {

@@ -1,6 +1,6 @@
 // Each view is drawn on its own: one that fails says so and the others still show.
 for (const [id, render] of [['summary', renderSummary], ['cpu', renderFlame], ['methods', renderMethods],
-  ['threads', renderThreads], ['heap', renderHeap], ['sites', renderSites], ['filters', renderFilters],
+  ['threads', renderThreads], ['heap', renderHeap], ['sites', renderSites], ['leaks', renderLeaks], ['filters', renderFilters],
   ['exports', renderExports]]) {
   try {
     render();
