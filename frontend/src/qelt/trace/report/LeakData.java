@@ -11,8 +11,8 @@ import java.util.Map;
 import java.util.Set;
 
 /**
- * The page's leak view. Over a profile's snapshots: the leak suspects
- * (LeakSuspects), each with its curve. From one report folder alone: its
+ * The page's leak view. Over a profile's snapshots and the report itself
+ * (last): the leak suspects (LeakSuspects), each with its curve. From one report folder alone: its
  * sites with the ages of their live objects, for the page to list those
  * older than an age chosen among the recorded ones. Without ages or
  * snapshots, nothing to list.
@@ -34,16 +34,22 @@ final class LeakData {
                         + unreadable.getMessage()).endObject();
                 return;
             }
-            writeSeries(json, series, names);
+            // The report itself ends the series: a dump's and the exit's heap come after a full
+            // collection, where a snapshot's still holds what died since the last one.
+            series.add(new LeakSeries.Point(reports.run.number(RunInfo.END_MILLIS),
+                    LeakSites.of(reports.sites, reports.siteAges)));
+            writeSeries(json, series, names, reports.run.text(RunInfo.HEAP_NOTE) == null);
         } else {
             writeAges(json, LeakSites.of(reports.sites, reports.siteAges), names);
         }
     }
 
-    private static void writeSeries(JsonWriter json, List<LeakSeries.Point> series, NameTable names) {
+    private static void writeSeries(JsonWriter json, List<LeakSeries.Point> series, NameTable names,
+            boolean endCollected) {
         long oldAge = LeakSuspects.oldAge(series);
         List<LeakSuspect> suspects = LeakSuspects.of(series, oldAge);
         json.beginObject().member("mode", "series").member("oldAge", oldAge);
+        json.name("endCollected").value(endCollected);
         json.name("times").beginArray();
         for (LeakSeries.Point point : series) json.value(point.millis);
         json.endArray();

@@ -67,10 +67,11 @@ final class LeakSuspects {
     }
 
     /**
-     * The age that counts as old: the smallest age the last snapshot
-     * recorded that is at least nine tenths of the snapshots' median
-     * interval (the interval itself, as the front end asks for it); -1 when
-     * the snapshots recorded no ages.
+     * The age that counts as old: the largest age the snapshots recorded that
+     * is not above one and a half of their median interval (the interval
+     * itself, as the front end asks for it; a snapshot takes a little longer
+     * than its interval), else the smallest recorded; -1 when the snapshots
+     * recorded no ages.
      */
     static long oldAge(List<LeakSeries.Point> series) {
         long[] recorded = null;
@@ -79,8 +80,9 @@ final class LeakSuspects {
         }
         if (recorded == null || recorded.length == 0) return -1;
         long interval = medianInterval(series);
-        for (long age : recorded) if (age * 10 >= interval * 9) return age;
-        return recorded[recorded.length - 1];
+        long old = recorded[0];
+        for (long age : recorded) if (age * 2 <= interval * 3 && age > old) old = age;
+        return old;
     }
 
     private static long medianInterval(List<LeakSeries.Point> series) {
