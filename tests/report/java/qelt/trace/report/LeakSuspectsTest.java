@@ -82,7 +82,7 @@ public class LeakSuspectsTest {
     }
 
     @Test
-    public void tiesGoByObjectsThenByStack() throws Exception {
+    public void equalGrowthGoesByStack() throws Exception {
         List<LeakSeries.Point> points = series(3,
                 new Followed("b", true, 10, 20, 30),
                 new Followed("a", true, 10, 20, 30),
