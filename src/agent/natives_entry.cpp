@@ -5,6 +5,7 @@
 #include "agent/frontend_bridge.h"
 #include "heap/allocation_sites.h"
 #include "heap/heap_histogram.h"
+#include "heap/site_ages.h"
 #include "registry/native_filters.h"
 #include "sampling/sampling_report.h"
 
@@ -32,4 +33,10 @@ extern "C" JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getHeapInfo(JNIEnv
 extern "C" JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getAllocationSites(JNIEnv* env, jclass,
                                                                                  jbyteArray typeName) {
     return allocationSitesArray(env, typeName);
+}
+
+extern "C" JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getAllocationSiteAges(JNIEnv* env, jclass,
+                                                                                    jbyteArray typeName,
+                                                                                    jlongArray minAges) {
+    return siteAgesArray(env, typeName, minAges);
 }

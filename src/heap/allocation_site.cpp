@@ -6,7 +6,7 @@ TAllocationSite::TAllocationSite() : m_MethodId(nullptr) {}
 
 TAllocationSite::TAllocationSite(const JVMPI_CallFrame& frame) : m_MethodId(frame.method_id) {}
 
-void TAllocationSite::add(const JVMPI_CallFrame* frames, int32_t remaining, int64_t size, double weight) {
+TAllocationSite& TAllocationSite::add(const JVMPI_CallFrame* frames, int32_t remaining, int64_t size, double weight) {
     // One level per frame, at most g_SitesLevel deep: a loop, not recursion.
     TAllocationSite* node = this;
     while (remaining > 0) {
@@ -22,6 +22,14 @@ void TAllocationSite::add(const JVMPI_CallFrame* frames, int32_t remaining, int6
         node = next;
     }
     node->m_Own.add(size, weight);
+    return *node;
+}
+
+void TAllocationSite::addAged(int64_t size, double weight, int64_t age, const std::vector<int64_t>& minAges) {
+    m_OwnAged.resize(minAges.size());
+    for (size_t i = 0; i < minAges.size(); ++i) {
+        if (age >= minAges[i]) m_OwnAged[i].add(size, weight);
+    }
 }
 
 TAllocationSite::TPrinted TAllocationSite::printedTotal() const {

@@ -22,8 +22,13 @@ public:
     bool operator==(const JVMPI_CallFrame& frame) const { return m_MethodId == frame.method_id; }
 
     // Merges one trace (innermost frame at index 0) whose first `remaining`
-    // frames are still to be placed below this node.
-    void add(const JVMPI_CallFrame* frames, int32_t remaining, int64_t size, double weight = 1.0);
+    // frames are still to be placed below this node; returns the node where
+    // the trace ends, which now owns the object.
+    TAllocationSite& add(const JVMPI_CallFrame* frames, int32_t remaining, int64_t size, double weight = 1.0);
+
+    // Counts an object this node owns, of the given age in milliseconds,
+    // towards each of minAges it has reached (site_ages.h).
+    void addAged(int64_t size, double weight, int64_t age, const std::vector<int64_t>& minAges);
 
     // Appends this node's block: "name total bytes own ownBytes\n", "+\n",
     // the callees' blocks, "-\n". Names come from the registry. The own
@@ -34,6 +39,9 @@ public:
     jmethodID m_MethodId;
     std::vector<TAllocationSite> m_Callees;  // in order of first appearance
     TEstimate m_Own;  // the objects whose trace ends here; totals are summed when printed
+    // Of those, the ones at least each asked-for age old; empty when no age
+    // was asked for or the node owns nothing.
+    std::vector<TEstimate> m_OwnAged;
 
 private:
     struct TPrinted {

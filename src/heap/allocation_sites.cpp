@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/jni_helpers.h"
+#include "base/tick_count.h"
 #include "heap/allocation_site.h"
 #include "heap/instance_table.h"
 #include "heap/sample_weight.h"
@@ -29,8 +30,9 @@ std::optional<TTypeKey> findType(const std::string& typeName) QUARNEL_REQUIRES(g
     return std::nullopt;
 }
 
-// Each trace counts for the objects its record stands for.
-void mergeTraces(const TTypeKey& type, TAllocationSite& root) QUARNEL_REQUIRES(g_CSInstances) {
+// Each trace counts for the objects its record stands for, in its ages too.
+void mergeTraces(const TTypeKey& type, TAllocationSite& root, const std::vector<int64_t>& minAges, int64_t now)
+    QUARNEL_REQUIRES(g_CSInstances) {
     const int64_t interval = g_HeapSamplingInterval.load(std::memory_order_relaxed);
     for (const auto& entry : g_Instances) {
         const TInstanceInfo& record = entry.second;
@@ -39,19 +41,27 @@ void mergeTraces(const TTypeKey& type, TAllocationSite& root) QUARNEL_REQUIRES(g
         // A trace that claims no frame (or, from a faulty JVM, a negative
         // count) is no trace; none is longer than its buffer.
         if (!trace.frames || trace.num_frames <= 0) continue;
-        root.add(trace.frames, std::min(trace.num_frames, g_SitesLevel), record.m_Size,
-                 sampleWeight(record.m_Size, interval));
+        const double weight = sampleWeight(record.m_Size, interval);
+        TAllocationSite& site = root.add(trace.frames, std::min(trace.num_frames, g_SitesLevel), record.m_Size, weight);
+        if (!minAges.empty()) site.addAged(record.m_Size, weight, now - record.m_BirthTime, minAges);
     }
 }
 }  // namespace
 
-std::optional<std::string> renderAllocationSites(const std::string& typeName) {
+std::optional<TAllocationSite> mergeAllocationSites(const std::string& typeName, const std::vector<int64_t>& minAges,
+                                                    int64_t now) {
     std::optional<TTypeKey> type = findType(typeName);
     if (!type) return std::nullopt;
-    TAllocationSite root;
-    mergeTraces(*type, root);
+    std::optional<TAllocationSite> root(std::in_place);
+    mergeTraces(*type, *root, minAges, now);
+    return root;
+}
+
+std::optional<std::string> renderAllocationSites(const std::string& typeName) {
+    std::optional<TAllocationSite> root = mergeAllocationSites(typeName, {}, GetTickCount64());
+    if (!root) return std::nullopt;
     std::string text;
-    root.print(text);
+    root->print(text);
     return text;
 }
 

@@ -243,7 +243,15 @@ struct JniSlots {
         return array;
     }
     static jsize JNICALL GetArrayLength(JNIEnv*, jarray array) {
+        auto* longs = dynamic_cast<LongArray*>(reinterpret_cast<Object*>(array));
+        if (longs) return static_cast<jsize>(longs->values.size());
         return static_cast<jsize>(reinterpret_cast<ByteArray*>(array)->bytes.size());
+    }
+    static void JNICALL GetLongArrayRegion(JNIEnv* env, jlongArray array, jsize start, jsize length, jlong* out) {
+        auto* longs = reinterpret_cast<LongArray*>(array);
+        if (start < 0 || length < 0 || static_cast<size_t>(start) + length > longs->values.size())
+            return raise(env, "java/lang/ArrayIndexOutOfBoundsException");
+        std::copy_n(longs->values.begin() + start, length, out);
     }
     static bool inBounds(ByteArray* array, jsize start, jsize length) {
         return start >= 0 && length >= 0 && static_cast<size_t>(start) + length <= array->bytes.size();
@@ -476,6 +484,7 @@ SimJvm::SimJvm(SimOptions options) : m_Options(options) {
     m_JniTable.NewByteArray = JniSlots::NewByteArray;
     m_JniTable.GetArrayLength = JniSlots::GetArrayLength;
     m_JniTable.GetByteArrayRegion = JniSlots::GetByteArrayRegion;
+    m_JniTable.GetLongArrayRegion = JniSlots::GetLongArrayRegion;
     m_JniTable.SetByteArrayRegion = JniSlots::SetByteArrayRegion;
 
     m_Jvmpi.version = JVMPI_VERSION_1;
@@ -784,6 +793,13 @@ jbyteArray SimJvm::newByteArray(const std::vector<jbyte>& bytes) {
     array->className = "[B";
     array->bytes = bytes;
     return reinterpret_cast<jbyteArray>(keep(std::move(array)));
+}
+
+jlongArray SimJvm::newLongArray(const std::vector<jlong>& values) {
+    auto array = std::make_unique<LongArray>();
+    array->className = "[J";
+    array->values = values;
+    return reinterpret_cast<jlongArray>(keep(std::move(array)));
 }
 
 std::vector<jbyte> SimJvm::bytesOf(jbyteArray array) {

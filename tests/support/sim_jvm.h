@@ -39,6 +39,10 @@ struct ByteArray : Object {
     std::vector<jbyte> bytes;
 };
 
+struct LongArray : Object {
+    std::vector<jlong> values;
+};
+
 class SimJvm;
 
 // A static method of a simulated class. Object arguments only.
@@ -179,6 +183,7 @@ public:
     // JNI objects.
     Class& defineClass(const std::string& slashedName);
     jbyteArray newByteArray(const std::vector<jbyte>& bytes);
+    jlongArray newLongArray(const std::vector<jlong>& values);
     static std::vector<jbyte> bytesOf(jbyteArray array);
     Object* newThrowable(const std::string& className);
     void failNewByteArray(bool fail) { m_FailNewByteArray = fail; }

@@ -35,6 +35,7 @@ const std::set<std::string> kEntryPoints = {
     "Java_qelt_trace_Trace_getSamplingData",
     "Java_qelt_trace_Trace_getHeapInfo",
     "Java_qelt_trace_Trace_getAllocationSites",
+    "Java_qelt_trace_Trace_getAllocationSiteAges",
 };
 
 }  // namespace

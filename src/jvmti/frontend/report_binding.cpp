@@ -13,6 +13,11 @@ jbyteArray JNICALL settledAllocationSites(JNIEnv* env, jclass traceClass, jbyteA
     settlePendingFrees();
     return Java_qelt_trace_Trace_getAllocationSites(env, traceClass, typeName);
 }
+
+jbyteArray JNICALL settledSiteAges(JNIEnv* env, jclass traceClass, jbyteArray typeName, jlongArray minAges) {
+    settlePendingFrees();
+    return Java_qelt_trace_Trace_getAllocationSiteAges(env, traceClass, typeName, minAges);
+}
 }  // namespace
 
 void JNICALL onNativeMethodBind(jvmtiEnv*, JNIEnv*, jthread, jmethodID, void* address, void** newAddress) {
@@ -20,4 +25,6 @@ void JNICALL onNativeMethodBind(jvmtiEnv*, JNIEnv*, jthread, jmethodID, void* ad
         *newAddress = reinterpret_cast<void*>(&settledHeapInfo);
     else if (address == reinterpret_cast<void*>(&Java_qelt_trace_Trace_getAllocationSites))
         *newAddress = reinterpret_cast<void*>(&settledAllocationSites);
+    else if (address == reinterpret_cast<void*>(&Java_qelt_trace_Trace_getAllocationSiteAges))
+        *newAddress = reinterpret_cast<void*>(&settledSiteAges);
 }

@@ -15,6 +15,16 @@ interface AgentReports {
     /** The allocation-site tree of a type, or null when no live object has it. */
     byte[] allocationSites(String type);
 
+    /**
+     * The allocation-site tree of a type with the ages of its objects by
+     * site, at least each of minAges ms old; null when no live object has the
+     * type. Reports without ages give the tree alone.
+     */
+    default SiteAgeReply allocationSitesWithAges(String type, long[] minAges) {
+        byte[] tree = allocationSites(type);
+        return tree == null ? null : new SiteAgeReply(tree, null);
+    }
+
     AgentReports OF_AGENT = new Natives(true);
 
     /**
@@ -45,6 +55,11 @@ interface AgentReports {
         @Override
         public byte[] allocationSites(String type) {
             return Trace.getAllocationSites(Bytes.of(type));
+        }
+
+        @Override
+        public SiteAgeReply allocationSitesWithAges(String type, long[] minAges) {
+            return SiteAgeReply.split(Trace.getAllocationSiteAges(Bytes.of(type), minAges));
         }
     }
 }

@@ -9,12 +9,14 @@ import java.util.List;
 import java.util.Map;
 import qelt.trace.report.ReportRenderer;
 import qelt.trace.report.RunInfo;
+import qelt.trace.report.SiteAgeFiles;
 import qelt.trace.report.SiteFiles;
 
 /**
  * Writes the reports into a folder: cpu.txt (the sampling report as the
  * agent gave it), heap.txt (the heap histogram), sites/ (the allocation-site
- * tree of each type in heap.txt, at most 20), when asked for, classes.txt,
+ * tree of each type in heap.txt, at most 20), site-ages/ (the ages of those
+ * types' objects by site, from the same walk), when asked for, classes.txt,
  * and meta.properties (what is known of the run); then renders them into
  * report.html and the exports beside them. At shut-down it writes into the
  * configured folder and runs inside the agent's shut-down: it never throws,
@@ -141,27 +143,39 @@ final class ReportWriter {
         }
     }
 
-    /** One file a type, each on its own; a type with no live object left has none. */
+    /** One file a type in sites/ and in site-ages/, each on its own; a type with no live object left has none. */
     private boolean writeSites(List<String> types) {
         File sites = new File(directory, SiteFiles.FOLDER);
+        File ages = new File(directory, SiteAgeFiles.FOLDER);
         try {
-            if (!mkdirs(sites)) return false;
-            File[] stale = sites.listFiles();
-            if (stale != null) for (File file : stale) if (file.getName().endsWith(".txt")) file.delete();
+            if (!mkdirs(sites) || !mkdirs(ages)) return false;
+            removeTexts(sites);
+            removeTexts(ages);
         } catch (RuntimeException | VirtualMachineError failure) {
             return told(SiteFiles.FOLDER + "/", failure);
         }
+        long[] minAges = SiteAgeFiles.asked(Settings.heapMinAge(), LiveReports.snapshotIntervalMillis());
         boolean written = true;
-        for (String type : types) written &= writeSite(type);
+        for (String type : types) written &= writeSite(type, minAges);
         return written;
     }
 
-    private boolean writeSite(String type) {
+    private static void removeTexts(File folder) {
+        File[] stale = folder.listFiles();
+        if (stale != null) for (File file : stale) if (file.getName().endsWith(".txt")) file.delete();
+    }
+
+    private boolean writeSite(String type, long[] minAges) {
         String name = null;
         try {
-            name = SiteFiles.FOLDER + "/" + SiteFiles.fileName(type);
-            byte[] tree = agent.allocationSites(type);
-            if (tree != null) write(new File(directory, name), tree);
+            String fileName = SiteFiles.fileName(type);
+            name = SiteFiles.FOLDER + "/" + fileName;
+            SiteAgeReply reply = agent.allocationSitesWithAges(type, minAges);
+            if (reply == null) return true;
+            write(new File(directory, name), reply.tree);
+            if (reply.ages == null) return true;
+            name = SiteAgeFiles.FOLDER + "/" + fileName;
+            write(new File(directory, name), reply.ages);
             return true;
         } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
             // Without its file's name, the line names the type and nothing is removed.

@@ -35,6 +35,14 @@ public final class Trace {
     /** The allocation-site tree of the type of this name, or null when no live object has it. */
     static native byte[] getAllocationSites(byte[] typeName);
 
+    /**
+     * The allocation-site tree of the type and, from the same walk, the
+     * objects at least each of minAges (ms) old through each node: the
+     * tree's length in bytes on a line, the tree, then the ages tree. Null
+     * when no live object has the type.
+     */
+    static native byte[] getAllocationSiteAges(byte[] typeName, long[] minAges);
+
     /** When the front end was initialised, at the JVM's start-up: the start of profiling, until a host says. */
     static final long LOADED_MILLIS = System.currentTimeMillis();
 

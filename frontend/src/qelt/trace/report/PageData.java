@@ -14,7 +14,7 @@ import java.util.List;
 final class PageData {
     private PageData() {}
 
-    /** The page of a folder, with the timeline of the folder's own snapshots when it has some. */
+    /** The page of a folder, with the timeline and leak suspects of the folder's own snapshots when it has some. */
     static String of(SavedReports reports, List<String> exports) throws IOException {
         return of(reports, exports, SnapshotSeries.of(reports.folder));
     }
@@ -36,6 +36,8 @@ final class PageData {
         HeapData.writeHistogram(json, reports.heap, reports.sites);
         json.name("sites");
         HeapData.writeSites(json, reports.sites, names);
+        json.name("leaks");
+        LeakData.write(json, reports, series, names);
         json.name("filters");
         writeFilters(json, reports.run.text(RunInfo.FILTERS));
         json.name("notes").beginObject();

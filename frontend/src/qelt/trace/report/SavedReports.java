@@ -15,7 +15,7 @@ import java.util.Properties;
 
 /**
  * A report folder as the front end leaves it: cpu.txt, heap.txt, sites/,
- * optionally classes.txt and meta.properties. A missing file reads as an
+ * optionally site-ages/, classes.txt and meta.properties. A missing file reads as an
  * empty report, so a folder that holds only some of them still renders.
  */
 final class SavedReports {
@@ -30,6 +30,8 @@ final class SavedReports {
     final List<HeapType> heap;
     /** Allocation-site trees by type name, in the order of the histogram. */
     final Map<String, SiteNode> sites;
+    /** The ages trees of those types that have one (none in older folders). */
+    final Map<String, SiteAgesParser.Parsed> siteAges;
     final RunInfo run;
     /** Lines of classes.txt, or -1 without it. */
     final int classesListed;
@@ -42,6 +44,7 @@ final class SavedReports {
         this.hasHeapFile = heap != null;
         this.heap = HeapHistogramParser.parse(heap == null ? "" : heap);
         this.sites = sites;
+        this.siteAges = readSiteAges(folder, sites);
         this.run = run;
         this.classesListed = classesListed;
     }
@@ -61,7 +64,7 @@ final class SavedReports {
      * The trees of the histogram's types first, in its order; then any other
      * file of sites/, named after its file, so that no saved tree is left out.
      */
-    private static Map<String, SiteNode> readSites(File sites, List<HeapType> types) throws IOException {
+    static Map<String, SiteNode> readSites(File sites, List<HeapType> types) throws IOException {
         Map<String, SiteNode> trees = new LinkedHashMap<>();
         List<String> unread = new ArrayList<>(fileNames(sites));
         for (HeapType type : types) {
@@ -74,6 +77,23 @@ final class SavedReports {
             if (!trees.containsKey(type)) addTree(trees, type, readIfThere(new File(sites, fileName)));
         }
         return trees;
+    }
+
+    /** The ages tree of each type of sites, from the file of site-ages/ named as its file of sites/. */
+    static Map<String, SiteAgesParser.Parsed> readSiteAges(File folder, Map<String, SiteNode> sites) {
+        Map<String, SiteAgesParser.Parsed> ages = new LinkedHashMap<>();
+        File agesFolder = new File(folder, SiteAgeFiles.FOLDER);
+        if (!agesFolder.isDirectory()) return ages;
+        for (String type : sites.keySet()) {
+            try {
+                String text = readIfThere(new File(agesFolder, SiteFiles.fileName(type)));
+                SiteAgesParser.Parsed parsed = text == null ? null : SiteAgesParser.parse(text);
+                if (parsed != null) ages.put(type, parsed);
+            } catch (IOException unreadable) {
+                // A folder renders without the ages it cannot read.
+            }
+        }
+        return ages;
     }
 
     private static void addTree(Map<String, SiteNode> trees, String type, String text) {

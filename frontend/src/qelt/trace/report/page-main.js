@@ -1,8 +1,7 @@
 // Each view is drawn on its own: one that fails says so and the others still show.
 for (const [id, render] of [['summary', renderSummary], ['cpu', renderFlame], ['methods', renderMethods],
-  ['threads', renderThreads], ['heap', renderHeap], ['sites', renderSites], ['filters', renderFilters],
-  ['exports', renderExports],
-  ['timeline', renderTimeline]]) {
+  ['threads', renderThreads], ['heap', renderHeap], ['sites', renderSites], ['leaks', renderLeaks],
+  ['filters', renderFilters], ['exports', renderExports], ['timeline', renderTimeline]]) {
   try {
     render();
   } catch (failure) {

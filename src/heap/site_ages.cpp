@@ -1,0 +1,86 @@
+// The ages of live objects by allocation site, printed beside the site tree.
+#include "heap/site_ages.h"
+
+#include "base/jni_helpers.h"
+#include "base/tick_count.h"
+#include "heap/allocation_sites.h"
+#include "registry/jvm_info.h"
+
+namespace {
+struct TAgedTotal {
+    int64_t count = 0;
+    int64_t bytes = 0;
+};
+
+// The rounded own figures of the node at age i, plus its callees' totals:
+// the printed tree adds up, as the site tree's does. The depth is at most
+// g_SitesLevel, so the recursion is shallow.
+TAgedTotal agedTotal(const TAllocationSite& node, size_t i) {
+    TAgedTotal total;
+    if (i < node.m_OwnAged.size()) total = {node.m_OwnAged[i].count(), node.m_OwnAged[i].bytes()};
+    for (const TAllocationSite& callee : node.m_Callees) {
+        TAgedTotal part = agedTotal(callee, i);
+        total.count += part.count;
+        total.bytes += part.bytes;
+    }
+    return total;
+}
+
+void printNode(const TAllocationSite& node, size_t ages, std::string& text) {
+    text.append(TJVMInfo::instance()->getMethodName(node.m_MethodId));
+    for (size_t i = 0; i < ages; ++i) {
+        TAgedTotal total = agedTotal(node, i);
+        bool owns = i < node.m_OwnAged.size();
+        text.append(" ").append(std::to_string(total.count));
+        text.append(" ").append(std::to_string(total.bytes));
+        text.append(" ").append(std::to_string(owns ? node.m_OwnAged[i].count() : 0));
+        text.append(" ").append(std::to_string(owns ? node.m_OwnAged[i].bytes() : 0));
+    }
+    text.append("\n+\n");
+    for (const TAllocationSite& callee : node.m_Callees) printNode(callee, ages, text);
+    text.append("-\n");
+}
+
+std::vector<int64_t> agesOf(JNIEnv* env, jlongArray minAges) {
+    jsize length = minAges ? env->GetArrayLength(minAges) : 0;
+    std::vector<int64_t> ages(static_cast<size_t>(length > 0 ? length : 0));
+    if (!ages.empty()) {
+        std::vector<jlong> values(ages.size());
+        env->GetLongArrayRegion(minAges, 0, length, values.data());
+        ages.assign(values.begin(), values.end());
+    }
+    return ages;
+}
+}  // namespace
+
+void printSiteAges(const TAllocationSite& root, const std::vector<int64_t>& minAges, std::string& text) {
+    text.append("ages");
+    for (int64_t age : minAges) text.append(" ").append(std::to_string(age));
+    text.append("\n");
+    printNode(root, minAges.size(), text);
+}
+
+std::optional<TSiteAgesReport> renderSiteAges(const std::string& typeName, const std::vector<int64_t>& minAges) {
+    std::optional<TAllocationSite> root = mergeAllocationSites(typeName, minAges, GetTickCount64());
+    if (!root) return std::nullopt;
+    TSiteAgesReport report;
+    root->print(report.sites);
+    printSiteAges(*root, minAges, report.ages);
+    return report;
+}
+
+jbyteArray siteAgesArray(JNIEnv* env, jbyteArray typeName, jlongArray minAges) {
+    if (!typeName) return nullptr;
+    // Read before the lock, as the site tree's name is.
+    std::string name = textOf(env, typeName);
+    std::vector<int64_t> ages = agesOf(env, minAges);
+    std::optional<TSiteAgesReport> report;
+    {
+        CLocker<TMutex> lock(g_CSInstances);
+        report = renderSiteAges(name, ages);
+    }
+    if (!report) return nullptr;
+    std::string text = std::to_string(report->sites.size());
+    text.append("\n").append(report->sites).append(report->ages);
+    return byteArrayOf(env, text);
+}
