@@ -6,11 +6,16 @@ import java.util.List;
 import java.util.function.Consumer;
 
 /**
- * The windows of a profile's snapshots, oldest first, each computed as the
- * writer of snapshots computes window/: CpuWindow.between the cumulative
- * cpu.txt of the snapshot the window starts at and its own. Only the last
- * snapshot's call trees are held while the next is read, so a long series
- * costs the memory of two reports, not of all.
+ * The windows of a profile's snapshots, oldest first. A snapshot whose
+ * window/ holds calls.txt (WindowCalls) gives its window from there: the
+ * writer computed it from the report before, even where that snapshot has
+ * since been pruned, and a window written after a snapshot that failed
+ * before its own window/ holds that one's samples too, which then has none
+ * of its own. Any other is computed as the writer computes window/:
+ * CpuWindow.between the cumulative cpu.txt of the snapshot the window
+ * starts at and its own. Only one snapshot's call trees are held while the
+ * next is read, so a long series costs the memory of two reports, not of
+ * all.
  *
  * <p>Which report a window is measured from follows from the times in
  * meta.properties. A window that starts when its profile started (the
@@ -27,9 +32,9 @@ final class SeriesWindows {
     private SeriesWindows() {}
 
     static void read(List<File> series, Consumer<SeriesWindow> each) throws IOException {
-        CpuBaseline previous = null;
-        long previousEnd = -1;
-        for (File folder : series) {
+        Reading reading = new Reading();
+        for (int i = 0; i < series.size(); i++) {
+            File folder = series.get(i);
             RunInfo run = SavedReports.readRunInfo(new File(folder, RunInfo.FILE));
             long start = run.number(RunInfo.WINDOW_START_MILLIS);
             long end = run.number(RunInfo.WINDOW_END_MILLIS);
@@ -40,19 +45,58 @@ final class SeriesWindows {
                 objects += type.objects;
                 bytes += type.bytes;
             }
-            String cpuText = SavedReports.readIfThere(new File(folder, SavedReports.CPU_FILE));
-            SamplingReport window = null;
-            if (cpuText != null) {
-                SamplingReport report = SamplingReportParser.parse(cpuText);
-                CpuBaseline later = CpuBaseline.of(report);
-                CpuBaseline from = startOf(start, run.number(RunInfo.START_MILLIS), previous, previousEnd);
-                if (from != null) window = CpuWindow.between(from, later, report.allMethods);
-                previous = later;
-                previousEnd = end;
-            }
-            // A folder without cpu.txt left the writer's baseline as it was, and so it leaves this one.
+            boolean spanned = i + 1 < series.size() && spansBack(series.get(i + 1), end);
+            SamplingReport window = reading.window(folder, run, start, end, spanned);
             each.accept(new SeriesWindow(folder.getName(), start, end, window, heapText != null, objects, bytes));
         }
+    }
+
+    /** The baseline carried from one snapshot to the next: a report's trees, or the folder to read them from. */
+    private static final class Reading {
+        CpuBaseline previous;
+        File previousFolder;
+        long previousEnd = -1;
+
+        /** The folder's window, null when unknown; spanned: the next window, written, covers this one's too. */
+        SamplingReport window(File folder, RunInfo run, long start, long end, boolean spanned) throws IOException {
+            String calls = SavedReports.readIfThere(callsFile(folder));
+            boolean hasCpu = new File(folder, SavedReports.CPU_FILE).isFile();
+            if (calls != null) {
+                // Computed by the writer; a window computed after it reads this one's cpu.txt then.
+                previous = null;
+                previousFolder = hasCpu ? folder : null;
+                previousEnd = end;
+                return SamplingReportParser.parse(calls);
+            }
+            // A folder without cpu.txt left the writer's baseline as it was, and so it leaves this one.
+            if (!hasCpu) return null;
+            if (previous == null && previousFolder != null) previous = baselineOf(previousFolder);
+            SamplingReport report = SamplingReportParser.parse(
+                    SavedReports.readIfThere(new File(folder, SavedReports.CPU_FILE)));
+            CpuBaseline later = CpuBaseline.of(report);
+            CpuBaseline from = startOf(start, run.number(RunInfo.START_MILLIS), previous, previousEnd);
+            previous = later;
+            previousFolder = null;
+            previousEnd = end;
+            // A snapshot whose window the writer could not write is counted in the next one's.
+            return from == null || spanned ? null : CpuWindow.between(from, later, report.allMethods);
+        }
+    }
+
+    private static File callsFile(File folder) {
+        return new File(new File(folder, WindowRenderer.FOLDER), WindowCalls.FILE);
+    }
+
+    /** True when the folder's window was written and began before end: it holds the samples up to end too. */
+    private static boolean spansBack(File next, long end) throws IOException {
+        if (end < 0 || !callsFile(next).isFile()) return false;
+        long nextStart = SavedReports.readRunInfo(new File(next, RunInfo.FILE)).number(RunInfo.WINDOW_START_MILLIS);
+        return nextStart >= 0 && nextStart < end;
+    }
+
+    private static CpuBaseline baselineOf(File folder) throws IOException {
+        String cpu = SavedReports.readIfThere(new File(folder, SavedReports.CPU_FILE));
+        return cpu == null ? null : CpuBaseline.of(SamplingReportParser.parse(cpu));
     }
 
     /** The report a window is measured from, or null when it is not in the series. */

@@ -89,7 +89,7 @@ final class TimelineData {
         return shares;
     }
 
-    private static int size(CallNode root) {
+    static int size(CallNode root) {
         int nodes = 0;
         for (TreeWalk<CallNode> walk = new TreeWalk<>(root, node -> node.children); walk.next(); ) {
             if (!walk.leaving()) nodes++;

@@ -4,9 +4,10 @@ import java.io.File;
 import java.io.IOException;
 
 /**
- * window/ of a snapshot folder: cpu.collapsed and cpu.pb.gz of the samples
- * taken since the snapshot before (CpuWindow), from the folder's cpu.txt
- * and the baseline that snapshot left. The window's times are in the
+ * window/ of a snapshot folder: cpu.collapsed, cpu.pb.gz and calls.txt
+ * (WindowCalls) of the samples taken since the snapshot before
+ * (CpuWindow), from the folder's cpu.txt and the baseline that snapshot
+ * left. The window's times are in the
  * folder's meta.properties.
  */
 public final class WindowRenderer {
@@ -28,6 +29,7 @@ public final class WindowRenderer {
         }
         ReportRenderer.writeCollapsed(new File(windowFolder, CollapsedStacks.FILE), window);
         ReportRenderer.write(new File(windowFolder, CpuProfile.FILE), CpuProfile.ofWindow(window, run));
+        WindowCalls.write(new File(windowFolder, WindowCalls.FILE), window);
         return later;
     }
 }

@@ -90,6 +90,30 @@ public class SeriesWindowsTest {
         assertEquals(written, collapsed(read(series)));
     }
 
+    /**
+     * Windows the writer left in calls.txt: known after their predecessor is
+     * pruned, and a window written after a snapshot that failed before its
+     * own holds that one's samples, which is then not counted twice.
+     */
+    @Test
+    public void theWindowsTheWriterKeptInCallsFilesStandWhereTheReportsBeforeAreGone() throws IOException {
+        List<File> series = series(Arrays.asList(
+                at(1, new CpuText().add("main", "app.M.run", 2).add("pool", "app.W.work", 1)),
+                at(2, new CpuText().add("main", "app.M.run", 5).add("pool", "app.W.work", 1)),
+                at(3, new CpuText().add("main", "app.M.run", 6).add("main", "app.M.run;app.P.parse", 4)),
+                new Snapshot(new CpuText().add("main", "app.M.run", 9).add("main", "app.M.run;app.P.parse", 4),
+                        START + 2000, START + 4000, START)));
+        // The third snapshot's window was never written: the writer's next window starts where the second's ended.
+        CpuBaseline baseline = CpuBaseline.EMPTY;
+        for (File folder : Arrays.asList(series.get(0), series.get(1), series.get(3))) {
+            baseline = WindowRenderer.render(folder, baseline);
+        }
+        List<String> expected = Arrays.asList("app.M.run 2\napp.W.work 1\n", "app.M.run 3\n", null,
+                "app.M.run 4\napp.M.run;app.P.parse 4\n");
+        assertEquals(expected, collapsed(read(series)));
+        assertEquals(expected.subList(1, 4), collapsed(read(series.subList(1, 4))));
+    }
+
     @Test
     public void theHeapOfEachSnapshotIsSummedAndAMissingOneSaysSo() throws IOException {
         List<File> series = series(Arrays.asList(at(1, new CpuText().add("main", "app.M.run", 1)),

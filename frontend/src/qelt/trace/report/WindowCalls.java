@@ -1,0 +1,65 @@
+package qelt.trace.report;
+
+import java.io.BufferedWriter;
+import java.io.File;
+import java.io.FileOutputStream;
+import java.io.IOException;
+import java.io.OutputStreamWriter;
+import java.io.Writer;
+import java.nio.charset.StandardCharsets;
+import java.util.List;
+import java.util.Set;
+
+/**
+ * window/calls.txt: the call trees of a snapshot's window, thread by
+ * thread, in the lines of cpu.txt ("Thread|name|last sample",
+ * "CallTree|level|thread|name|count|time|own", "begin children", "end
+ * children"), the window keeping at most NODES of its heaviest nodes: the
+ * samples of a node left out stay in its caller's. It is written with the
+ * rest of window/ from the window just computed, so that the timeline of a
+ * long series reads these small files, not the cumulative cpu.txt of every
+ * snapshot again.
+ */
+final class WindowCalls {
+    private WindowCalls() {}
+
+    static final String FILE = "calls.txt";
+    static final int NODES = TimelineData.MOST_NODES_PER_WINDOW;
+
+    static void write(File file, SamplingReport window) throws IOException {
+        List<SampledThread> threads = window.threads;
+        CallNode[] roots = new CallNode[threads.size()];
+        int[] sizes = new int[roots.length];
+        for (int i = 0; i < roots.length; i++) {
+            roots[i] = CallTrees.ofThread(threads.get(i));
+            sizes[i] = TimelineData.size(roots[i]);
+        }
+        // Each thread's root is the thread itself, not a line: it takes one node more than its share.
+        int[] shares = TimelineData.fairShares(sizes, NODES + roots.length);
+        try (Writer out = new BufferedWriter(
+                     new OutputStreamWriter(new FileOutputStream(file), StandardCharsets.UTF_8), 1 << 16)) {
+            for (int i = 0; i < roots.length; i++) {
+                SampledThread thread = threads.get(i);
+                out.write("Thread|" + thread.name + "|" + thread.lastSampleTime + "\n");
+                Set<CallNode> kept = new NodeBudget<CallNode>(NodeBudget.CALLS).keep(roots[i], shares[i]);
+                for (CallNode top : NodeBudget.keptOf(roots[i].children, kept)) writeTree(out, thread.name, top, kept);
+            }
+        }
+    }
+
+    private static void writeTree(Writer out, String thread, CallNode top, Set<CallNode> kept) throws IOException {
+        int level = -1;
+        for (TreeWalk<CallNode> walk = new TreeWalk<>(top, node -> NodeBudget.keptOf(node.children, kept));
+                walk.next(); ) {
+            if (walk.leaving()) {
+                out.write("end children\n");
+                level--;
+                continue;
+            }
+            CallNode node = walk.node();
+            level++;
+            out.write("CallTree|" + level + "|" + thread + "|" + node.name + "|" + node.samples + "|" + node.time
+                    + "|" + node.ownTime + "\nbegin children\n");
+        }
+    }
+}
