@@ -4,7 +4,7 @@
 // methods and the threads from the windows' call trees summed here. Trees
 // are merged and walked with stacks of their own, never by recursion.
 const SVG_NS = 'http://www.w3.org/2000/svg';
-const CHART = { width: 1000, height: 96, left: 64, right: 36, top: 6, axis: 18 };
+const CHART = { width: 1000, height: 64, left: 64, right: 36, top: 6, axis: 18 };
 const THREADS_CHARTED = 5;
 const THREAD_COLORS = ['#b4461f', '#2f7fb5', '#4e9a3a', '#c28a12', '#7b4fa6', '#9aa3ad'];
 const MOST_TICKS = 7;
@@ -28,11 +28,16 @@ function renderTimeline() {
     text: count(windows.length) + ' snapshots, ' + count(total) + ' samples in their windows. Click a window, or drag across several, to show only those in the flame graph, the hot methods and the threads.' }),
   rangeControls(state), state.shown,
   chartBlock(state, 'Samples per window, all threads', samplesChart(state)),
-  chartBlock(state, 'Samples per window, by thread', threadsChart(state, threads), threadLegend(threads)),
-  chartBlock(state, 'Live objects per snapshot', heapChart(state, 'objects', count)),
-  chartBlock(state, 'Live bytes per snapshot', heapChart(state, 'bytes', byteSize)));
+  chartBlock(state, 'Samples per window, by thread', threadsChart(state, threads), threadLegend(threads)));
+  // Without heap tracking every snapshot counts nothing live: a flat line would say the heap was empty.
+  if (windows.some((w) => w.heap && w.objects > 0)) {
+    body.append(chartBlock(state, 'Live objects per snapshot', heapChart(state, 'objects', count)),
+      chartBlock(state, 'Live bytes per snapshot', heapChart(state, 'bytes', byteSize)),
+      el('p', { className: 'hint', text: 'The heap of a snapshot is counted without a collection first: it includes objects that died since the last one.' }));
+  } else {
+    body.append(note('The snapshots count no live objects: the heap was not tracked in this run, or held nothing of a listed size.'));
+  }
   if (windows.some((w) => !w.known)) body.append(note('A window drawn hatched starts at a snapshot that is no longer in the folder (removed to keep the newest, or never completed): its samples cannot be told apart from the earlier ones.'));
-  body.append(el('p', { className: 'hint', text: 'The heap of a snapshot is counted without a collection first: it includes objects that died since the last one.' }));
   listenToCharts(state);
   showRange(state, -1, -1, false);
 }
