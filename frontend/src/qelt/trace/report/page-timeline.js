@@ -26,9 +26,13 @@ function renderTimeline() {
   state.shown = el('p', { id: 'timeline-shown', className: 'range-shown' });
   body.append(el('p', { id: 'timeline-summary', className: 'hint', 'data-samples': String(total),
     text: count(windows.length) + ' snapshots, ' + count(total) + ' samples in their windows. Click a window, or drag across several, to show only those in the flame graph, the hot methods and the threads.' }),
-  rangeControls(state), state.shown,
-  chartBlock(state, 'Samples per window, all threads', samplesChart(state)),
-  chartBlock(state, 'Samples per window, by thread', threadsChart(state, threads), threadLegend(threads)));
+  rangeControls(state), state.shown);
+  if (total > 0) {
+    body.append(chartBlock(state, 'Samples per window, all threads', samplesChart(state)),
+      chartBlock(state, 'Samples per window, by thread', threadsChart(state, threads), threadLegend(threads)));
+  } else {
+    body.append(note('The windows hold no samples: CPU sampling was off in this run, or no Java thread ran.'));
+  }
   // Without heap tracking every snapshot counts nothing live: a flat line would say the heap was empty.
   if (windows.some((w) => w.heap && w.objects > 0)) {
     body.append(chartBlock(state, 'Live objects per snapshot', heapChart(state, 'objects', count)),
