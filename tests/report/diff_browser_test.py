@@ -8,7 +8,7 @@ the change of the self share with new and gone marked, the threads that
 ended or were born, and a screenshot that shows something. BEFORE and AFTER
 are read on their own (report_folder) as the oracle.
 
-usage: diff_browser_test.py [--screenshot PNG] BEFORE AFTER FOLDER
+usage: diff_browser_test.py [--screenshot PNG] [--hover NAME] [--search TEXT] [--kinds K,..] BEFORE AFTER FOLDER
 """
 
 import argparse
@@ -25,6 +25,23 @@ from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 
 SAME = 0.0005  # a change of less than a twentieth of a point reads as none
+HIDDEN_CLASS_ADDRESS = re.compile(r"\.0x[0-9a-fA-F]+(?=[.(\[]|$)")
+
+
+def common(name):
+    """The name both runs give a frame: a hidden class's name differs from run to run by its address alone."""
+    return HIDDEN_CLASS_ADDRESS.sub("", name)
+
+
+def common_names(report):
+    """The report with every frame named as common() gives it, so that its trees merge as the page's do."""
+    pending = list(report.threads)
+    while pending:
+        node = pending.pop()
+        for child in node.children:
+            child.name = common(child.name)
+            pending.append(child)
+    return report
 
 
 def by_depth_and_name(root):
@@ -71,13 +88,13 @@ def colour_kind(rgb):
     return "same"
 
 
-def check_colours(checks, driver, before, after):
+def check_colours(checks, driver, before, after, kinds_wanted):
     """Every frame below the root is coloured as its share changed, by the oracle's trees."""
     old, new = by_depth_and_name(before.merged()), by_depth_and_name(after.merged())
     old_total, new_total = before.total_samples(), after.total_samples()
     wrong, kinds = [], set()
     for frame in drawn_frames(driver):
-        key = (frame["depth"], frame["name"])
+        key = (frame["depth"], common(frame["name"]))
         if frame["depth"] == 0 or new.get(key) is None or old.get(key, 0) is None:
             continue
         change = new[key] / new_total - (old.get(key, 0) / old_total if old_total else 0)
@@ -86,7 +103,8 @@ def check_colours(checks, driver, before, after):
         if colour_kind(frame["rgb"]) != expected:
             wrong.append((frame, expected, change))
     checks.check("every frame is coloured by the change of its share", not wrong, wrong[:4])
-    checks.check("the fixture has frames that grew, shrank and are new", {"grew", "shrank", "new"} <= kinds, kinds)
+    if kinds_wanted:
+        checks.check("the runs have frames that " + ", ".join(sorted(kinds_wanted)), kinds_wanted <= kinds, kinds)
 
 
 def check_tooltip(checks, driver, before, after, name):
@@ -97,8 +115,8 @@ def check_tooltip(checks, driver, before, after, name):
     tip = driver.find_element(By.ID, "flame-tip").text
     b, a = old.get((depth, name), 0), new[(depth, name)]
     change = a / after.total_samples() - b / before.total_samples()
-    wanted = ["before: %d samples (%s)" % (b, share_text(b, before.total_samples())),
-              "after: %d samples (%s)" % (a, share_text(a, after.total_samples())),
+    wanted = ["before: {:,} samples ({})".format(b, share_text(b, before.total_samples())),
+              "after: {:,} samples ({})".format(a, share_text(a, after.total_samples())),
               "change of share: " + points_text(change)]
     checks.check("the tooltip of %s gives both shares and the change" % name,
                  all(line in tip for line in wanted), (tip, wanted))
@@ -116,7 +134,7 @@ def check_gone(checks, driver, before, after):
                 gone.add(child.name)
             else:
                 pending.append((child, same))
-    listed = {code.text for code in driver.find_elements(By.CSS_SELECTOR, "#gone-list code")}
+    listed = {common(code.text) for code in driver.find_elements(By.CSS_SELECTOR, "#gone-list code")}
     checks.check("the paths gone from after are listed", gone and listed == gone, (listed, gone))
 
 
@@ -128,20 +146,29 @@ def table_rows(driver, table):
           values: Array.from(row.children).slice(1).map(td => Number(td.dataset.value))}));""", table)
 
 
+def show_all_rows(driver, table):
+    """Clicks the table's "Show all" button where it shows only the first rows."""
+    driver.execute_script("""
+        let next = document.getElementById(arguments[0]).nextElementSibling;
+        while (next && !next.matches('button.more')) next = next.nextElementSibling;
+        if (next && !next.hidden) next.click();""", table)
+
+
 def check_methods(checks, driver, before, after):
     old = report_folder.self_samples_by_method(before.merged())
     new = report_folder.self_samples_by_method(after.merged())
+    show_all_rows(driver, "methods-table")
     rows = table_rows(driver, "methods-table")
     changes = [row["values"][2] for row in rows]
     checks.check("the methods table is sorted by the change of the self share, growth first",
                  len(changes) > 1 and changes == sorted(changes, reverse=True), changes)
     wrong = [row for row in rows
-             if abs(row["values"][2] - (new.get(row["name"], 0) / after.total_samples()
-                                        - old.get(row["name"], 0) / before.total_samples())) > 1e-9]
+             if abs(row["values"][2] - (new.get(common(row["name"]), 0) / after.total_samples()
+                                        - old.get(common(row["name"]), 0) / before.total_samples())) > 1e-9]
     checks.check("each method's self change is its after share less its before share", not wrong, wrong[:3])
     on_stack_old = report_folder.samples_by_method(before.merged())
     on_stack_new = report_folder.samples_by_method(after.merged())
-    marks = {row["name"]: row["status"] for row in rows}
+    marks = {common(row["name"]): row["status"] for row in rows}
     expected = {name: "new" if name not in on_stack_old else "gone" if name not in on_stack_new else ""
                 for name in set(on_stack_old) | set(on_stack_new)}
     checks.check("a method of one run alone is marked new or gone", marks == expected,
@@ -164,18 +191,20 @@ def main():
     parser.add_argument("--screenshot", help="where to keep the screenshot (default: FOLDER/diff.png)")
     parser.add_argument("--hover", default="app.Parser.parse(()V)", help="a frame whose tooltip is checked")
     parser.add_argument("--search", default="app.Parser.parse")
+    parser.add_argument("--kinds", default="grew,shrank,new",
+                        help="the kinds of change the runs must have frames of, by commas (none: \"\")")
     parser.add_argument("before")
     parser.add_argument("after")
     parser.add_argument("folder")
     args = parser.parse_args()
-    before = report_folder.CpuReport(os.path.abspath(args.before))
-    after = report_folder.CpuReport(os.path.abspath(args.after))
+    before = common_names(report_folder.CpuReport(os.path.abspath(args.before)))
+    after = common_names(report_folder.CpuReport(os.path.abspath(args.after)))
     checks = Checks()
     with browser() as driver:
         driver.get("file://" + os.path.join(os.path.abspath(args.folder), "diff.html"))
         check_console(checks, driver)
         check_widths(checks, driver, after)
-        check_colours(checks, driver, before, after)
+        check_colours(checks, driver, before, after, {kind for kind in args.kinds.split(",") if kind})
         check_tooltip(checks, driver, before, after, args.hover)
         check_search(checks, driver, after, args.search)
         check_gone(checks, driver, before, after)

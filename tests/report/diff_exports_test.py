@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Reads the CPU profiles a comparison writes beside diff.html with go tool
 pprof: both have the same sample types, and
-go tool pprof -top -normalize -diff_base=diff-before.cpu.pb.gz diff-after.cpu.pb.gz
+go tool pprof -top -symbolize=none -sample_index=share -diff_base=diff-before.cpu.pb.gz diff-after.cpu.pb.gz
 lists each method's change of its self share, in points, as the page's
 methods table gives it (read from the page's data), and no other.
+-symbolize=none keeps pprof from cutting the signature off some Java names
+(its demangling), which would merge overloads the exports keep apart.
 
 usage: diff_exports_test.py --go GO FOLDER
 """
@@ -19,6 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import report_folder  # noqa: E402
 from browser_test import Checks  # noqa: E402
+from diff_browser_test import common  # noqa: E402
 from exports_test import pprof  # noqa: E402
 
 
@@ -33,12 +36,13 @@ def page_changes(data):
     names = data["names"]
     before = data["summary"]["before"]["treeSamples"]
     after = data["summary"]["after"]["treeSamples"]
-    frames = report_folder.export_names([names[row[0]] for row in data["methods"]["rows"]])
+    # The exports name a hidden class as both runs share it, without its address.
+    frames = report_folder.export_names([common(names[row[0]]) for row in data["methods"]["rows"]])
     changes = {}
     for name, _, self_before, _, self_after in data["methods"]["rows"]:
         change = 100.0 * ((self_after / after if after else 0) - (self_before / before if before else 0))
         if abs(change) > 1e-9:
-            changes[frames[names[name]]] = change
+            changes[frames[common(names[name])]] = change
     return changes
 
 
@@ -71,21 +75,22 @@ def main():
     types = [sample_types(args.go, path) for path in (before, after)]
     checks.check("both profiles have the same sample types in the same order", types[0] and types[0] == types[1],
                  types)
-    output = pprof(args.go, after, "-top", "-nodecount=100000", "-normalize", "-sample_index=samples",
+    output = pprof(args.go, after, "-top", "-nodecount=100000", "-symbolize=none", "-sample_index=share",
                    "-diff_base=" + before)
     rows = diff_rows(output)
     expected = page_changes(page_data(folder))
     listed = dict(rows)
     off = {name: (listed.get(name), change) for name, change in expected.items()
            if name not in listed or abs(listed[name] - change) > 0.006}
-    checks.check("pprof -normalize -diff_base gives each method's change of self share, as the page does",
+    checks.check("pprof -sample_index=share -diff_base gives each method's change of self share, as the page does",
                  expected and not off, (off, output[:800]))
     checks.check("pprof lists no change the page does not", set(listed) <= set(expected),
                  sorted(set(listed) - set(expected)))
-    order = [name for name, _ in sorted(expected.items(), key=lambda item: -abs(round(item[1], 2)))]
-    sizes = [abs(round(expected[name], 2)) for name in order]
-    shown = [abs(round(change, 2)) for _, change in rows]
-    checks.check("pprof's top list is the page's methods by the size of their change", shown == sizes,
+    # pprof prints two decimals: sizes that differ by less than its rounding may come in either order.
+    sizes = sorted((abs(change) for change in expected.values()), reverse=True)
+    shown = [abs(change) for _, change in rows]
+    checks.check("pprof's top list is the page's methods by the size of their change",
+                 len(shown) == len(sizes) and all(abs(a - b) <= 0.011 for a, b in zip(shown, sizes)),
                  (shown, sizes))
     print("%d passed, %d failed" % (checks.passed, checks.failed))
     return 1 if checks.failed else 0

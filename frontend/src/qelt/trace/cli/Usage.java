@@ -88,7 +88,8 @@ final class Usage {
             "after-run's flame graph coloured by the change of each frame's share of the samples, the",
             "methods, threads, heap types and allocation sites side by side; writes beside it the CPU",
             "profiles of both runs, diff-before.cpu.pb.gz and diff-after.cpu.pb.gz, for",
-            "go tool pprof -normalize -diff_base=diff-before.cpu.pb.gz diff-after.cpu.pb.gz. Of a snapshot",
+            "go tool pprof -symbolize=none -sample_index=share -diff_base=diff-before.cpu.pb.gz",
+            "diff-after.cpu.pb.gz. Of a snapshot",
             "its window is compared, the samples since the snapshot before. Prints the page's path.",
             "  --out DIR        the folder of the page and the profiles (default AFTER)"));
 

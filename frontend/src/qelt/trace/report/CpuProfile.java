@@ -22,24 +22,33 @@ final class CpuProfile {
 
     /** The profile of the whole run. */
     static byte[] of(SamplingReport report, RunInfo run) throws IOException {
-        return of(report, run, false, FrameNames.ofTrees(roots(report)));
+        return of(report, run, false, FrameNames.ofTrees(roots(report)), false);
     }
 
     /** The profile of a snapshot's window: the report holds the samples of the window alone. */
     static byte[] ofWindow(SamplingReport report, RunInfo run) throws IOException {
-        return of(report, run, true, FrameNames.ofTrees(roots(report)));
+        return of(report, run, true, FrameNames.ofTrees(roots(report)), false);
     }
+
+    /** Parts of a million: a sample's share of all, fine enough that rounding each sample moves no figure shown. */
+    static final long SHARE_SCALE = 1_000_000;
 
     /**
      * The profile of the run or of its window, its frames named as names
-     * gives them: profiles to be read together share one naming.
+     * gives them: profiles to be read together share one naming. With
+     * shares, a third sample type, "share" in parts per million of the
+     * profile's samples, lets two profiles of different lengths be
+     * subtracted as shares (pprof -diff_base with -sample_index=share).
      */
-    static byte[] of(SamplingReport report, RunInfo run, boolean window, FrameNames names) throws IOException {
+    static byte[] of(SamplingReport report, RunInfo run, boolean window, FrameNames names, boolean shares)
+            throws IOException {
         String startKey = window ? RunInfo.WINDOW_START_MILLIS : RunInfo.START_MILLIS;
         String endKey = window ? RunInfo.WINDOW_END_MILLIS : RunInfo.END_MILLIS;
         String span = window ? " since the snapshot before" : "";
         PprofBuilder profile = new PprofBuilder();
-        profile.sampleType("samples", "count").sampleType("cpu", "milliseconds").defaultSampleType("samples");
+        profile.sampleType("samples", "count").sampleType("cpu", "milliseconds");
+        if (shares) profile.sampleType("share", "ppm");
+        profile.defaultSampleType("samples");
         // The sampler takes a trace of every thread about once a millisecond.
         profile.period("cpu", "milliseconds", 1);
         ProfileHeader.apply(profile, run, startKey, endKey);
@@ -48,8 +57,9 @@ final class CpuProfile {
         Map<String, MethodTotals> methods = new HashMap<>();
         for (MethodTotals method : report.allMethods) methods.put(method.name, method);
         Frames frames = new Frames(profile, methods, names);
+        long total = shares ? report.treeSamples() : 0;
         for (SampledThread thread : report.threads) {
-            for (CallNode root : thread.roots) addSamples(frames, thread.name, root);
+            for (CallNode root : thread.roots) addSamples(frames, thread.name, root, total);
         }
         return profile.gzipped();
     }
@@ -60,7 +70,8 @@ final class CpuProfile {
         return roots;
     }
 
-    private static void addSamples(Frames frames, String thread, CallNode root) {
+    /** The tree's samples; with a total, each also carries its share of it. */
+    private static void addSamples(Frames frames, String thread, CallNode root, long total) {
         CallerStack stack = new CallerStack();
         for (TreeWalk<CallNode> walk = new TreeWalk<>(root, node -> node.children); walk.next(); ) {
             if (walk.leaving()) {
@@ -71,7 +82,10 @@ final class CpuProfile {
             stack.push(frames.location(node.name));
             long self = node.selfSamples();
             if (self > 0 || node.ownTime > 0) {
-                frames.profile.sample(stack.leafFirst(), new long[] {self, node.ownTime}, "thread", thread);
+                long[] values = total > 0
+                        ? new long[] {self, node.ownTime, Math.round((double) self * SHARE_SCALE / total)}
+                        : new long[] {self, node.ownTime};
+                frames.profile.sample(stack.leafFirst(), values, "thread", thread);
             }
         }
     }

@@ -40,7 +40,7 @@ final class DiffHeap {
         Map<String, Row> rows = new LinkedHashMap<>();
         for (int side = 1; side >= 0; side--) {
             for (HeapType type : side == 0 ? before : after) {
-                Row row = rows.computeIfAbsent(type.name, name -> new Row(name, null));
+                Row row = rows.computeIfAbsent(DiffNames.key(type.name), key -> new Row(type.name, null));
                 row.counts[2 * side] += type.objects;
                 row.counts[2 * side + 1] += type.bytes;
             }
@@ -58,7 +58,8 @@ final class DiffHeap {
                     if (walk.leaving() || node == tree.getValue() || (node.ownObjects == 0 && node.ownBytes == 0)) {
                         continue;
                     }
-                    Row row = rows.computeIfAbsent(List.of(type, node.name), key -> new Row(type, node.name));
+                    List<String> key = List.of(DiffNames.key(type), DiffNames.key(node.name));
+                    Row row = rows.computeIfAbsent(key, k -> new Row(type, node.name));
                     row.counts[2 * side] += node.ownObjects;
                     row.counts[2 * side + 1] += node.ownBytes;
                 }

@@ -39,12 +39,12 @@ final class DiffMethods {
     static List<Row> rows(SamplingReport before, SamplingReport after) {
         Map<String, Row> rows = new LinkedHashMap<>();
         for (SampledMethods.Totals method : SampledMethods.of(after.threads).values()) {
-            Row row = rows.computeIfAbsent(method.name, Row::new);
+            Row row = rows.computeIfAbsent(DiffNames.key(method.name), key -> new Row(method.name));
             row.after[0] = method.samples;
             row.after[1] = method.selfSamples;
         }
         for (SampledMethods.Totals method : SampledMethods.of(before.threads).values()) {
-            Row row = rows.computeIfAbsent(method.name, Row::new);
+            Row row = rows.computeIfAbsent(DiffNames.key(method.name), key -> new Row(method.name));
             row.before[0] = method.samples;
             row.before[1] = method.selfSamples;
         }

@@ -66,13 +66,14 @@ final class DiffNode {
         }
     }
 
-    /** The child of this name, made when there is none. */
+    /** The child of this name (DiffNames), made when there is none. */
     private DiffNode child(String childName) {
         if (byName == null) byName = new HashMap<>();
-        DiffNode child = byName.get(childName);
+        String key = DiffNames.key(childName);
+        DiffNode child = byName.get(key);
         if (child == null) {
             child = new DiffNode(childName);
-            byName.put(childName, child);
+            byName.put(key, child);
             children.add(child);
         }
         return child;

@@ -2,6 +2,7 @@ package qelt.trace.report;
 
 import java.util.HashMap;
 import java.util.Map;
+import java.util.function.UnaryOperator;
 
 /**
  * The names the exports give frames: class and method ("pkg.Class.method"),
@@ -11,18 +12,29 @@ import java.util.Map;
  * ever counted as one.
  */
 final class FrameNames {
+    /** What a full name is taken as before it is shortened: itself, or the name two runs share. */
+    private final UnaryOperator<String> common;
     private final Map<String, String> shortNames = new HashMap<>();
     /** Full names by short name; a short name claimed by two full names maps to null. */
     private final Map<String, String> owners = new HashMap<>();
 
+    FrameNames() {
+        this(UnaryOperator.identity());
+    }
+
+    private FrameNames(UnaryOperator<String> common) {
+        this.common = common;
+    }
+
     /** Makes the name known, before any name is asked for. */
     void add(String fullName) {
         if (shortNames.containsKey(fullName)) return;
-        String shortName = shortName(fullName);
+        String name = common.apply(fullName);
+        String shortName = shortName(name);
         shortNames.put(fullName, shortName);
         if (!owners.containsKey(shortName)) {
-            owners.put(shortName, fullName);
-        } else if (!fullName.equals(owners.get(shortName))) {
+            owners.put(shortName, name);
+        } else if (!name.equals(owners.get(shortName))) {
             owners.put(shortName, null);
         }
     }
@@ -31,7 +43,7 @@ final class FrameNames {
     String of(String fullName) {
         String shortName = shortNames.get(fullName);
         if (shortName == null) return fullName;
-        return owners.get(shortName) != null ? shortName : fullName;
+        return owners.get(shortName) != null ? shortName : common.apply(fullName);
     }
 
     /** The name up to its signature: "p.C.m((I)V)" gives "p.C.m"; a name with none is left whole. */
@@ -42,7 +54,12 @@ final class FrameNames {
 
     /** The names of every node of the trees. */
     static FrameNames ofTrees(Iterable<? extends CallNode> roots) {
-        FrameNames names = new FrameNames();
+        return ofTrees(roots, UnaryOperator.identity());
+    }
+
+    /** The names of every node of the trees, each taken as common gives it. */
+    static FrameNames ofTrees(Iterable<? extends CallNode> roots, UnaryOperator<String> common) {
+        FrameNames names = new FrameNames(common);
         for (CallNode root : roots) names.addTree(root);
         return names;
     }

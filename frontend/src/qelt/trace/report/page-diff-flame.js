@@ -6,6 +6,9 @@ const NEW_COLOR = 'hsl(45, 95%, 56%)';
 const ROOT_COLOR = '#c9ced4';
 // Below half a point of change, the darkest shade would only magnify noise.
 const LEAST_SCALE = 0.005;
+// A change of less than a twentieth of a point is drawn as none: in real runs it is noise.
+const SAME_CHANGE = 0.0005;
+const SAME_COLOR = 'hsl(0, 0%, 93%)';
 
 function diffNode(row, node) {
   node.before = row[6];
@@ -48,6 +51,7 @@ function diffColor(node) {
   if (!node.parent) return ROOT_COLOR;
   if (isNewFrame(node)) return NEW_COLOR;
   const change = shareChange(node);
+  if (Math.abs(change) < SAME_CHANGE) return SAME_COLOR;
   const strength = Math.min(1, Math.abs(change) / changeScale(node.root));
   const lightness = 93 - 45 * strength;
   return change >= 0 ? 'hsl(4, 78%, ' + lightness + '%)' : 'hsl(212, 72%, ' + lightness + '%)';
@@ -102,7 +106,7 @@ function flameLegend() {
   return el('div', { className: 'diff-legend' }, [
     el('p', { className: 'hint', text: 'Frames are as wide as their samples in the after-run. A frame\'s colour is the change of its share of the view\'s samples from before to after (its samples over all samples of the run, so runs of different lengths compare): red grew, blue shrank, the darker the more, the darkest being the largest change in the view; amber frames were not sampled in the before-run. Frames only the before-run sampled have no width here: they are listed below the graph.' }),
     el('div', { className: 'legend' }, [swatch('hsl(4, 78%, 48%)', 'grew'), swatch('hsl(4, 78%, 80%)', 'grew a little'),
-      swatch('hsl(0, 0%, 93%)', 'about the same'), swatch('hsl(212, 72%, 80%)', 'shrank a little'),
+      swatch(SAME_COLOR, 'about the same (less than 0.05 pts)'), swatch('hsl(212, 72%, 80%)', 'shrank a little'),
       swatch('hsl(212, 72%, 48%)', 'shrank'), swatch(NEW_COLOR, 'new in after')]),
   ]);
 }
