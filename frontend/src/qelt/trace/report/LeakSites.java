@@ -27,18 +27,63 @@ final class LeakSites {
         for (Map.Entry<String, SiteNode> tree : sites.entrySet()) {
             String type = tree.getKey();
             SiteAgesParser.Parsed aged = ages.get(type);
-            Map<String, long[][]> agedByKey = aged == null ? Collections.<String, long[][]>emptyMap()
-                    : agedByStack(type, aged.root);
-            walk(tree.getValue(), node -> node.children, node -> node.name, (node, stack) -> {
-                if (node.ownObjects <= 0 && node.ownBytes <= 0) return;
-                String key = LeakSite.key(type, stack);
-                long[][] own = agedByKey.get(key);
-                if (aged != null && own == null) own = new long[2][aged.ages.length];
-                add(all, key, new LeakSite(type, stack, node.ownObjects, node.ownBytes, aged == null ? null : aged.ages,
-                        own == null ? null : own[0], own == null ? null : own[1]));
-            });
+            // Both trees are printed from one walk, node for node: read side by side, no key is made
+            // but a site's. A pair that differs (a file cut short, or edited) is matched by stack.
+            if (aged == null || !addAligned(all, type, tree.getValue(), aged)) {
+                addByStack(all, type, tree.getValue(), aged);
+            }
         }
         return all;
+    }
+
+    /** Adds the tree's sites with the ages of the same node of aged; false, adding nothing, where they differ. */
+    private static boolean addAligned(Map<String, LeakSite> all, String type, SiteNode root,
+            SiteAgesParser.Parsed aged) {
+        List<LeakSite> found = new ArrayList<>();
+        List<String> path = new ArrayList<>();
+        Deque<Object[]> open = new ArrayDeque<>();
+        open.push(new Object[] {root, aged.root, 0});
+        while (!open.isEmpty()) {
+            Object[] next = open.pop();
+            SiteNode node = (SiteNode) next[0];
+            SiteAgeNode agedNode = (SiteAgeNode) next[1];
+            int depth = (Integer) next[2];
+            if (node.children.size() != agedNode.children.size()) return false;
+            if (depth > 0) {
+                if (!node.name.equals(agedNode.name) || agedNode.aged.length != aged.ages.length) return false;
+                while (path.size() >= depth) path.remove(path.size() - 1);
+                path.add(node.name);
+                if (node.ownObjects > 0 || node.ownBytes > 0) {
+                    long[] objects = new long[aged.ages.length];
+                    long[] bytes = new long[aged.ages.length];
+                    for (int age = 0; age < objects.length; age++) {
+                        objects[age] = agedNode.ownObjects(age);
+                        bytes[age] = agedNode.ownBytes(age);
+                    }
+                    found.add(new LeakSite(type, Collections.unmodifiableList(new ArrayList<>(path)), node.ownObjects,
+                            node.ownBytes, aged.ages, objects, bytes));
+                }
+            }
+            for (int i = node.children.size() - 1; i >= 0; i--) {
+                open.push(new Object[] {node.children.get(i), agedNode.children.get(i), depth + 1});
+            }
+        }
+        for (LeakSite site : found) add(all, site.key(), site);
+        return true;
+    }
+
+    private static void addByStack(Map<String, LeakSite> all, String type, SiteNode root,
+            SiteAgesParser.Parsed aged) {
+        Map<String, long[][]> agedByKey = aged == null ? Collections.<String, long[][]>emptyMap()
+                : agedByStack(type, aged.root);
+        walk(root, node -> node.children, node -> node.name, (node, stack) -> {
+            if (node.ownObjects <= 0 && node.ownBytes <= 0) return;
+            String key = LeakSite.key(type, stack);
+            long[][] own = agedByKey.get(key);
+            if (aged != null && own == null) own = new long[2][aged.ages.length];
+            add(all, key, new LeakSite(type, stack, node.ownObjects, node.ownBytes, aged == null ? null : aged.ages,
+                    own == null ? null : own[0], own == null ? null : own[1]));
+        });
     }
 
     private static void add(Map<String, LeakSite> all, String key, LeakSite site) {

@@ -70,4 +70,27 @@ public class SiteAgesTest {
         String page = PageData.of(reports, ReportRenderer.EXPORTS);
         assertTrue(page, page.contains("\"leaks\":{\"mode\":\"ages\",\"ages\":[1000,60000,3600000],\"sites\":["));
     }
+
+    /** The two trees are read side by side; one that is not the other's shape is matched to it by stack. */
+    @Test
+    public void agesInAnotherOrderThanTheSiteTreeGoToTheSameSites() throws Exception {
+        File folder = LeakFolders.write(temporary.newFolder("edited"), 0,
+                new LeakFolders.Sites().site("app.T", "app.T.make(()V)", 4, 3).site("app.T", "app.T.keep(()V)", 2, 1),
+                false);
+        SavedReports reports = SavedReports.load(folder);
+        Map<String, LeakSite> aligned = LeakSites.of(reports.sites, reports.siteAges);
+        LeakFolders.write(new File(folder, "site-ages/app.T.txt"), "ages 1000 60000 3600000\n"
+                + "??? 4 32 0 0 0 0 0 0 0 0 0 0\n+\n"
+                + "app.T.keep(()V) 1 8 1 8 0 0 0 0 0 0 0 0\n+\n-\n"
+                + "app.T.make(()V) 3 24 3 24 0 0 0 0 0 0 0 0\n+\n-\n-\n");
+        SavedReports edited = SavedReports.load(folder);
+        Map<String, LeakSite> matched = LeakSites.of(edited.sites, edited.siteAges);
+        assertEquals(aligned.keySet(), matched.keySet());
+        for (String key : aligned.keySet()) {
+            assertArrayEquals(key, aligned.get(key).agedObjects, matched.get(key).agedObjects);
+            assertArrayEquals(key, aligned.get(key).agedBytes, matched.get(key).agedBytes);
+        }
+        assertArrayEquals(new long[] {1, 0, 0}, matched.get(LeakSite.key("app.T",
+                java.util.Arrays.asList("app.T.keep(()V)"))).agedObjects);
+    }
 }
