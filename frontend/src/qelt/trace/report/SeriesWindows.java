@@ -2,6 +2,8 @@ package qelt.trace.report;
 
 import java.io.File;
 import java.io.IOException;
+import java.util.ArrayList;
+import java.util.Collections;
 import java.util.List;
 import java.util.function.Consumer;
 
@@ -47,7 +49,11 @@ final class SeriesWindows {
             }
             boolean spanned = i + 1 < series.size() && spansBack(series.get(i + 1), end);
             SamplingReport window = reading.window(folder, run, start, end, spanned);
-            each.accept(new SeriesWindow(folder.getName(), start, end, window, heapText != null, objects, bytes));
+            // A calls.txt without its method lines gives them from its trees, short of the nodes left out.
+            List<MethodTotals> methods = window == null ? null
+                    : reading.fromCalls && !window.allMethods.isEmpty() ? window.allMethods : sampledTotals(window);
+            each.accept(new SeriesWindow(folder.getName(), start, end, window, methods, heapText != null, objects,
+                    bytes));
         }
     }
 
@@ -56,11 +62,14 @@ final class SeriesWindows {
         CpuBaseline previous;
         File previousFolder;
         long previousEnd = -1;
+        /** True when the last window read came from calls.txt, whose method lines are the window's totals. */
+        boolean fromCalls;
 
         /** The folder's window, null when unknown; spanned: the next window, written, covers this one's too. */
         SamplingReport window(File folder, RunInfo run, long start, long end, boolean spanned) throws IOException {
             String calls = SavedReports.readIfThere(callsFile(folder));
             boolean hasCpu = new File(folder, SavedReports.CPU_FILE).isFile();
+            fromCalls = calls != null;
             if (calls != null) {
                 // Computed by the writer; a window computed after it reads this one's cpu.txt then.
                 previous = null;
@@ -81,6 +90,16 @@ final class SeriesWindows {
             // A snapshot whose window the writer could not write is counted in the next one's.
             return from == null || spanned ? null : CpuWindow.between(from, later, report.allMethods);
         }
+    }
+
+    /** Each method's samples in the window's trees, counted once a sample. */
+    static List<MethodTotals> sampledTotals(SamplingReport window) {
+        List<MethodTotals> totals = new ArrayList<>();
+        for (SampledMethods.Totals method : SampledMethods.of(window.threads).values()) {
+            totals.add(new MethodTotals(method.name, method.samples, method.selfSamples, method.time,
+                    method.selfTime, Collections.<LineCount>emptyList()));
+        }
+        return totals;
     }
 
     private static File callsFile(File folder) {

@@ -2,6 +2,7 @@ package qelt.trace.report;
 
 import java.io.File;
 import java.io.IOException;
+import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import java.util.Set;
@@ -10,7 +11,8 @@ import java.util.Set;
  * The timeline's data: per snapshot its window's times, whether its samples
  * are known, its samples per thread with each thread's call tree of the
  * window ([name, samples, self samples, time, own time, children], under a
- * root named after the thread), and its live objects and bytes. The page
+ * root named after the thread), its methods' totals, and its live objects
+ * and bytes. The page
  * sums the trees of a chosen range itself. All windows share one node
  * budget, so that a long series of a busy service still gives a page that
  * loads quickly; within a window its threads share the window's part.
@@ -46,7 +48,24 @@ final class TimelineData {
         long samples = window.cpu == null ? 0 : window.cpu.treeSamples();
         json.member("samples", samples).name("threads").beginArray();
         if (window.cpu != null) writeThreads(json, window.cpu, nodes, names);
+        json.endArray().name("methods").beginArray();
+        if (window.methods != null) writeMethods(json, window.methods, names);
         json.endArray().endObject();
+    }
+
+    /**
+     * The window's methods as [name, samples, self samples, time, own time],
+     * the most sampled first, at most MethodData.MAX_ROWS of them: a range's
+     * hot methods are summed from these, not from the trees, which leave
+     * their lightest nodes out.
+     */
+    private static void writeMethods(JsonWriter json, List<MethodTotals> methods, NameTable names) {
+        List<MethodTotals> sorted = new ArrayList<>(methods);
+        sorted.sort((a, b) -> Long.compare(b.samples, a.samples));
+        for (MethodTotals method : sorted.subList(0, Math.min(sorted.size(), MethodData.MAX_ROWS))) {
+            json.beginArray().value(names.index(method.name)).value(method.samples).value(method.selfSamples);
+            json.value(method.time).value(method.selfTime).endArray();
+        }
     }
 
     /** Each thread as [name, samples, nodes left out, tree]. */

@@ -15,7 +15,11 @@ import java.util.Set;
  * thread, in the lines of cpu.txt ("Thread|name|last sample",
  * "CallTree|level|thread|name|count|time|own", "begin children", "end
  * children"), the window keeping at most NODES of its heaviest nodes: the
- * samples of a node left out stay in its caller's. It is written with the
+ * samples of a node left out stay in its caller's. Before them, one
+ * "AllMethods|i|all|name|samples|self|time|self time|" line a method gives
+ * its totals over the whole window, each sample counted once
+ * (SampledMethods), from the trees before any node was left out: a range's
+ * hot methods are summed from these, exact. It is written with the
  * rest of window/ from the window just computed, so that the timeline of a
  * long series reads these small files, not the cumulative cpu.txt of every
  * snapshot again.
@@ -38,6 +42,11 @@ final class WindowCalls {
         int[] shares = TimelineData.fairShares(sizes, NODES + roots.length);
         try (Writer out = new BufferedWriter(
                      new OutputStreamWriter(new FileOutputStream(file), StandardCharsets.UTF_8), 1 << 16)) {
+            int index = 0;
+            for (SampledMethods.Totals method : SampledMethods.of(threads).values()) {
+                out.write("AllMethods|" + index++ + "|all|" + method.name + "|" + method.samples + "|"
+                        + method.selfSamples + "|" + method.time + "|" + method.selfTime + "|\n");
+            }
             for (int i = 0; i < roots.length; i++) {
                 SampledThread thread = threads.get(i);
                 out.write("Thread|" + thread.name + "|" + thread.lastSampleTime + "\n");

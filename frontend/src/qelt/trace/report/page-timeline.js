@@ -311,7 +311,7 @@ function showRange(state, from, to, redraw) {
   state.shown.textContent = text;
   const empty = 'No samples in this range.';
   if (cpuFlame) redrawFlame(cpuFlame, rangeFlameViews(range));
-  drawMethods(rangeMethods(range), range.samples, empty, ' In a range of the timeline the lines and the agent\'s bills are not known: only call trees are kept per window.');
+  drawMethods(rangeMethods(state.windows, from, to), range.samples, empty, ' In a range of the timeline the lines and the agent\'s bills are not known: only call trees are kept per window.');
   drawThreads(rangeThreads(range), range.samples, empty);
   for (const id of ['cpu', 'methods', 'threads']) {
     const shown = el('p', { className: 'range-note', text: text + ' ' });
@@ -416,9 +416,22 @@ function mergeUnder(parent, top) {
 }
 
 // Method rows as the page's table takes them, each sample once per method however often it recurs.
-function rangeMethods(range) {
+// The range's hot methods: the windows' own totals summed, exact where a window's trees left nodes out.
+function rangeMethods(windows, from, to) {
   const totals = new Map();
-  for (const thread of range.threads.values()) addMethods(thread.root, totals);
+  for (let i = from; i <= to; i++) {
+    for (const [name, samples, self, time, own] of windows[i].methods) {
+      let row = totals.get(name);
+      if (!row) {
+        row = [name, 0, 0, 0, 0, null, null, null];
+        totals.set(name, row);
+      }
+      row[1] += samples;
+      row[2] += self;
+      row[3] += time;
+      row[4] += own;
+    }
+  }
   const rows = Array.from(totals.values()).sort((a, b) => b[2] - a[2] || b[1] - a[1]);
   return { count: rows.length, rows: rows.slice(0, 5000) };
 }

@@ -2,6 +2,7 @@ package qelt.trace.report;
 
 import static org.junit.Assert.assertEquals;
 import static org.junit.Assert.assertNull;
+import static org.junit.Assert.assertTrue;
 
 import java.io.File;
 import java.io.FileOutputStream;
@@ -10,7 +11,9 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.HashMap;
 import java.util.List;
+import java.util.Map;
 import org.junit.Rule;
 import org.junit.Test;
 import org.junit.rules.TemporaryFolder;
@@ -112,6 +115,26 @@ public class SeriesWindowsTest {
                 "app.M.run 4\napp.M.run;app.P.parse 4\n");
         assertEquals(expected, collapsed(read(series)));
         assertEquals(expected.subList(1, 4), collapsed(read(series.subList(1, 4))));
+    }
+
+    /** A window of more nodes than calls.txt keeps still gives every method's samples exactly. */
+    @Test
+    public void aWindowCutToItsHeaviestNodesKeepsEveryMethodsTotals() throws IOException {
+        CpuText cpu = new CpuText();
+        for (int i = 0; i < WindowCalls.NODES + 500; i++) cpu.add("main", "app.M.run;app.L.leaf" + i, 1 + i % 3);
+        List<File> series = series(Arrays.asList(at(1, cpu)));
+        WindowRenderer.render(series.get(0), CpuBaseline.EMPTY);
+        SeriesWindow window = read(series).get(0);
+        Map<String, List<Long>> exact = totals(SeriesWindows.sampledTotals(SamplingReportParser.parse(cpu.text())));
+        assertEquals(WindowCalls.NODES + 501, exact.size());
+        assertEquals(exact, totals(window.methods));
+        assertTrue("the trees were cut", SeriesWindows.sampledTotals(window.cpu).size() < exact.size());
+    }
+
+    private static Map<String, List<Long>> totals(List<MethodTotals> methods) {
+        Map<String, List<Long>> totals = new HashMap<>();
+        for (MethodTotals method : methods) totals.put(method.name, Arrays.asList(method.samples, method.selfSamples));
+        return totals;
     }
 
     @Test
