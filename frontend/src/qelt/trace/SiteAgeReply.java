@@ -18,7 +18,11 @@ final class SiteAgeReply {
         this.ages = ages;
     }
 
-    /** The two parts of the agent's reply; null for none, or for a reply of another form. */
+    /**
+     * The two parts of the agent's reply; null for none. A reply of another
+     * form is a fault, told as one: taken for none, it would leave the type
+     * without its site tree and say nothing.
+     */
     static SiteAgeReply split(byte[] reply) {
         if (reply == null) return null;
         int newline = 0;
@@ -26,9 +30,10 @@ final class SiteAgeReply {
         while (newline < reply.length && reply[newline] >= '0' && reply[newline] <= '9' && newline < 10) {
             length = length * 10 + reply[newline++] - '0';
         }
-        if (newline == 0 || newline >= reply.length || reply[newline] != '\n') return null;
         int start = newline + 1;
-        if (length > reply.length - start) return null;
+        if (newline == 0 || newline >= reply.length || reply[newline] != '\n' || length > reply.length - start) {
+            throw new IllegalArgumentException("the agent's sites and ages of a type are of an unknown form");
+        }
         int end = start + (int) length;
         return new SiteAgeReply(Arrays.copyOfRange(reply, start, end), Arrays.copyOfRange(reply, end, reply.length));
     }

@@ -30,13 +30,13 @@ final class CpuProfile {
         return of(report, run, true, FrameNames.ofTrees(roots(report)), false);
     }
 
-    /** Parts of a million: a sample's share of all, fine enough that rounding each sample moves no figure shown. */
-    static final long SHARE_SCALE = 1_000_000;
+    /** Parts of a billion: a sample's share of all, fine enough that rounding each sample moves no figure shown. */
+    static final long SHARE_SCALE = 1_000_000_000;
 
     /**
      * The profile of the run or of its window, its frames named as names
      * gives them: profiles to be read together share one naming. With
-     * shares, a third sample type, "share" in parts per million of the
+     * shares, a third sample type, "share" in parts per billion of the
      * profile's samples, lets two profiles of different lengths be
      * subtracted as shares (pprof -diff_base with -sample_index=share).
      */
@@ -47,7 +47,7 @@ final class CpuProfile {
         String span = window ? " since the snapshot before" : "";
         PprofBuilder profile = new PprofBuilder();
         profile.sampleType("samples", "count").sampleType("cpu", "milliseconds");
-        if (shares) profile.sampleType("share", "ppm");
+        if (shares) profile.sampleType("share", "ppb");
         profile.defaultSampleType("samples");
         // The sampler takes a trace of every thread about once a millisecond.
         profile.period("cpu", "milliseconds", 1);

@@ -56,14 +56,10 @@ final class DiffData {
         json.member("startMillis", side.startMillis()).member("endMillis", side.endMillis());
         json.member("cpuSpan", side.cpuSpan).name("window").value(side.window);
         json.member("treeSamples", side.samples()).member("threads", side.cpu.threads.size());
-        long objects = 0;
-        long bytes = 0;
-        for (HeapType type : reports.heap) {
-            objects += type.objects;
-            bytes += type.bytes;
-        }
+        HeapType live = HeapType.total(reports.heap);
         json.name("tracksHeap").value(DiffNotes.tracksHeap(side));
-        json.member("liveObjects", objects).member("liveBytes", bytes).member("heapTypes", reports.heap.size());
+        json.member("liveObjects", live.objects).member("liveBytes", live.bytes);
+        json.member("heapTypes", reports.heap.size());
         long sampling = HeapSampling.interval(run);
         json.member("heapSampling", sampling > 0 ? HeapSampling.size(sampling) : null);
         json.member("heapNote", run.text(RunInfo.HEAP_NOTE));

@@ -38,15 +38,18 @@ final class DiffMethods {
 
     static List<Row> rows(SamplingReport before, SamplingReport after) {
         Map<String, Row> rows = new LinkedHashMap<>();
-        for (SampledMethods.Totals method : SampledMethods.of(after.threads).values()) {
-            Row row = rows.computeIfAbsent(DiffNames.key(method.name), key -> new Row(method.name));
-            row.after[0] = method.samples;
-            row.after[1] = method.selfSamples;
+        // By the names both runs share (DiffNames): the hidden classes of one name are one method.
+        for (Map.Entry<String, SampledMethods.Totals> method : SampledMethods.of(after.threads, DiffNames::key)
+                .entrySet()) {
+            Row row = rows.computeIfAbsent(method.getKey(), key -> new Row(method.getValue().name));
+            row.after[0] = method.getValue().samples;
+            row.after[1] = method.getValue().selfSamples;
         }
-        for (SampledMethods.Totals method : SampledMethods.of(before.threads).values()) {
-            Row row = rows.computeIfAbsent(DiffNames.key(method.name), key -> new Row(method.name));
-            row.before[0] = method.samples;
-            row.before[1] = method.selfSamples;
+        for (Map.Entry<String, SampledMethods.Totals> method : SampledMethods.of(before.threads, DiffNames::key)
+                .entrySet()) {
+            Row row = rows.computeIfAbsent(method.getKey(), key -> new Row(method.getValue().name));
+            row.before[0] = method.getValue().samples;
+            row.before[1] = method.getValue().selfSamples;
         }
         long beforeTotal = before.treeSamples();
         long afterTotal = after.treeSamples();

@@ -69,13 +69,8 @@ final class PageData {
         json.member("threads", reports.sampling.threads.size());
         long classes = run.number(RunInfo.CLASSES_LOADED);
         json.member("classes", classes >= 0 ? classes : reports.classesListed);
-        long objects = 0;
-        long bytes = 0;
-        for (HeapType type : reports.heap) {
-            objects += type.objects;
-            bytes += type.bytes;
-        }
-        json.member("liveObjects", objects).member("liveBytes", bytes);
+        HeapType live = HeapType.total(reports.heap);
+        json.member("liveObjects", live.objects).member("liveBytes", live.bytes);
         json.member("heapTypes", reports.heap.size());
         json.member("heapMinAge", run.number(RunInfo.HEAP_MIN_AGE));
         json.member("heapNote", run.text(RunInfo.HEAP_NOTE));

@@ -4,6 +4,7 @@ import java.util.HashMap;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.function.UnaryOperator;
 
 /**
  * Per-method totals that count each sample once, from the call trees. The
@@ -32,30 +33,40 @@ final class SampledMethods {
 
     /** The totals of every method in the trees of the threads, in the order first met. */
     static Map<String, Totals> of(List<SampledThread> threads) {
+        return of(threads, UnaryOperator.identity());
+    }
+
+    /**
+     * The totals by the name common gives each method, so that methods of
+     * one such name are one (named as the first met).
+     */
+    static Map<String, Totals> of(List<SampledThread> threads, UnaryOperator<String> common) {
         Map<String, Totals> totals = new LinkedHashMap<>();
         Map<String, Integer> onPath = new HashMap<>();
         for (SampledThread thread : threads) {
-            for (CallNode root : thread.roots) add(root, totals, onPath);
+            for (CallNode root : thread.roots) add(root, totals, onPath, common);
         }
         return totals;
     }
 
     /** Adds a tree's nodes; onPath counts the nodes of each method on the path walked. */
-    private static void add(CallNode root, Map<String, Totals> totals, Map<String, Integer> onPath) {
+    private static void add(CallNode root, Map<String, Totals> totals, Map<String, Integer> onPath,
+            UnaryOperator<String> common) {
         for (TreeWalk<CallNode> walk = new TreeWalk<>(root, node -> node.children); walk.next(); ) {
             CallNode node = walk.node();
+            String key = common.apply(node.name);
             if (walk.leaving()) {
-                onPath.computeIfPresent(node.name, (name, count) -> count == 1 ? null : count - 1);
+                onPath.computeIfPresent(key, (name, count) -> count == 1 ? null : count - 1);
                 continue;
             }
-            Totals method = totals.computeIfAbsent(node.name, Totals::new);
-            if (!onPath.containsKey(node.name)) {
+            Totals method = totals.computeIfAbsent(key, k -> new Totals(node.name));
+            if (!onPath.containsKey(key)) {
                 method.samples += node.samples;
                 method.time += node.time;
             }
             method.selfSamples += node.selfSamples();
             method.selfTime += node.ownTime;
-            onPath.merge(node.name, 1, Integer::sum);
+            onPath.merge(key, 1, Integer::sum);
         }
     }
 }

@@ -41,19 +41,14 @@ final class SeriesWindows {
             long start = run.number(RunInfo.WINDOW_START_MILLIS);
             long end = run.number(RunInfo.WINDOW_END_MILLIS);
             String heapText = SavedReports.readIfThere(new File(folder, SavedReports.HEAP_FILE));
-            long objects = 0;
-            long bytes = 0;
-            for (HeapType type : HeapHistogramParser.parse(heapText == null ? "" : heapText)) {
-                objects += type.objects;
-                bytes += type.bytes;
-            }
+            HeapType live = HeapType.total(HeapHistogramParser.parse(heapText == null ? "" : heapText));
             boolean spanned = i + 1 < series.size() && spansBack(series.get(i + 1), end);
             SamplingReport window = reading.window(folder, run, start, end, spanned);
-            // A calls.txt without its method lines gives them from its trees, short of the nodes left out.
+            // calls.txt's method lines are the window's totals; a window computed here has the later bills.
             List<MethodTotals> methods = window == null ? null
-                    : reading.fromCalls && !window.allMethods.isEmpty() ? window.allMethods : sampledTotals(window);
-            each.accept(new SeriesWindow(folder.getName(), start, end, window, methods, heapText != null, objects,
-                    bytes));
+                    : reading.fromCalls ? window.allMethods : sampledTotals(window);
+            each.accept(new SeriesWindow(folder.getName(), start, end, window, methods, heapText != null,
+                    live.objects, live.bytes));
         }
     }
 

@@ -49,7 +49,7 @@ function renderDiffExports() {
   sectionBody('exports').append(list,
     el('p', { text: 'Both name functions alike, so pprof compares them: ' }, [
       el('code', { text: 'go tool pprof -top -symbolize=none -sample_index=share -diff_base=diff-before.cpu.pb.gz diff-after.cpu.pb.gz' })]),
-    el('p', { className: 'hint', text: 'The sample type share is each sample\'s share of its run\'s samples, in parts per million: each flat percentage is the change of the method\'s self share in points, as in the methods table above, and the list is in the order of its largest changes (-symbolize=none keeps pprof from cutting the signature off some Java names, which merges overloads). With -sample_index=samples pprof subtracts raw counts, which follow the runs\' lengths more than the program\'s change.' }));
+    el('p', { className: 'hint', text: 'The sample type share is each sample\'s share of its run\'s samples, in parts per billion: each flat percentage is the change of the method\'s self share in points, as in the methods table above, and the list is in the order of its largest changes (-symbolize=none keeps pprof from cutting the signature off some Java names, which merges overloads). With -sample_index=samples pprof subtracts raw counts, which follow the runs\' lengths more than the program\'s change.' }));
 }
 
 for (const [id, render] of [['summary', renderDiffSummary], ['cpu', renderDiffFlame], ['methods', renderDiffMethods],

@@ -80,25 +80,25 @@ public class DiffComparisonTest {
                 "app.Record in app.Cache.load(()V) [0, 0, 1000, 24000]"), sites);
     }
 
-    /** A lambda's hidden class is named with its address, which differs from run to run. */
+    /** A lambda's class is named with its address and a number, both of which differ from run to run. */
     @Test
-    public void aHiddenClassIsOneFrameAndOneMethodInBothRunsWhateverItsAddress() {
+    public void aLambdaIsOneFrameAndOneMethodInBothRunsWhateverItsNumberAndAddress() {
         SamplingReport before = SamplingReportParser.parse(new CpuText()
                 .add("main", "app.Main.run;app.Main$$Lambda$3.0x00007f5f10001800.run;app.Work.units", 4).text());
         SamplingReport after = SamplingReportParser.parse(new CpuText()
-                .add("main", "app.Main.run;app.Main$$Lambda$3.0x00007f1b2c003a00.run;app.Work.units", 6)
-                .add("main", "app.Main.run;app.Main$$Lambda$4.0x00007f1b2c003c40.run", 2).text());
+                .add("main", "app.Main.run;app.Main$$Lambda$5.0x00007f1b2c003a00.run;app.Work.units", 6)
+                .add("main", "app.Main.run;app.Main.other", 2).text());
         DiffNode run = DiffNode.of("all", before.merged(), after.merged()).children.get(0);
         List<String> drawn = new ArrayList<>();
         for (DiffNode node : run.drawn()) drawn.add(node.name + " " + node.beforeSamples + "/" + node.samples);
-        assertEquals(Arrays.asList("app.Main$$Lambda$3.0x00007f1b2c003a00.run(()V) 4/6",
-                "app.Main$$Lambda$4.0x00007f1b2c003c40.run(()V) 0/2"), drawn);
+        assertEquals(Arrays.asList("app.Main$$Lambda$5.0x00007f1b2c003a00.run(()V) 4/6", "app.Main.other(()V) 0/2"),
+                drawn);
         assertTrue(DiffFlameData.gone(DiffNode.of("all", before.merged(), after.merged())).isEmpty());
         List<String> methods = new ArrayList<>();
         for (DiffMethods.Row row : DiffMethods.rows(before, after)) {
             methods.add(row.name + " " + row.before[0] + "/" + row.after[0]);
         }
-        assertTrue(methods.toString(), methods.contains("app.Main$$Lambda$3.0x00007f1b2c003a00.run(()V) 4/6"));
+        assertTrue(methods.toString(), methods.contains("app.Main$$Lambda$5.0x00007f1b2c003a00.run(()V) 4/6"));
         assertEquals(methods.toString(), 4, methods.size());
     }
 
