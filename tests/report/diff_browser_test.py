@@ -26,11 +26,12 @@ from selenium.webdriver.common.by import By  # noqa: E402
 
 SAME = 0.0005  # a change of less than a twentieth of a point reads as none
 HIDDEN_CLASS_ADDRESS = re.compile(r"\.0x[0-9a-fA-F]+(?=[.(\[]|$)")
+LAMBDA_NUMBER = re.compile(r"(\$\$Lambda)\$\d+")
 
 
 def common(name):
-    """The name both runs give a frame: a hidden class's name differs from run to run by its address alone."""
-    return HIDDEN_CLASS_ADDRESS.sub("", name)
+    """The name both runs give a frame: a hidden class's address and a lambda's number differ from run to run."""
+    return LAMBDA_NUMBER.sub(r"\1", HIDDEN_CLASS_ADDRESS.sub("", name))
 
 
 def common_names(report):
@@ -135,7 +136,16 @@ def check_gone(checks, driver, before, after):
             else:
                 pending.append((child, same))
     listed = {common(code.text) for code in driver.find_elements(By.CSS_SELECTOR, "#gone-list code")}
-    checks.check("the paths gone from after are listed", gone and listed == gone, (listed, gone))
+    # A big comparison lists the first of its gone paths only, and says how many there are.
+    complete = page_value(driver, "flame[0].goneCount") == len(listed)
+    checks.check("the paths gone from after are listed", gone and (listed == gone if complete else listed <= gone),
+                 (listed, gone))
+
+
+def page_value(driver, path):
+    """A value of the page's data, as data.PATH; the whole data of a big comparison is too big to hand over."""
+    return driver.execute_script("return JSON.parse(document.getElementById('report-data').textContent)."
+                                 + path + ";")
 
 
 def table_rows(driver, table):
@@ -171,7 +181,10 @@ def check_methods(checks, driver, before, after):
     marks = {common(row["name"]): row["status"] for row in rows}
     expected = {name: "new" if name not in on_stack_old else "gone" if name not in on_stack_new else ""
                 for name in set(on_stack_old) | set(on_stack_new)}
-    checks.check("a method of one run alone is marked new or gone", marks == expected,
+    if page_value(driver, "methods.count") > len(rows):
+        # The page holds the most changed methods of a big comparison only.
+        expected = {name: mark for name, mark in expected.items() if name in marks}
+    checks.check("a method of one run alone is marked new or gone", marks and marks == expected,
                  sorted(set(marks.items()) ^ set(expected.items())))
     driver.find_element(By.CSS_SELECTOR, '#methods-table th[data-column="3"] button').click()
     up = [row["values"][2] for row in table_rows(driver, "methods-table")]
@@ -181,6 +194,7 @@ def check_methods(checks, driver, before, after):
 def check_threads(checks, driver, before, after):
     old = {thread.name for thread in before.threads}
     new = {thread.name for thread in after.threads}
+    show_all_rows(driver, "threads-table")
     marks = {row["name"]: row["status"] for row in table_rows(driver, "threads-table")}
     expected = {name: "ended" if name not in new else "born" if name not in old else "" for name in old | new}
     checks.check("threads of one run alone are marked ended or born", marks == expected, (marks, expected))

@@ -36,8 +36,12 @@ def page_changes(data):
     names = data["names"]
     before = data["summary"]["before"]["treeSamples"]
     after = data["summary"]["after"]["treeSamples"]
-    # The exports name a hidden class as both runs share it, without its address.
-    frames = report_folder.export_names([common(names[row[0]]) for row in data["methods"]["rows"]])
+    # The exports name a hidden class as both runs share it (common), and keep a signature where
+    # another method of both runs has the same short name: the page may list only the most changed.
+    every = set()
+    for side in ("before", "after"):
+        every |= report_folder.all_names(report_folder.CpuReport(data["summary"][side]["folder"]).merged())
+    frames = report_folder.export_names({common(name) for name in every})
     changes = {}
     for name, _, self_before, _, self_after in data["methods"]["rows"]:
         change = 100.0 * ((self_after / after if after else 0) - (self_before / before if before else 0))
@@ -50,7 +54,9 @@ def diff_rows(output):
     """[(name, flat percent with its sign)] of pprof's -top listing, in its order."""
     rows = []
     for line in output.splitlines():
-        found = re.match(r"\s*(-?[\d.]+)\S*\s+(-?[\d.]+)%\s+-?[\d.]+%\s+-?[\d.]+\S*\s+-?[\d.]+%\s+(.+)$", line)
+        # pprof writes small percentages with an exponent: 8e-05%.
+        number = r"-?[\d.]+(?:e[-+]?\d+)?"
+        found = re.match(r"\s*(%s)\S*\s+(%s)%%\s+%s%%\s+%s\S*\s+%s%%\s+(.+)$" % ((number,) * 5), line)
         if found and float(found.group(1)) != 0:
             sign = -1 if found.group(1).startswith("-") else 1
             rows.append((found.group(3), sign * float(found.group(2))))
@@ -84,11 +90,18 @@ def main():
            if name not in listed or abs(listed[name] - change) > 0.006}
     checks.check("pprof -sample_index=share -diff_base gives each method's change of self share, as the page does",
                  expected and not off, (off, output[:800]))
-    checks.check("pprof lists no change the page does not", set(listed) <= set(expected),
-                 sorted(set(listed) - set(expected)))
+    data = page_data(folder)
+    others = {name: change for name, change in listed.items() if name not in expected}
+    if data["methods"]["count"] == len(data["methods"]["rows"]):
+        checks.check("pprof lists no change the page does not", not others, sorted(others))
+    else:
+        # The page keeps the most changed methods of a big comparison: what it leaves out changed less.
+        least = min((abs(change) for change in expected.values()), default=0.0)
+        checks.check("pprof's changes the page leaves out are smaller than those it lists",
+                     all(abs(change) <= least + 0.011 for change in others.values()), (least, others))
     # pprof prints two decimals: sizes that differ by less than its rounding may come in either order.
     sizes = sorted((abs(change) for change in expected.values()), reverse=True)
-    shown = [abs(change) for _, change in rows]
+    shown = [abs(change) for name, change in rows if name in expected]
     checks.check("pprof's top list is the page's methods by the size of their change",
                  len(shown) == len(sizes) and all(abs(a - b) <= 0.011 for a, b in zip(shown, sizes)),
                  (shown, sizes))
