@@ -32,10 +32,15 @@ void TAllocationSite::addAged(int64_t size, double weight, int64_t age, const st
     }
 }
 
-TAllocationSite::TPrinted TAllocationSite::printedTotal() const {
-    TPrinted total{m_Own.count(), m_Own.bytes()};
+TAllocationSite::TPrinted TAllocationSite::printedTotal(size_t age) const {
+    TPrinted total;
+    if (age == kAllAges) {
+        total = {m_Own.count(), m_Own.bytes()};
+    } else if (age < m_OwnAged.size()) {
+        total = {m_OwnAged[age].count(), m_OwnAged[age].bytes()};
+    }
     for (const TAllocationSite& callee : m_Callees) {
-        TPrinted printed = callee.printedTotal();
+        TPrinted printed = callee.printedTotal(age);
         total.count += printed.count;
         total.bytes += printed.bytes;
     }

@@ -36,20 +36,22 @@ public:
     // callees' totals as printed, so the printed tree adds up.
     void print(std::string& text) const;
 
+    struct TPrinted {
+        int64_t count = 0;
+        int64_t bytes = 0;
+    };
+    // The node's own figures rounded, plus its callees' printed totals: of
+    // all its objects, or (age < m_OwnAged's size, else none of its own) of
+    // those at least the age-th asked-for age old.
+    static constexpr size_t kAllAges = static_cast<size_t>(-1);
+    TPrinted printedTotal(size_t age = kAllAges) const;
+
     jmethodID m_MethodId;
     std::vector<TAllocationSite> m_Callees;  // in order of first appearance
     TEstimate m_Own;  // the objects whose trace ends here; totals are summed when printed
     // Of those, the ones at least each asked-for age old; empty when no age
     // was asked for or the node owns nothing.
     std::vector<TEstimate> m_OwnAged;
-
-private:
-    struct TPrinted {
-        int64_t count = 0;
-        int64_t bytes = 0;
-    };
-    // The node's own figures rounded, plus its callees' printed totals.
-    TPrinted printedTotal() const;
 };
 
 #endif

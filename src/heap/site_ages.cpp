@@ -7,29 +7,12 @@
 #include "registry/jvm_info.h"
 
 namespace {
-struct TAgedTotal {
-    int64_t count = 0;
-    int64_t bytes = 0;
-};
-
-// The rounded own figures of the node at age i, plus its callees' totals:
-// the printed tree adds up, as the site tree's does. The depth is at most
-// g_SitesLevel, so the recursion is shallow.
-TAgedTotal agedTotal(const TAllocationSite& node, size_t i) {
-    TAgedTotal total;
-    if (i < node.m_OwnAged.size()) total = {node.m_OwnAged[i].count(), node.m_OwnAged[i].bytes()};
-    for (const TAllocationSite& callee : node.m_Callees) {
-        TAgedTotal part = agedTotal(callee, i);
-        total.count += part.count;
-        total.bytes += part.bytes;
-    }
-    return total;
-}
-
+// Depth first, as the site tree is printed: at most g_SitesLevel levels deep.
 void printNode(const TAllocationSite& node, size_t ages, std::string& text) {
     text.append(TJVMInfo::instance()->getMethodName(node.m_MethodId));
     for (size_t i = 0; i < ages; ++i) {
-        TAgedTotal total = agedTotal(node, i);
+        // Summed as the site tree's totals are, so that the printed tree adds up at every age.
+        TAllocationSite::TPrinted total = node.printedTotal(i);
         bool owns = i < node.m_OwnAged.size();
         text.append(" ").append(std::to_string(total.count));
         text.append(" ").append(std::to_string(total.bytes));
