@@ -21,6 +21,13 @@ function el(tag, props, children) {
   return node;
 }
 
+// An SVG element with its attributes; text goes in through textContent, as everywhere.
+function svg(tag, attributes) {
+  const node = document.createElementNS('http://www.w3.org/2000/svg', tag);
+  for (const key of Object.keys(attributes || {})) node.setAttribute(key, attributes[key]);
+  return node;
+}
+
 function sectionBody(id) {
   return document.querySelector('#' + id + ' .body');
 }

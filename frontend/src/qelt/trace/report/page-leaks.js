@@ -2,7 +2,6 @@
 // grow in most windows and are partly old, largest growth in bytes first,
 // each with its curve. From one report alone: the live objects older than an
 // age chosen among those recorded, by site, largest first.
-const LEAK_SVG = 'http://www.w3.org/2000/svg';
 
 function renderLeaks() {
   const body = sectionBody('leaks');
@@ -42,23 +41,17 @@ function renderLeakSeries(body, leaks) {
 // The live bytes of one site at each snapshot it spans, as a small polyline.
 function leakCurve(suspect, times) {
   const width = 120, height = 32, values = suspect.curveBytes;
-  const svg = document.createElementNS(LEAK_SVG, 'svg');
-  svg.setAttribute('class', 'leak-curve');
-  svg.setAttribute('width', String(width));
-  svg.setAttribute('height', String(height));
-  svg.setAttribute('viewBox', '0 0 ' + width + ' ' + height);
+  const curve = svg('svg', { class: 'leak-curve', width: String(width), height: String(height),
+    viewBox: '0 0 ' + width + ' ' + height });
   const largest = Math.max(1, ...values);
   const step = values.length > 1 ? (width - 4) / (values.length - 1) : 0;
   const points = values.map((v, i) => (2 + i * step).toFixed(1) + ',' + (height - 2 - (height - 4) * v / largest).toFixed(1));
-  const line = document.createElementNS(LEAK_SVG, 'polyline');
-  line.setAttribute('points', points.join(' '));
-  line.setAttribute('class', 'leak-line');
-  svg.append(line);
-  const title = document.createElementNS(LEAK_SVG, 'title');
+  curve.append(svg('polyline', { points: points.join(' '), class: 'leak-line' }));
+  const title = svg('title');
   const first = times[suspect.first], last = times[times.length - 1];
   title.textContent = byteSize(values[0]) + ' \u2192 ' + byteSize(values[values.length - 1]) + ' over ' + values.length + ' snapshots' + (first > 0 && last > first ? ' (' + duration(last - first) + ')' : '') + '; objects grew in ' + suspect.grew + ' of ' + suspect.windows + ' windows';
-  svg.append(title);
-  return svg;
+  curve.append(title);
+  return curve;
 }
 
 // The allocating method, with the stack above it one click away.

@@ -3,7 +3,6 @@
 // of a window or a range of them, which re-draws the flame graph, the hot
 // methods and the threads from the windows' call trees summed here. Trees
 // are merged and walked with stacks of their own, never by recursion.
-const SVG_NS = 'http://www.w3.org/2000/svg';
 const CHART = { width: 1000, height: 64, left: 64, right: 36, top: 6, axis: 18 };
 const THREADS_CHARTED = 5;
 const THREAD_COLORS = ['#b4461f', '#2f7fb5', '#4e9a3a', '#c28a12', '#7b4fa6', '#9aa3ad'];
@@ -58,12 +57,6 @@ function timeSlots(windows) {
     return { x0: x0, x1: Math.max(timed ? x(w.end) : x(i + 1), x0 + 1) };
   });
   return { timed: timed, first: first, last: last, spans: spans };
-}
-
-function svg(tag, attributes) {
-  const node = document.createElementNS(SVG_NS, tag);
-  for (const key of Object.keys(attributes || {})) node.setAttribute(key, attributes[key]);
-  return node;
 }
 
 function chartBlock(state, title, chart, legend) {
