@@ -19,6 +19,8 @@ JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getAllocationSites(JNIEnv* en
                                                                       jbyteArray typeName);
 JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getAllocationSiteAges(JNIEnv* env, jclass, jbyteArray typeName,
                                                                          jlongArray minAges);
+// The host's (src/jvmti/frontend): each thread's own CPU time.
+JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getThreadCpuTimes(JNIEnv* env, jclass);
 }
 
 #endif

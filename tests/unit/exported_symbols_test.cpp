@@ -36,6 +36,7 @@ const std::set<std::string> kEntryPoints = {
     "Java_qelt_trace_Trace_getHeapInfo",
     "Java_qelt_trace_Trace_getAllocationSites",
     "Java_qelt_trace_Trace_getAllocationSiteAges",
+    "Java_qelt_trace_Trace_getThreadCpuTimes",
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "jvmti/host_warning.h"
 #include "jvmti/objects/heap_sampling.h"
 #include "jvmti/objects/sampling_size.h"
+#include "jvmti/threads/thread_table.h"
 
 namespace {
 bool isOk(const std::string& reply) {
@@ -47,6 +48,7 @@ std::string startAgain(JNIEnv* env, const TCommand& given) {
     // JVM's -Dqelt.trace.heapSampling says.
     chooseHeapSampling(heapSampling);
     restartProfiling(command.options.c_str());
+    restartThreadCpuTimes();
     keepAgentOptions(command.options.c_str());
     publishRunFacts(env);
     if (parseOptions(splitOptions(command.options)).eventMask & kHeapBit) g_HostJvmti->ForceGarbageCollection();

@@ -31,6 +31,7 @@ std::string threadName(JNIEnv* env, jthread thread) {
 // which is the thread's except for an adopted one.
 void deliverThreadStart(JNIEnv* env, jthread thread, JNIEnv* callerEnv) {
     std::string name = threadName(callerEnv, thread);
+    noteThreadName(env, name);
     // The agent reads the name and the env; the group names are not known
     // to it and are given empty.
     char noGroup[] = "";
@@ -70,6 +71,7 @@ void JNICALL onThreadEnd(jvmtiEnv*, JNIEnv* env, jthread) {
     if (threadEndFindsEntry(env)) {
         // First of all: from here on the thread may go at any moment.
         closeSignals(env);
+        endThreadCpuTime(env);
         // The agent finishes with the thread before its reference may go.
         deliverThreadEvent(JVMPI_EVENT_THREAD_END, env);
         removeThreadEntry(env);

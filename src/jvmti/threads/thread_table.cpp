@@ -5,7 +5,9 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -17,6 +19,7 @@
 #include "jvmti/stacks/cpu_ticks.h"
 #include "jvmti/stacks/signal_request.h"
 #include "jvmti/threads/os_thread_state.h"
+#include "jvmti/threads/thread_cpu_times.h"
 #include "jvmti/threads/thread_identity.h"
 #include "jvmti/threads/thread_status.h"
 
@@ -36,6 +39,7 @@ public:
         : m_Reference(reference), m_Native(native), m_CpuClock(clock), m_OsThread(osThread) {
         m_LastCpuNanos = cpuClockNanos(m_CpuClock);
         m_LastLookNanos = monotonicNs();
+        m_CpuBaseNanos = m_LastCpuNanos;
     }
     ~TThreadEntry() {
         // Past VMDeath a JNI call may never return; the reference is left.
@@ -59,6 +63,13 @@ public:
     int64_t m_LastLookNanos = 0;
     // The thread's CPU ticks once they are on, under the signal lock.
     TTickCell* m_Ticks = nullptr;
+    // Under the table's CPU-time lock: the name the agent was told (an
+    // entry is listed only once it has one), the clock's reading its time
+    // counts from, and whether its end has been taken.
+    std::string m_Name;
+    bool m_Named = false;
+    int64_t m_CpuBaseNanos = -1;
+    bool m_CpuEnded = false;
 
 private:
     const jthread m_Reference;
@@ -68,6 +79,10 @@ private:
 };
 
 namespace {
+// About 50 bytes each: a program that starts a hundred thousand threads
+// keeps some megabytes for their times.
+constexpr size_t kMaxEndedCpuTimes = 100000;
+
 struct TThreadTable {
     TMutex lock;
     // Held across a signal's whole hand-off, and by a thread that begins to
@@ -79,6 +94,10 @@ struct TThreadTable {
     // While threads are adopted: the envs of threads that ended with no entry.
     bool adopting QUARNEL_GUARDED_BY(lock) = false;
     std::unordered_set<JNIEnv*> endedUnknown QUARNEL_GUARDED_BY(lock);
+    // A leaf: the entries' CPU-time fields and the ended threads' times, so
+    // that a listing sees each thread once, live or ended.
+    TMutex cpuLock;
+    TEndedCpuTimes ended QUARNEL_GUARDED_BY(cpuLock){kMaxEndedCpuTimes};
 };
 
 TThreadTable& table() {
@@ -261,4 +280,71 @@ bool usingCpu(const TBorrowedThread& thread, bool inNative) {
             break;
     }
     return osThreadRunning(entry.osThread());
+}
+
+namespace {
+using TEntryList = std::vector<std::pair<JNIEnv*, std::shared_ptr<TThreadEntry>>>;
+
+// Copied under the table's lock, to be read with no lock but the CPU-time
+// one; the copy is let go by the caller with no lock held.
+TEntryList entriesByEnv() {
+    TEntryList entries;
+    {
+        CLocker<TMutex> lock(table().lock);
+        entries.assign(table().entries.begin(), table().entries.end());
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return std::less<JNIEnv*>()(a.first, b.first); });
+    return entries;
+}
+
+std::shared_ptr<TThreadEntry> entryOf(JNIEnv* env) {
+    CLocker<TMutex> lock(table().lock);
+    auto found = table().entries.find(env);
+    return found == table().entries.end() ? nullptr : found->second;
+}
+}  // namespace
+
+void noteThreadName(JNIEnv* env, const std::string& name) {
+    std::shared_ptr<TThreadEntry> entry = entryOf(env);
+    if (!entry) return;
+    CLocker<TMutex> cpuLock(table().cpuLock);
+    entry->m_Name = name;
+    entry->m_Named = true;
+}
+
+// The clock of a thread whose end has not been taken is its own: the
+// thread is still there, before its ThreadEnd got that far.
+std::vector<TThreadCpuTime> threadCpuTimes() {
+    TEntryList entries = entriesByEnv();
+    std::vector<TThreadCpuTime> times;
+    CLocker<TMutex> cpuLock(table().cpuLock);
+    times.reserve(entries.size() + table().ended.threads().size());
+    for (const auto& [env, entry] : entries) {
+        if (!entry->m_Named || entry->m_CpuEnded) continue;
+        times.push_back({entry->m_Name, cpuTimeSince(entry->m_CpuBaseNanos, cpuClockNanos(entry->cpuClock()))});
+    }
+    const std::vector<TThreadCpuTime>& ended = table().ended.threads();
+    times.insert(times.end(), ended.begin(), ended.end());
+    return times;
+}
+
+void endThreadCpuTime(JNIEnv* env) {
+    std::shared_ptr<TThreadEntry> found = entryOf(env);
+    if (!found) return;
+    int64_t now = cpuClockNanos(CLOCK_THREAD_CPUTIME_ID);
+    CLocker<TMutex> cpuLock(table().cpuLock);
+    TThreadEntry& entry = *found;
+    if (entry.m_CpuEnded) return;
+    entry.m_CpuEnded = true;
+    if (entry.m_Named) table().ended.add({entry.m_Name, cpuTimeSince(entry.m_CpuBaseNanos, now)});
+}
+
+void restartThreadCpuTimes() {
+    TEntryList entries = entriesByEnv();
+    CLocker<TMutex> cpuLock(table().cpuLock);
+    for (const auto& [env, entry] : entries) {
+        if (!entry->m_CpuEnded) entry->m_CpuBaseNanos = cpuClockNanos(entry->cpuClock());
+    }
+    table().ended.clear();
 }

@@ -14,8 +14,11 @@
 #include <jvmti.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "jvm/jvmpi.h"
+#include "jvmti/threads/thread_cpu_times.h"
 
 class TThreadEntry;
 
@@ -116,5 +119,23 @@ jint takeThreadTickWalk(JNIEnv* env, JVMPI_CallFrame* out, jint depth);
 // False for an unknown or ending thread. Meant for one caller: each call
 // moves the mark.
 bool usingCpu(const TBorrowedThread& thread, bool inNative);
+
+// Each thread's own CPU time in the profile (thread_cpu_times.h). The name
+// is the one the agent is told at the thread's start; a thread is listed
+// from then on.
+void noteThreadName(JNIEnv* env, const std::string& name);
+
+// Every live thread that has a name, in ascending order of its env, with
+// its clock read now; then the ended ones, in the order they ended: the
+// order of the sampling report's threads.
+std::vector<TThreadCpuTime> threadCpuTimes();
+
+// On the ending thread, as its end begins: its time, read from its own
+// clock, moves from the live threads to the ended ones.
+void endThreadCpuTime(JNIEnv* env);
+
+// A fresh profile: every live thread's time counts from now, and the ended
+// ones are forgotten, as the agent forgets them.
+void restartThreadCpuTimes();
 
 #endif
