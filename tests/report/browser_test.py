@@ -26,6 +26,7 @@ import png_pixels  # noqa: E402
 import report_folder  # noqa: E402
 from selenium import webdriver  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import Select  # noqa: E402
 
@@ -188,7 +189,7 @@ def check_method_samples(checks, driver, cpu):
         return Array.from(document.querySelectorAll('#methods-table th')).map(th => th.textContent);""")
     checks.check("the hot-methods table labels the agent's per-frame bill as such",
                  "Frames (per frame, as the agent bills it)" in labels
-                 and "Sampler CPU ms (per frame, as the agent bills it)" in labels and "Samples" in labels, labels)
+                 and "CPU ms (per frame, as the agent bills it)" in labels and "Samples" in labels, labels)
     rows = driver.execute_script("""
         return Array.from(document.querySelectorAll('#methods-table tbody tr')).map(row =>
           [row.children[0].textContent, Number(row.children[1].dataset.value),
@@ -202,7 +203,7 @@ def check_method_samples(checks, driver, cpu):
 
 
 def check_sorting(checks, driver):
-    for column, label in [(1, "Samples"), (4, "Self sampler CPU ms")]:
+    for column, label in [(1, "Samples"), (4, "Self CPU ms")]:
         button = driver.find_element(By.CSS_SELECTOR, '#methods-table th[data-column="%d"] button' % column)
         button.click()
         down = column_values(driver, column)
@@ -287,6 +288,48 @@ def check_heap_coverage(checks, driver, folder):
                      (notes, summary))
 
 
+def shown_ms(text):
+    found = re.match(r"([\d,.]+) ms", text)
+    return float(found.group(1).replace(",", "")) if found else None
+
+
+def check_thread_cpu(checks, driver, folder, cpu):
+    """The threads table gives each thread its own CPU time where threads-cpu.txt pairs one with it, and
+    says where not; the CPU views say whose clock their times come from; the whole view's root holds
+    every thread's time (report_folder.expected_thread_cpu) in its tooltip."""
+    rows = driver.execute_script("""
+        return Array.from(document.querySelectorAll('#threads-table tbody tr')).map(row => {
+          const cell = row.querySelector('.thread-cpu');
+          return [row.children[0].firstChild.textContent, cell.dataset.value, cell.textContent];
+        });""")
+    paired = report_folder.paired_readings(folder, cpu)
+    expected = sorted((thread.name, str(reading) if reading >= 0 else "")
+                      for thread, reading in zip(cpu.threads, paired))
+    checks.check("the threads table gives each thread its own CPU time, or none where it has no reading",
+                 sorted((name, value) for name, value, _ in rows) == expected, (rows[:8], expected[:8]))
+    wrong = [row for row in rows if (shown_ms(row[2]) is None) != (row[1] == "")
+             or row[1] != "" and abs(shown_ms(row[2]) - int(row[1]) / 1e6) > max(0.006, int(row[1]) / 2e8)]
+    checks.check("the threads table shows each thread's CPU time in milliseconds", not wrong, wrong[:5])
+    own = any(reading >= 0 for reading in paired)
+    notes = [n.text for n in driver.find_elements(By.CSS_SELECTOR, "#cpu .clock-note, #threads .clock-note")]
+    says = "each thread's own CPU time" if own else "the sampler's readings"
+    checks.check("the flame graph and the threads table say their times are %s" % says,
+                 len(notes) == 2 and all(says in text for text in notes), notes)
+    if not cpu.total_samples():
+        return
+    root = driver.find_element(By.CSS_SELECTOR, '#flame .frame[data-depth="0"]')
+    ActionChains(driver).move_to_element(root).perform()
+    tip = driver.find_element(By.ID, "flame-tip").text
+    total = sum(report_folder.expected_thread_cpu(folder, cpu).values()) / 1e6
+    found = re.search(r"(own CPU|sampler CPU|CPU \(own clocks; the sampler's for \d+ threads?\)) ([\d,.]+) ms", tip)
+    shown = float(found.group(2).replace(",", "")) if found else None
+    word = ("own CPU" if all(r >= 0 for r, t in zip(paired, cpu.threads) if t.samples) else "CPU (own clocks") \
+        if own else "sampler CPU"
+    checks.check("the whole view's tooltip gives all threads' %s, %.2f ms" % (word, total),
+                 found is not None and found.group(1).startswith(word)
+                 and abs(shown - total) <= max(0.006, total / 200), tip)
+
+
 def check_empty_views(checks, driver):
     notes = {section: " ".join(n.text for n in driver.find_elements(By.CSS_SELECTOR, "#%s .note" % section))
              for section in ["cpu", "methods", "heap", "sites"]}
@@ -332,6 +375,7 @@ def main():
             check_method_samples(checks, driver, cpu)
             check_sorting(checks, driver)
             check_restart_notes(checks, driver, cpu)
+            check_thread_cpu(checks, driver, folder, cpu)
             if report_folder.heap_types(folder):  # a run without heap tracking has no sites
                 check_site_expands(checks, driver, folder)
         check_heap_section(checks, driver, folder)

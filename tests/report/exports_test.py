@@ -191,9 +191,44 @@ def check_profile_header(checks, go, folder, name, has_samples):
                  shown is not None and abs(shown - expected) <= 0.01 * expected + 0.005, found and found.group(0))
     raw = pprof(go, path, "-raw")
     period = re.search(r"^PeriodType: (.*)\nPeriod: (\d+)$", raw, re.MULTILINE)
-    wanted = ("cpu milliseconds", "1") if name.startswith("cpu") else ("space bytes", "1")
+    wanted = ("cpu nanoseconds", "1000000") if name.startswith("cpu") else ("space bytes", "1")
     checks.check("%s has the period %s %s" % ((name,) + wanted), period is not None and period.groups() == wanted,
                  period and period.groups())
+
+
+def raw_cpu_by_thread(raw):
+    """{thread label: summed cpu values} from pprof -raw, whose sample lines are "samples cpu: locations",
+    each followed by its labels."""
+    sums = defaultdict(int)
+    cpu = None
+    for line in raw.splitlines():
+        value = re.match(r"^\s+\d+\s+(\d+): ", line)
+        if value:
+            cpu = int(value.group(1))
+            continue
+        thread = re.search(r"thread:\[(.*?)\](?: |$)", line)
+        if thread and cpu is not None:
+            sums[thread.group(1)] += cpu
+            cpu = None
+    return dict(sums)
+
+
+def check_thread_cpu(checks, go, folder, cpu):
+    """Each thread's cpu values add up to its own CPU time where threads-cpu.txt has it (its tree's share
+    of its counted samples), else to the sampler's milliseconds of its tree, as nanoseconds."""
+    found = raw_cpu_by_thread(pprof(go, os.path.join(folder, "cpu.pb.gz"), "-raw"))
+    expected = report_folder.expected_thread_cpu(folder, cpu)
+    # Cut from one running sum per thread, a thread's values miss its time by a rounding at most.
+    wrong = {name: (found.get(name), nanos) for name, nanos in expected.items()
+             if abs(found.get(name, 0) - nanos) > report_folder_threads(cpu, name)}
+    has_times = report_folder.thread_cpu_times(folder) is not None
+    checks.check("each thread's cpu values in cpu.pb.gz add up to its %s" %
+                 ("own CPU time (threads-cpu.txt)" if has_times else "sampler's readings"),
+                 not wrong and set(found) <= set(expected), (wrong, sorted(set(found) - set(expected))[:5]))
+
+
+def report_folder_threads(cpu, name):
+    return sum(1 for thread in cpu.threads if thread.name == name)
 
 
 def check_empty(checks, go, folder, stacks):
@@ -225,6 +260,7 @@ def main():
         frames = report_folder.export_names(report_folder.all_names(cpu.merged()))
         check_collapsed(checks, cpu, stacks, frames)
         check_cpu_pprof(checks, args.go, folder, cpu, stacks, args.method or cpu.top_method(), frames)
+        check_thread_cpu(checks, args.go, folder, cpu)
         if heap or args.type:
             check_heap_pprof(checks, args.go, folder, args.type or heap[0][0])
     check_profile_header(checks, args.go, folder, "cpu.pb.gz", cpu.total_samples() > 0)

@@ -63,6 +63,7 @@ class CpuReport:
                 thread = "|".join(fields[1:-1])
                 self.threads.append(Node(thread, 0))
                 self.threads[-1].counted = 0  # its counted samples: the self samples of its methods
+                self.threads[-1].sampler_own_ms = 0  # its tree's own times, the sampler's readings
                 open_nodes = []
             elif fields[0] == "Method":
                 # "Method|index|thread|name|count|self|time|self time|lines"
@@ -72,6 +73,7 @@ class CpuReport:
                 middle = "|".join(fields[2:-3])
                 name = middle[len(thread) + 1:]
                 node = Node(name, int(fields[-3]))
+                self.threads[-1].sampler_own_ms += int(fields[-1])
                 parent = open_nodes[-1] if open_nodes else self.threads[-1]
                 if not open_nodes:
                     parent.samples += node.samples
@@ -92,6 +94,54 @@ class CpuReport:
     def top_method(self):
         """The method with the most self samples."""
         return max(self.all_methods.items(), key=lambda item: item[1][1])[0]
+
+
+def thread_cpu_times(folder):
+    """threads-cpu.txt as [(name, nanoseconds)], None without it; a name's escapes undone."""
+    path = os.path.join(folder, "threads-cpu.txt")
+    if not os.path.exists(path):
+        return None
+    times = []
+    for line in lines_of(read_text(path)):
+        fields = line.split("|")
+        if fields[0] != "Thread" or len(fields) < 3:
+            continue
+        name = re.sub(r"\\(.)", lambda m: {"n": "\n", "r": "\r"}.get(m.group(1), m.group(1)), "|".join(fields[1:-1]))
+        times.append((name, int(fields[-1])))
+    return times
+
+
+def paired_readings(folder, cpu):
+    """Each thread's own CPU nanoseconds, in cpu.txt's order, -1 for none: the reading at its place
+    among the threads of its name, where threads-cpu.txt has as many of that name as cpu.txt."""
+    readings = defaultdict(list)
+    for name, nanos in thread_cpu_times(folder) or []:
+        readings[name].append(nanos)
+    threads_named = defaultdict(int)
+    for thread in cpu.threads:
+        threads_named[thread.name] += 1
+    seen = defaultdict(int)
+    paired = []
+    for thread in cpu.threads:
+        named = readings.get(thread.name, [])
+        paired.append(named[seen[thread.name]] if len(named) == threads_named[thread.name] else -1)
+        seen[thread.name] += 1
+    return paired
+
+
+def expected_thread_cpu(folder, cpu):
+    """{thread name: CPU nanoseconds its tree nodes carry}: a thread paired with its reading (by its
+    place among the threads of its name, when the counts agree) spreads it over its counted samples,
+    of which its tree holds its share; any other keeps the sampler's milliseconds."""
+    expected = defaultdict(int)
+    for thread, reading in zip(cpu.threads, paired_readings(folder, cpu)):
+        counted = thread.counted or thread.samples
+        if reading >= 0 and counted > 0:
+            expected[thread.name] += round(reading * thread.samples / counted)
+        elif reading < 0:
+            expected[thread.name] += thread.sampler_own_ms * 1000000
+    return {name: nanos for name, nanos in expected.items() if nanos or any(
+        t.samples for t in cpu.threads if t.name == name)}
 
 
 # Trees are walked with stacks of their own: a call tree can be deeper than Python's recursion limit.

@@ -9,6 +9,15 @@ interface AgentReports {
     /** The sampling report, or null where the agent could not make it. */
     byte[] samplingReport();
 
+    /**
+     * Each thread's own CPU time, a line a thread in the order of the
+     * sampling report's (ThreadCpuTimes); null where no host reads the
+     * threads' clocks.
+     */
+    default byte[] threadCpuTimes() {
+        return null;
+    }
+
     /** The heap histogram of the objects at least minAge ms old, settled (HeapSettler). */
     byte[] heapHistogram(long minAge);
 
@@ -45,6 +54,16 @@ interface AgentReports {
         @Override
         public byte[] samplingReport() {
             return Trace.getSamplingData();
+        }
+
+        /** A library older than this front end has no such native: the sampler's times are kept. */
+        @Override
+        public byte[] threadCpuTimes() {
+            try {
+                return Trace.getThreadCpuTimes();
+            } catch (UnsatisfiedLinkError older) {
+                return null;
+            }
         }
 
         @Override

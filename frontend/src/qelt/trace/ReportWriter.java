@@ -11,10 +11,12 @@ import qelt.trace.report.ReportRenderer;
 import qelt.trace.report.RunInfo;
 import qelt.trace.report.SiteAgeFiles;
 import qelt.trace.report.SiteFiles;
+import qelt.trace.report.ThreadCpuTimes;
 
 /**
  * Writes the reports into a folder: cpu.txt (the sampling report as the
- * agent gave it), heap.txt (the heap histogram), sites/ (the allocation-site
+ * agent gave it), threads-cpu.txt (each thread's own CPU time, read right
+ * after it, where the agent's host gives them), heap.txt (the heap histogram), sites/ (the allocation-site
  * tree of each type in heap.txt, at most 20), site-ages/ (the ages of those
  * types' objects by site, from the same walk), when asked for, classes.txt,
  * and meta.properties (what is known of the run); then renders them into
@@ -109,6 +111,13 @@ final class ReportWriter {
     }
 
     private boolean writeCpu() {
+        if (writeSamplingReport()) return writeThreadCpuTimes();
+        // Times with no cpu.txt to go with are of no use, and an earlier run's must not stand.
+        new File(directory, ThreadCpuTimes.FILE).delete();
+        return false;
+    }
+
+    private boolean writeSamplingReport() {
         try {
             // Null only where the agent could not make the array; an empty report is an empty array.
             byte[] report = agent.samplingReport();
@@ -117,6 +126,19 @@ final class ReportWriter {
             return true;
         } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
             return failed("cpu.txt", failure);
+        }
+    }
+
+    /** Without the host's times, none of an earlier run is left: the page keeps the sampler's times then. */
+    private boolean writeThreadCpuTimes() {
+        try {
+            byte[] times = agent.threadCpuTimes();
+            File file = new File(directory, ThreadCpuTimes.FILE);
+            if (times != null) write(file, times);
+            else if (file.isFile() && !file.delete()) return failed(ThreadCpuTimes.FILE, "an earlier one is left");
+            return true;
+        } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
+            return failed(ThreadCpuTimes.FILE, failure);
         }
     }
 

@@ -8,7 +8,8 @@ package qelt.trace;
  * when the program's main thread ends, and, for a running JVM,
  * {@link #profilingStarted} at each start of profiling, {@link #dump} and
  * {@link #snapshot} for reports on demand and on its schedule, and the
- * status methods. The natives are the agent's, exported by libQuarnel.so.
+ * status methods. The natives are the agent's, exported by libQuarnel.so;
+ * getThreadCpuTimes is its host's.
  *
  * <p>The class is initialised by the agent's host before the first sample, so
  * the method filters are in place from the start.
@@ -42,6 +43,16 @@ public final class Trace {
      * when no live object has the type.
      */
     static native byte[] getAllocationSiteAges(byte[] typeName, long[] minAges);
+
+    /**
+     * Each thread's own CPU time in the profile, from its own clock, which the
+     * sampling report's times (the sampler's readings) are not: a line
+     * "Thread|name|nanoseconds" a thread, -1 where its clock was not read,
+     * in the order of the sampling report's threads (a name's "\", line feed
+     * and carriage return escaped as "\\", "\n" and "\r"). The agent's host
+     * answers it; null without one.
+     */
+    static native byte[] getThreadCpuTimes();
 
     /** When the front end was initialised, at the JVM's start-up: the start of profiling, until a host says. */
     static final long LOADED_MILLIS = System.currentTimeMillis();

@@ -9,7 +9,9 @@ import java.util.Map;
 /**
  * cpu.pb.gz: the call trees as a pprof profile. Each tree node that samples
  * ended in is one sample of its stack, with the samples and the own CPU
- * milliseconds, labelled with its thread. The trees carry no lines, so a
+ * nanoseconds, labelled with its thread: the thread's own CPU time where
+ * threads-cpu.txt has it (each of its samples weighing its share,
+ * OwnCpuTime), else the sampler's readings. The trees carry no lines, so a
  * method's location shows the line it was most often sampled at, and its
  * start line is the lowest line it was sampled at. Functions are named as
  * FrameNames gives them, with the full name as their system name. Every
@@ -46,11 +48,11 @@ final class CpuProfile {
         String endKey = window ? RunInfo.WINDOW_END_MILLIS : RunInfo.END_MILLIS;
         String span = window ? " since the snapshot before" : "";
         PprofBuilder profile = new PprofBuilder();
-        profile.sampleType("samples", "count").sampleType("cpu", "milliseconds");
+        profile.sampleType("samples", "count").sampleType("cpu", "nanoseconds");
         if (shares) profile.sampleType("share", "ppb");
         profile.defaultSampleType("samples");
         // The sampler takes a trace of every thread about once a millisecond.
-        profile.period("cpu", "milliseconds", 1);
+        profile.period("cpu", "nanoseconds", 1_000_000);
         ProfileHeader.apply(profile, run, startKey, endKey);
         String program = run.text(RunInfo.PROGRAM);
         if (program != null) profile.comment("CPU samples of " + program + span);

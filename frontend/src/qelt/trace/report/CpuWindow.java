@@ -1,6 +1,7 @@
 package qelt.trace.report;
 
 import java.util.ArrayDeque;
+import java.util.ArrayList;
 import java.util.Deque;
 import java.util.List;
 import java.util.Map;
@@ -16,6 +17,10 @@ import java.util.Map;
  * method changed. A thread in which any path of the earlier tree shrank or
  * is gone is therefore measured from nothing: all its samples are new. A
  * thread of the earlier report that is not in the later one adds nothing.
+ *
+ * <p>The trees are compared as the sampler timed them, which only grow; a
+ * window is then charged its threads' own CPU time in it (chargedBetween),
+ * the difference of their readings at its two ends.
  */
 final class CpuWindow {
     private CpuWindow() {}
@@ -34,6 +39,31 @@ final class CpuWindow {
             window.threads.add(windowThread);
         }
         return window;
+    }
+
+    /** The window, each thread charged its own CPU time in it where both ends have readings of it. */
+    static SamplingReport chargedBetween(CpuBaseline earlier, CpuBaseline later, List<MethodTotals> laterBills) {
+        SamplingReport window = between(earlier, later, laterBills);
+        OwnCpuTime.charge(window, cpuBetween(earlier, later, window));
+        return window;
+    }
+
+    /**
+     * Each window thread's own CPU time in the window, in the order of its
+     * threads (one a name); null where the later report has no readings.
+     * A name that used less than before started over (a fresh profile):
+     * all its time is then new.
+     */
+    static List<ThreadCpuTimes.Reading> cpuBetween(CpuBaseline earlier, CpuBaseline later, SamplingReport window) {
+        if (later.cpuNanos == null) return null;
+        List<ThreadCpuTimes.Reading> readings = new ArrayList<>();
+        for (SampledThread thread : window.threads) {
+            long now = later.cpuOf(thread.name);
+            long before = earlier.cpuOf(thread.name);
+            long nanos = now < 0 || before < 0 ? -1 : now >= before ? now - before : now;
+            readings.add(new ThreadCpuTimes.Reading(thread.name, nanos));
+        }
+        return readings;
     }
 
     /** A node of one tree with the node of the same path in the other tree, which may be null. */

@@ -56,6 +56,7 @@ final class DiffData {
         json.member("startMillis", side.startMillis()).member("endMillis", side.endMillis());
         json.member("cpuSpan", side.cpuSpan).name("window").value(side.window);
         json.member("treeSamples", side.samples()).member("threads", side.cpu.threads.size());
+        FlameData.writeClock(json, side.cpu.clocks());
         HeapType live = HeapType.total(reports.heap);
         json.name("tracksHeap").value(DiffNotes.tracksHeap(side));
         json.member("liveObjects", live.objects).member("liveBytes", live.bytes);

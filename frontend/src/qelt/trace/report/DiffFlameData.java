@@ -10,6 +10,7 @@ import java.util.Set;
  * merged and then each thread, every node with the samples of the same path
  * in the before-run. A node is [name, samples, self samples, time, own time,
  * children, before samples, before self samples], as report.html's nodes
+ * (the times the after-run's, a view's clock whose, FlameData)
  * with the two before-counts appended; children are the paths the after-run
  * sampled. The paths only the before-run has are listed per view as gone:
  * the outermost node of each, [name, caller name or -1, before samples],
@@ -24,7 +25,7 @@ final class DiffFlameData {
         json.beginArray();
         writeView(json, FlameData.ALL_THREADS,
                 DiffNode.of(FlameData.ALL_THREADS, before.cpu.merged(), after.cpu.merged()), FlameData.MERGED_NODES,
-                names);
+                after.cpu.clocks(), names);
         Map<SampledThread, Integer> budgets = FlameData.threadBudgets(after.cpu.threads);
         List<SampledThread> unmatched = new ArrayList<>(before.cpu.threads);
         for (SampledThread thread : after.cpu.threads) {
@@ -33,7 +34,7 @@ final class DiffFlameData {
             SampledThread earlier = takeNamed(unmatched, thread.name);
             DiffNode root = DiffNode.of(thread.name, earlier == null ? null : CallTrees.ofThread(earlier),
                     CallTrees.ofThread(thread));
-            writeView(json, thread.name, root, budget, names);
+            writeView(json, thread.name, root, budget, FlameData.clockOf(thread), names);
         }
         json.endArray();
     }
@@ -46,11 +47,13 @@ final class DiffFlameData {
         return null;
     }
 
-    private static void writeView(JsonWriter json, String label, DiffNode root, int maxNodes, NameTable names) {
+    private static void writeView(JsonWriter json, String label, DiffNode root, int maxNodes, long[] clock,
+            NameTable names) {
         NodeBudget<DiffNode> budget = new NodeBudget<>(DiffNode.AFTER);
         Set<DiffNode> kept = budget.keep(root, maxNodes);
         json.beginObject().member("label", label).member("samples", root.samples);
         json.member("beforeSamples", root.beforeSamples).member("leftOut", budget.leftOut(root, kept));
+        FlameData.writeClock(json, clock);
         json.name("tree");
         writeTree(json, root, kept, names);
         List<DiffNode[]> gone = gone(root);

@@ -12,8 +12,10 @@ import java.util.Map;
  * so that shares of each run's tree samples compare; a method of one run
  * alone has zeros in the other. The rows carried are those whose self share
  * changed most. A thread row is [name, before samples, after samples, in
- * before, in after], the call-tree samples of the threads of that name
- * (a snapshot's window has no other count).
+ * before, in after, before CPU ns, after CPU ns], the call-tree samples of
+ * the threads of that name (a snapshot's window has no other count) and
+ * the CPU time their trees are charged: the threads' own, where the run
+ * has their readings (OwnCpuTime), else the sampler's.
  */
 final class DiffMethods {
     private DiffMethods() {}
@@ -69,7 +71,10 @@ final class DiffMethods {
         json.endArray().endObject();
     }
 
-    /** Per thread name: samples before, samples after, threads before, threads after; the after-run's first. */
+    /**
+     * Per thread name: samples before, samples after, threads before,
+     * threads after, CPU ns before, CPU ns after; the after-run's first.
+     */
     static Map<String, long[]> threads(SamplingReport before, SamplingReport after) {
         Map<String, long[]> threads = new LinkedHashMap<>();
         for (SampledThread thread : after.threads) add(threads, thread, 1);
@@ -82,15 +87,16 @@ final class DiffMethods {
         for (Map.Entry<String, long[]> thread : threads(before, after).entrySet()) {
             long[] counts = thread.getValue();
             json.beginArray().value(thread.getKey()).value(counts[0]).value(counts[1]);
-            json.value(counts[2] > 0).value(counts[3] > 0).endArray();
+            json.value(counts[2] > 0).value(counts[3] > 0).value(counts[4]).value(counts[5]).endArray();
         }
         json.endArray();
     }
 
     private static void add(Map<String, long[]> threads, SampledThread thread, int side) {
-        long[] counts = threads.computeIfAbsent(thread.name, name -> new long[4]);
+        long[] counts = threads.computeIfAbsent(thread.name, name -> new long[6]);
         counts[side] += thread.treeSamples();
         counts[2 + side]++;
+        for (CallNode root : thread.roots) counts[4 + side] += root.time;
     }
 
     static double fraction(long part, long whole) {

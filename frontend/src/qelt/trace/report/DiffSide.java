@@ -43,10 +43,11 @@ final class DiffSide {
             return new DiffSide(reports, reports.sampling, false, "all samples up to this snapshot: the snapshot "
                     + "before it, which its window starts from, is not beside it");
         }
-        String earlier = SavedReports.readIfThere(new File(before, SavedReports.CPU_FILE));
-        CpuBaseline baseline = CpuBaseline.of(SamplingReportParser.parse(earlier == null ? "" : earlier));
-        SamplingReport window = CpuWindow.between(baseline, CpuBaseline.of(reports.sampling),
-                reports.sampling.allMethods);
+        // Measured as the sampler timed them, then charged the threads' own time in the window.
+        CpuBaseline baseline = CpuBaseline.of(SavedReports.rawSampling(before), ThreadCpuTimes.read(before));
+        SamplingReport laterRaw = SavedReports.rawSampling(folder);
+        SamplingReport window = CpuWindow.chargedBetween(baseline, CpuBaseline.of(laterRaw, reports.threadTimes),
+                laterRaw.allMethods);
         return new DiffSide(reports, window, true, "the snapshot's window, the samples since snapshot "
                 + before.getName());
     }

@@ -9,8 +9,10 @@ import java.util.Set;
 /**
  * The flame graph's views: all threads merged, then each thread that has a
  * call tree. A node is [name, samples, self samples, time, own time,
- * children]; a view too big to draw whole keeps its heaviest nodes, and
- * the thread views share one budget.
+ * children], its times in nanoseconds; a view too big to draw whole keeps
+ * its heaviest nodes, and the thread views share one budget. A view's
+ * clock is [threads charged their own CPU time, threads timed by the
+ * sampler's readings] among its sampled threads.
  */
 final class FlameData {
     private FlameData() {}
@@ -23,11 +25,13 @@ final class FlameData {
 
     static void write(JsonWriter json, SamplingReport report, NameTable names) {
         json.beginArray();
-        writeView(json, ALL_THREADS, report.merged(), MERGED_NODES, names);
+        writeView(json, ALL_THREADS, report.merged(), MERGED_NODES, report.clocks(), names);
         Map<SampledThread, Integer> budgets = threadBudgets(report.threads);
         for (SampledThread thread : report.threads) {
             Integer budget = budgets.get(thread);
-            if (budget != null) writeView(json, thread.name, CallTrees.ofThread(thread), budget, names);
+            if (budget != null) {
+                writeView(json, thread.name, CallTrees.ofThread(thread), budget, clockOf(thread), names);
+            }
         }
         json.endArray();
     }
@@ -46,11 +50,21 @@ final class FlameData {
         return budgets;
     }
 
-    private static void writeView(JsonWriter json, String label, CallNode root, int maxNodes, NameTable names) {
+    static long[] clockOf(SampledThread thread) {
+        return thread.ownClock() ? new long[] {1, 0} : new long[] {0, 1};
+    }
+
+    static void writeClock(JsonWriter json, long[] clock) {
+        json.name("clock").beginArray().value(clock[0]).value(clock[1]).endArray();
+    }
+
+    private static void writeView(JsonWriter json, String label, CallNode root, int maxNodes, long[] clock,
+            NameTable names) {
         NodeBudget<CallNode> budget = new NodeBudget<>(NodeBudget.CALLS);
         Set<CallNode> kept = budget.keep(root, maxNodes);
         json.beginObject().member("label", label).member("samples", root.samples);
         json.member("leftOut", budget.leftOut(root, kept));
+        writeClock(json, clock);
         json.name("tree");
         writeTree(json, root, kept, names);
         json.endObject();

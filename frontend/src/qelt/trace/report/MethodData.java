@@ -9,8 +9,8 @@ import java.util.Map;
 
 /**
  * The hot-methods table and the thread summaries. A method row is [name,
- * samples, self samples, CPU ms, self CPU ms, hottest lines, billed frames,
- * billed CPU ms]: the first four count each sample once, from the call
+ * samples, self samples, CPU ns, self CPU ns, hottest lines, billed frames,
+ * billed CPU ns]: the first four count each sample once, from the call
  * trees; the lines are the innermost frame's, as [line, samples] pairs, most
  * sampled first; the last two are the agent's bill, per frame, so a
  * recursive method is billed once for every level it stood at.
@@ -69,7 +69,12 @@ final class MethodData {
         for (SampledThread thread : report.threads) {
             json.beginObject().member("name", thread.name);
             json.member("samples", thread.countedSamples()).member("treeSamples", thread.treeSamples());
-            json.member("lastSampleTime", thread.lastSampleTime).name("top").beginArray();
+            json.member("lastSampleTime", thread.lastSampleTime);
+            // The thread's own CPU time, or null where its times are the sampler's.
+            json.name("cpuNanos");
+            if (thread.ownClock()) json.value(thread.cpuNanos);
+            else json.value((String) null);
+            json.name("top").beginArray();
             List<MethodTotals> top = bySelfSamples(thread.methods);
             for (MethodTotals method : top.subList(0, Math.min(top.size(), TOP_METHODS_PER_THREAD))) {
                 if (method.selfSamples == 0) break;

@@ -5,7 +5,7 @@ import java.util.List;
 /**
  * The sampling totals of one method, in one thread or over all threads:
  * how often it stood on a sampled stack, how often it was the innermost
- * frame, the CPU milliseconds of both, and the lines of the innermost frame.
+ * frame, the CPU nanoseconds of both, and the lines of the innermost frame.
  */
 final class MethodTotals {
     final String name;

@@ -67,6 +67,8 @@ final class PageData {
         json.member("countedSamples", reports.sampling.countedSamples());
         json.member("treeSamples", reports.sampling.treeSamples());
         json.member("threads", reports.sampling.threads.size());
+        FlameData.writeClock(json, reports.sampling.clocks());
+        json.name("threadTimes").value(reports.threadTimes != null);
         long classes = run.number(RunInfo.CLASSES_LOADED);
         json.member("classes", classes >= 0 ? classes : reports.classesListed);
         HeapType live = HeapType.total(reports.heap);

@@ -18,7 +18,7 @@ import java.util.function.UnaryOperator;
 final class SampledMethods {
     private SampledMethods() {}
 
-    /** One method's totals; time is the CPU milliseconds the tree nodes charge to those samples. */
+    /** One method's totals; time is the CPU nanoseconds the tree nodes charge to those samples. */
     static final class Totals {
         final String name;
         long samples;

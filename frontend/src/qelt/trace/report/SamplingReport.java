@@ -3,7 +3,11 @@ package qelt.trace.report;
 import java.util.ArrayList;
 import java.util.List;
 
-/** The parsed sampling report: the totals of every method over all threads, then each thread. */
+/**
+ * The parsed sampling report: the totals of every method over all threads,
+ * then each thread. Times are nanoseconds: the sampler's readings as read,
+ * each thread's own CPU time once charged (OwnCpuTime).
+ */
 final class SamplingReport {
     final List<MethodTotals> allMethods = new ArrayList<>();
     final List<SampledThread> threads = new ArrayList<>();
@@ -20,6 +24,18 @@ final class SamplingReport {
         long sum = 0;
         for (MethodTotals method : allMethods) sum += method.selfSamples;
         return sum;
+    }
+
+    /**
+     * Of the threads with samples in their trees: how many are charged their
+     * own CPU time, and how many the sampler's readings, for want of one.
+     */
+    long[] clocks() {
+        long[] clocks = new long[2];
+        for (SampledThread thread : threads) {
+            if (thread.treeSamples() > 0) clocks[thread.ownClock() ? 0 : 1]++;
+        }
+        return clocks;
     }
 
     /** Samples held by the call trees of all threads, the flame graph's total. */

@@ -14,22 +14,39 @@ import java.util.List;
  * the front, and the thread name of a thread's lines is known from its Thread
  * line. A line that does not fit is passed over, so a report cut short still
  * gives what it holds.
+ *
+ * <p>cpu.txt's times are milliseconds, read as nanoseconds. A window's
+ * calls.txt (WindowCalls) begins "Times|nanoseconds" and holds them
+ * charged already, each charged thread's time on a "ThreadCpu|nanoseconds"
+ * line after its Thread line.
  */
 final class SamplingReportParser {
     private SamplingReportParser() {}
+
+    static final String NANOSECONDS = "Times|nanoseconds";
 
     static SamplingReport parse(String text) {
         return new Reading().read(text);
     }
 
+    /** Milliseconds as nanoseconds, held at the range of a long. */
+    static long nanos(long millis, long scale) {
+        long most = Long.MAX_VALUE / scale;
+        return Math.max(-most, Math.min(most, millis)) * scale;
+    }
+
     private static final class Reading {
         private final SamplingReport report = new SamplingReport();
         private SampledThread thread;
+        /** Nanoseconds a time of the text stands for. */
+        private long scale = 1_000_000;
         private final BracketedTree<CallNode> tree =
                 new BracketedTree<>("begin children", "end children", node -> node.children);
 
         SamplingReport read(String text) {
-            for (String line : TextLines.of(text)) readLine(line);
+            List<String> lines = TextLines.of(text);
+            if (!lines.isEmpty() && lines.get(0).equals(NANOSECONDS)) scale = 1;
+            for (String line : lines) readLine(line);
             return report;
         }
 
@@ -38,14 +55,17 @@ final class SamplingReportParser {
             int bar = line.indexOf('|');
             String tag = bar < 0 ? line : line.substring(0, bar);
             if (tag.equals("AllMethods")) {
-                addTo(report.allMethods, methodLine(line, "all"));
+                addTo(report.allMethods, methodLine(line, "all", scale));
             } else if (tag.equals("Thread")) {
                 startThread(line);
             } else if (tag.equals("Method") && thread != null) {
-                addTo(thread.methods, methodLine(line, thread.name));
+                addTo(thread.methods, methodLine(line, thread.name, scale));
             } else if (tag.equals("CallTree") && thread != null) {
-                CallNode node = treeLine(line, thread.name);
+                CallNode node = treeLine(line, thread.name, scale);
                 if (node != null) tree.add(node, thread.roots::add);
+            } else if (tag.equals("ThreadCpu") && thread != null && scale == 1) {
+                Long nanos = FieldCutter.number(line.substring(bar + 1));
+                if (nanos != null && nanos.longValue() >= 0) thread.cpuNanos = nanos.longValue();
             }
         }
 
@@ -64,8 +84,8 @@ final class SamplingReportParser {
         if (item != null) list.add(item);
     }
 
-    /** A method line, or null when it does not fit the format. */
-    static MethodTotals methodLine(String line, String threadName) {
+    /** A method line, or null when it does not fit the format; its times are of scale ns each. */
+    static MethodTotals methodLine(String line, String threadName, long scale) {
         FieldCutter fields = new FieldCutter(line, '|');
         String tag = fields.first();
         String index = fields.first();
@@ -82,12 +102,12 @@ final class SamplingReportParser {
         if (lineCounts == null) return null;
         String name = withoutThread(fields.middle(), threadName);
         if (name == null) return null;
-        return new MethodTotals(name, samples.longValue(), selfSamples.longValue(), time.longValue(),
-                selfTime.longValue(), lineCounts);
+        return new MethodTotals(name, samples.longValue(), selfSamples.longValue(), nanos(time, scale),
+                nanos(selfTime, scale), lineCounts);
     }
 
-    /** A call-tree node line, or null when it does not fit the format. */
-    static CallNode treeLine(String line, String threadName) {
+    /** A call-tree node line, or null when it does not fit the format; its times are of scale ns each. */
+    static CallNode treeLine(String line, String threadName, long scale) {
         FieldCutter fields = new FieldCutter(line, '|');
         String tag = fields.first();
         Long level = FieldCutter.number(fields.first());
@@ -97,7 +117,7 @@ final class SamplingReportParser {
         if (tag == null || level == null || ownTime == null || time == null || samples == null) return null;
         String name = withoutThread(fields.middle(), threadName);
         if (name == null) return null;
-        return new CallNode(name, samples.longValue(), time.longValue(), ownTime.longValue());
+        return new CallNode(name, samples.longValue(), nanos(time, scale), nanos(ownTime, scale));
     }
 
     /**

@@ -14,9 +14,11 @@ import java.util.Map;
 import java.util.Properties;
 
 /**
- * A report folder as the front end leaves it: cpu.txt, heap.txt, sites/,
- * optionally site-ages/, classes.txt and meta.properties. A missing file reads as an
- * empty report, so a folder that holds only some of them still renders.
+ * A report folder as the front end leaves it: cpu.txt, threads-cpu.txt,
+ * heap.txt, sites/, optionally site-ages/, classes.txt and meta.properties.
+ * A missing file reads as an empty report, so a folder that holds only some
+ * of them still renders; without threads-cpu.txt (an older folder, or an
+ * agent without its host) the times are the sampler's readings.
  */
 final class SavedReports {
     static final String CPU_FILE = "cpu.txt";
@@ -25,6 +27,9 @@ final class SavedReports {
 
     final File folder;
     final boolean hasCpuFile;
+    /** The threads' own CPU times, null without threads-cpu.txt. */
+    final List<ThreadCpuTimes.Reading> threadTimes;
+    /** cpu.txt, each thread charged its own CPU time where it has one (OwnCpuTime). */
     final SamplingReport sampling;
     final boolean hasHeapFile;
     final List<HeapType> heap;
@@ -36,11 +41,13 @@ final class SavedReports {
     /** Lines of classes.txt, or -1 without it. */
     final int classesListed;
 
-    private SavedReports(File folder, String cpu, String heap, Map<String, SiteNode> sites, RunInfo run,
-            int classesListed) {
+    private SavedReports(File folder, String cpu, List<ThreadCpuTimes.Reading> threadTimes, String heap,
+            Map<String, SiteNode> sites, RunInfo run, int classesListed) {
         this.folder = folder;
         this.hasCpuFile = cpu != null;
+        this.threadTimes = threadTimes;
         this.sampling = SamplingReportParser.parse(cpu == null ? "" : cpu);
+        OwnCpuTime.charge(sampling, threadTimes);
         this.hasHeapFile = heap != null;
         this.heap = HeapHistogramParser.parse(heap == null ? "" : heap);
         this.sites = sites;
@@ -52,12 +59,22 @@ final class SavedReports {
     static SavedReports load(File folder) throws IOException {
         if (!folder.isDirectory()) throw new IOException("no report folder " + folder);
         String cpu = readIfThere(new File(folder, CPU_FILE));
+        List<ThreadCpuTimes.Reading> threadTimes = ThreadCpuTimes.read(folder);
         String heap = readIfThere(new File(folder, HEAP_FILE));
         List<HeapType> types = HeapHistogramParser.parse(heap == null ? "" : heap);
         String classes = readIfThere(new File(folder, CLASSES_FILE));
         int classesListed = classes == null ? -1 : TextLines.of(classes).size();
-        return new SavedReports(folder, cpu, heap, readSites(new File(folder, SiteFiles.FOLDER), types),
+        return new SavedReports(folder, cpu, threadTimes, heap, readSites(new File(folder, SiteFiles.FOLDER), types),
                 readRunInfo(new File(folder, RunInfo.FILE)), classesListed);
+    }
+
+    /**
+     * cpu.txt as the sampler timed it, the base a window is measured from
+     * (CpuWindow): charged, a thread's times move with its samples' weight.
+     */
+    static SamplingReport rawSampling(File folder) throws IOException {
+        String cpu = readIfThere(new File(folder, CPU_FILE));
+        return SamplingReportParser.parse(cpu == null ? "" : cpu);
     }
 
     /**

@@ -75,15 +75,14 @@ final class SeriesWindows {
             // A folder without cpu.txt left the writer's baseline as it was, and so it leaves this one.
             if (!hasCpu) return null;
             if (previous == null && previousFolder != null) previous = baselineOf(previousFolder);
-            SamplingReport report = SamplingReportParser.parse(
-                    SavedReports.readIfThere(new File(folder, SavedReports.CPU_FILE)));
-            CpuBaseline later = CpuBaseline.of(report);
+            SamplingReport report = SavedReports.rawSampling(folder);
+            CpuBaseline later = CpuBaseline.of(report, ThreadCpuTimes.read(folder));
             CpuBaseline from = startOf(start, run.number(RunInfo.START_MILLIS), previous, previousEnd);
             previous = later;
             previousFolder = null;
             previousEnd = end;
             // A snapshot whose window the writer could not write is counted in the next one's.
-            return from == null || spanned ? null : CpuWindow.between(from, later, report.allMethods);
+            return from == null || spanned ? null : CpuWindow.chargedBetween(from, later, report.allMethods);
         }
     }
 
@@ -109,8 +108,8 @@ final class SeriesWindows {
     }
 
     private static CpuBaseline baselineOf(File folder) throws IOException {
-        String cpu = SavedReports.readIfThere(new File(folder, SavedReports.CPU_FILE));
-        return cpu == null ? null : CpuBaseline.of(SamplingReportParser.parse(cpu));
+        if (!new File(folder, SavedReports.CPU_FILE).isFile()) return null;
+        return CpuBaseline.of(SavedReports.rawSampling(folder), ThreadCpuTimes.read(folder));
     }
 
     /** The report a window is measured from, or null when it is not in the series. */

@@ -11,8 +11,9 @@ import java.util.Set;
  * The timeline's data: per snapshot its window's times, whether its samples
  * are known, its samples per thread with each thread's call tree of the
  * window ([name, samples, self samples, time, own time, children], under a
- * root named after the thread), its methods' totals, and its live objects
- * and bytes. The page
+ * root named after the thread, times in nanoseconds) and whether the
+ * thread is charged its own CPU time, its methods' totals, and its live
+ * objects and bytes. The page
  * sums the trees of a chosen range itself. All windows share one node
  * budget, so that a long series of a busy service still gives a page that
  * loads quickly; within a window its threads share the window's part.
@@ -68,7 +69,7 @@ final class TimelineData {
         }
     }
 
-    /** Each thread as [name, samples, nodes left out, tree]. */
+    /** Each thread as [name, samples, nodes left out, tree, charged its own CPU time]. */
     private static void writeThreads(JsonWriter json, SamplingReport cpu, int nodes, NameTable names) {
         List<SampledThread> threads = cpu.threads;
         CallNode[] roots = new CallNode[threads.size()];
@@ -84,7 +85,7 @@ final class TimelineData {
             Set<CallNode> kept = budget.keep(root, shares[i]);
             json.beginArray().value(names.index(root.name)).value(root.samples).value(budget.leftOut(root, kept));
             FlameData.writeTree(json, root, kept, names);
-            json.endArray();
+            json.value(threads.get(i).ownClock()).endArray();
         }
     }
 

@@ -22,7 +22,9 @@ import java.util.Set;
  * hot methods are summed from these, exact. It is written with the
  * rest of window/ from the window just computed, so that the timeline of a
  * long series reads these small files, not the cumulative cpu.txt of every
- * snapshot again.
+ * snapshot again. Its times are nanoseconds, charged as the window was
+ * (OwnCpuTime): the first line says so, and a "ThreadCpu|nanoseconds" line
+ * after a Thread line gives that thread's own CPU time in the window.
  */
 final class WindowCalls {
     private WindowCalls() {}
@@ -42,6 +44,7 @@ final class WindowCalls {
         int[] shares = TimelineData.fairShares(sizes, NODES + roots.length);
         try (Writer out = new BufferedWriter(
                      new OutputStreamWriter(new FileOutputStream(file), StandardCharsets.UTF_8), 1 << 16)) {
+            out.write(SamplingReportParser.NANOSECONDS + "\n");
             int index = 0;
             for (SampledMethods.Totals method : SampledMethods.of(threads).values()) {
                 out.write("AllMethods|" + index++ + "|all|" + method.name + "|" + method.samples + "|"
@@ -50,6 +53,7 @@ final class WindowCalls {
             for (int i = 0; i < roots.length; i++) {
                 SampledThread thread = threads.get(i);
                 out.write("Thread|" + thread.name + "|" + thread.lastSampleTime + "\n");
+                if (thread.ownClock()) out.write("ThreadCpu|" + thread.cpuNanos + "\n");
                 Set<CallNode> kept = new NodeBudget<CallNode>(NodeBudget.CALLS).keep(roots[i], shares[i]);
                 for (CallNode top : NodeBudget.keptOf(roots[i].children, kept)) writeTree(out, thread.name, top, kept);
             }

@@ -7,8 +7,9 @@ import java.io.IOException;
  * window/ of a snapshot folder: cpu.collapsed, cpu.pb.gz and calls.txt
  * (WindowCalls) of the samples taken since the snapshot before
  * (CpuWindow), from the folder's cpu.txt and the baseline that snapshot
- * left. The window's times are in the
- * folder's meta.properties.
+ * left, each thread charged its own CPU time in the window where
+ * threads-cpu.txt gives it at both ends. The window's start and end are in
+ * the folder's meta.properties.
  */
 public final class WindowRenderer {
     private WindowRenderer() {}
@@ -21,8 +22,8 @@ public final class WindowRenderer {
         if (cpu == null) throw new IOException("no " + SavedReports.CPU_FILE + " to take the window from");
         SamplingReport report = SamplingReportParser.parse(cpu);
         RunInfo run = SavedReports.readRunInfo(new File(folder, RunInfo.FILE));
-        CpuBaseline later = CpuBaseline.of(report);
-        SamplingReport window = CpuWindow.between(previous, later, report.allMethods);
+        CpuBaseline later = CpuBaseline.of(report, ThreadCpuTimes.read(folder));
+        SamplingReport window = CpuWindow.chargedBetween(previous, later, report.allMethods);
         File windowFolder = new File(folder, FOLDER);
         if (!windowFolder.isDirectory() && !windowFolder.mkdirs()) {
             throw new IOException("cannot create " + windowFolder);

@@ -55,6 +55,36 @@ function count(n) {
   return Number(n).toLocaleString('en-US');
 }
 
+// A CPU time of the data, in nanoseconds, as milliseconds.
+function cpuMs(ns) {
+  const ms = ns / 1e6;
+  return (ms >= 100 || ms === 0 ? count(Math.round(ms)) : ms.toFixed(ms >= 10 ? 1 : 2)) + ' ms';
+}
+
+// Whose clock the times of threads counted [own, sampler] come from, in a few words.
+function clockWord(clock) {
+  if (!clock || clock[0] === 0) return 'sampler CPU';
+  if (clock[1] === 0) return 'own CPU';
+  return 'CPU (own clocks; the sampler\'s for ' + count(clock[1]) + (clock[1] === 1 ? ' thread)' : ' threads)');
+}
+
+// What the times of threads counted [own, sampler] are: threadTimes false for
+// a folder without threads-cpu.txt, the threads' own CPU times.
+function clockNote(clock, threadTimes) {
+  const own = clock ? clock[0] : 0;
+  const sampler = clock ? clock[1] : 0;
+  const readings = 'cpu.txt\'s times are the sampler\'s readings of its own CPU clock, from one sample of a thread to the next';
+  if (own === 0) {
+    return 'CPU times are the sampler\'s readings, as in cpu.txt: they measure the sampler\'s work, not the sampled thread\'s (' +
+      (threadTimes === false ? 'this folder has no threads-cpu.txt with the threads\' own CPU times' : 'no sampled thread has a reading of its own clock') + ').';
+  }
+  let text = 'CPU times are each thread\'s own CPU time, from its own clock, spread evenly over its samples; ' + readings + '.';
+  if (sampler > 0) {
+    text += ' ' + count(sampler) + ' of the ' + count(own + sampler) + ' sampled threads have no reading of their own clock: their times are the sampler\'s readings.';
+  }
+  return text;
+}
+
 function share(part, whole) {
   if (!whole) return '0%';
   const percent = 100 * part / whole;

@@ -62,7 +62,7 @@ function points(change) {
   return (value > 0 ? '+' : value < 0 ? '\u2212' : '\u00b1') + Math.abs(value).toFixed(2) + ' pts';
 }
 
-function diffTip(node) {
+function diffTip(node, flame) {
   const before = node.root.before;
   const after = node.root.samples;
   return [
@@ -71,6 +71,7 @@ function diffTip(node) {
     'change of share: ' + points(shareChange(node)),
     'in the method itself: before ' + count(node.beforeSelf) + ' (' + share(node.beforeSelf, before) + '), after ' +
       count(node.self) + ' (' + share(node.self, after) + ')',
+    'after: ' + clockWord(flame.clock) + ' ' + cpuMs(node.time) + ', ' + cpuMs(node.own) + ' in the method itself',
   ];
 }
 
@@ -90,7 +91,7 @@ function renderDiffFlame() {
   body.append(flameLegend(), el('div', { className: 'controls' }, [flame.picker, flame.search, flame.reset, flame.match]),
     flame.chart, flame.leftOut,
     el('p', { className: 'hint', text: 'Click a frame to zoom into it; click a frame above it (or the root) to zoom out. Hover a frame for its samples in both runs.' }),
-    gone, flame.tip);
+    flame.clockNote, gone, flame.tip);
   listenToFlame(flame);
   flame.picker.addEventListener('change', () => showGone(gone, data.flame[Number(flame.picker.value)]));
   showFlameView(flame, 0);

@@ -99,11 +99,17 @@ function renderDiffThreads() {
     return;
   }
   const s = data.summary;
-  const rows = data.threads.map(([name, before, after, inBefore, inAfter]) => [name, before, 0, after, 0, inBefore, inAfter]);
+  const rows = data.threads.map(([name, before, after, inBefore, inAfter, cpuBefore, cpuAfter]) =>
+    [name, before, 0, after, 0, inBefore, inAfter, cpuBefore, cpuAfter]);
   const status = (r) => (r[5] && !r[6] ? 'ended' : !r[5] && r[6] ? 'born' : '');
   const columns = [{ label: 'Thread', value: (r) => r[0], text: true, status: status }]
-    .concat(shareColumns('Samples', 1, s.before.treeSamples, s.after.treeSamples));
-  body.append(el('p', { className: 'hint', text: 'The threads of each name in both runs, their samples as shares of the run\'s. A thread only the before-run lists has ended; one only the after-run lists was born.' }),
+    .concat(shareColumns('Samples', 1, s.before.treeSamples, s.after.treeSamples), [
+      { label: 'CPU before', value: (r) => r[7], show: (r) => cpuMs(r[7]), title: 'the CPU time the samples of the threads of this name stand for, before' },
+      { label: 'CPU after', value: (r) => r[8], show: (r) => cpuMs(r[8]), title: 'the same, after' },
+    ]);
+  body.append(el('p', { className: 'hint', text: 'The threads of each name in both runs, their samples as shares of the run\'s, and the CPU time those samples stand for. A thread only the before-run lists has ended; one only the after-run lists was born.' }),
+    el('p', { className: 'hint clock-note', text: 'Before: ' + clockNote(s.before.clock) }),
+    el('p', { className: 'hint clock-note', text: 'After: ' + clockNote(s.after.clock) }),
     ...diffTable('threads-table', columns, rows, 3));
 }
 

@@ -26,8 +26,8 @@ function renderFlame() {
   cpuFlame = flame;
   body.append(el('div', { className: 'controls' }, [flame.picker, flame.search, flame.reset, flame.match]),
     flame.empty, flame.chart, flame.leftOut,
-    el('p', { className: 'hint', text: 'Click a frame to zoom into it; click a frame above it (or the root) to zoom out. Time is CPU milliseconds as the sampler measured them.' }),
-    flame.tip);
+    el('p', { className: 'hint', text: 'Click a frame to zoom into it; click a frame above it (or the root) to zoom out.' }),
+    flame.clockNote, flame.tip);
   listenToFlame(flame);
   showFlameView(flame, 0);
 }
@@ -48,6 +48,7 @@ function flameView(views) {
     chart: el('div', { id: 'flame', role: 'img', 'aria-label': 'CPU flame graph' }),
     tip: el('div', { id: 'flame-tip' }),
     leftOut: el('p', { className: 'hint' }),
+    clockNote: el('p', { className: 'hint clock-note', text: clockNote(views[0].clock, data.summary.threadTimes) }),
   };
 }
 
@@ -64,6 +65,7 @@ function redrawFlame(flame, views) {
   const picked = flame.views[Number(flame.picker.value)];
   const same = picked ? views.findIndex((view) => view.label === picked.label) : -1;
   flame.views = views;
+  flame.clockNote.textContent = clockNote(views[0].clock, data.summary.threadTimes);
   fillFlamePicker(flame.picker, views);
   flame.picker.value = String(Math.max(0, same));
   const empty = views[0].samples === 0;
@@ -101,6 +103,7 @@ function listenToFlame(flame) {
 function showFlameView(flame, i) {
   const view = flame.views[i];
   flame.view = flameTree(view.tree);
+  flame.clock = view.clock;
   flame.zoom = flame.view;
   flame.leftOut.textContent = view.leftOut ? count(view.leftOut) + ' of the lightest frames are left out of this view to keep the page quick.' : '';
   drawFlame(flame);
@@ -201,7 +204,7 @@ function showFlameTip(flame, node, event) {
   tip.textContent = '';
   const lines = flameHooks.tip ? flameHooks.tip(node, flame) : [
     count(node.samples) + ' samples (' + share(node.samples, total) + '), ' + count(node.self) + ' in the method itself',
-    'sampler CPU ' + count(node.time) + ' ms, ' + count(node.own) + ' ms in the method itself'];
+    clockWord(flame.clock) + ' ' + cpuMs(node.time) + ', ' + cpuMs(node.own) + ' in the method itself'];
   tip.append(el('b', { text: node.name }), ...lines.map((line) => el('div', { text: line })));
   tip.style.display = 'block';
   const x = Math.min(event.clientX + 14, window.innerWidth - tip.offsetWidth - 8);

@@ -31,18 +31,27 @@ function rangeTrees(windows, from, to) {
   const threads = new Map();
   let samples = 0;
   for (let i = from; i <= to; i++) {
-    for (const [name, threadSamples, leftOut, tree] of windows[i].threads) {
+    for (const [name, threadSamples, leftOut, tree, ownClock] of windows[i].threads) {
       let thread = threads.get(name);
       if (!thread) {
-        thread = { root: mergedNode(name), leftOut: 0 };
+        thread = { root: mergedNode(name), leftOut: 0, ownClock: true };
         threads.set(name, thread);
       }
       thread.leftOut += leftOut;
+      // Charged its own CPU time only where every window of the range had it.
+      thread.ownClock = thread.ownClock && ownClock === true;
       mergeRows(thread.root, tree);
       samples += threadSamples;
     }
   }
-  return { threads: threads, samples: samples };
+  return { threads: threads, samples: samples, clock: rangeClock(threads) };
+}
+
+// The range's threads [charged their own CPU time, timed by the sampler].
+function rangeClock(threads) {
+  const clock = [0, 0];
+  for (const thread of threads.values()) if (thread.root.samples > 0) clock[thread.ownClock ? 0 : 1]++;
+  return clock;
 }
 
 // A merged node back as rows, heaviest children first.
@@ -71,9 +80,10 @@ function rangeFlameViews(range) {
     leftOut += thread.leftOut;
     for (const top of thread.root.children.values()) mergeUnder(all, top);
   }
-  const views = [{ label: names[all.name], samples: all.samples, leftOut: leftOut, tree: nodeRows(all) }];
+  const views = [{ label: names[all.name], samples: all.samples, leftOut: leftOut, clock: range.clock, tree: nodeRows(all) }];
   for (const thread of range.threads.values()) {
-    views.push({ label: names[thread.root.name], samples: thread.root.samples, leftOut: thread.leftOut, tree: nodeRows(thread.root) });
+    views.push({ label: names[thread.root.name], samples: thread.root.samples, leftOut: thread.leftOut,
+      clock: thread.ownClock ? [1, 0] : [0, 1], tree: nodeRows(thread.root) });
   }
   return views;
 }
@@ -155,7 +165,7 @@ function rangeThreads(range) {
     const top = Array.from(own.values()).filter((r) => r[2] > 0).sort((a, b) => b[2] - a[2] || b[1] - a[1])
       .slice(0, 3).map((r) => [r[0], r[2]]);
     rows.push({ name: names[thread.root.name], samples: thread.root.samples, treeSamples: thread.root.samples,
-      lastSampleTime: null, top: top });
+      lastSampleTime: null, cpuNanos: thread.ownClock ? thread.root.time : null, top: top });
   }
   return rows;
 }

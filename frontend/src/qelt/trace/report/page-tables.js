@@ -14,11 +14,11 @@ const METHOD_COLUMNS = [
   { label: 'Method', value: (r) => names[r[0]], text: true },
   { label: 'Samples', value: (r) => r[1], shareOfTotal: true },
   { label: 'Self samples', value: (r) => r[2], shareOfTotal: true },
-  { label: 'Sampler CPU ms', value: (r) => r[3] },
-  { label: 'Self sampler CPU ms', value: (r) => r[4] },
+  { label: 'CPU ms', value: (r) => r[3], show: (r) => cpuMs(r[3]) },
+  { label: 'Self CPU ms', value: (r) => r[4], show: (r) => cpuMs(r[4]) },
   { label: 'Hottest lines', value: (r) => (r[5] && r[5].length ? r[5][0][1] : 0), show: (r) => (r[5] ? linesText(r[5]) : UNKNOWN) },
   { label: 'Frames (per frame, as the agent bills it)', value: (r) => billed(r[6]), show: (r) => billedText(r[6]) },
-  { label: 'Sampler CPU ms (per frame, as the agent bills it)', value: (r) => billed(r[7]), show: (r) => billedText(r[7]) },
+  { label: 'CPU ms (per frame, as the agent bills it)', value: (r) => billed(r[7]), show: (r) => (r[7] === null ? UNKNOWN : cpuMs(r[7])) },
 ];
 
 // A range of the timeline has call trees only: its rows carry null for the lines and the bills.
@@ -34,11 +34,12 @@ function billedText(value) {
 
 function renderMethods() {
   // Rows count each sample once, from the call trees, so their shares are of the trees' samples.
-  drawMethods(data.methods, data.summary.treeSamples, data.notes.cpu || 'No method was sampled.', '');
+  drawMethods(data.methods, data.summary.treeSamples, data.notes.cpu || 'No method was sampled.', '', data.summary.clock);
 }
 
-// The table of methods (count, rows) whose shares are of total, in place of what the section showed.
-function drawMethods(methods, total, emptyText, extraHint) {
+// The table of methods (count, rows) whose shares are of total, in place of what the section showed;
+// clock: the threads [charged their own CPU time, timed by the sampler] its times come from.
+function drawMethods(methods, total, emptyText, extraHint, clock) {
   const body = sectionBody('methods');
   body.textContent = '';
   const rows = methods.rows;
@@ -56,7 +57,7 @@ function drawMethods(methods, total, emptyText, extraHint) {
   const table = el('table', { id: 'methods-table' }, [el('thead', {}, [head]), tbody]);
   const more = el('button', { type: 'button', className: 'more', onclick: () => { state.all = true; fill(); } });
   const omitted = methods.count - rows.length;
-  body.append(el('p', { className: 'hint', text: 'Per method over all threads, from the call trees: the samples it was on the stack in (each sample once, however often the method recurs in it), the samples it was the innermost frame of (self), the sampler\'s CPU-time readings those samples stand for (from one sample of the thread to the next), and the lines the method stood at when innermost. The last two columns are the agent\'s bill, which counts a method once per frame: a recursive method is billed for every level of it on the stack. Click a heading to sort.' + (omitted > 0 ? ' The ' + count(omitted) + ' least sampled methods are left out.' : '') + extraHint }),
+  body.append(el('p', { className: 'hint', text: 'Per method over all threads, from the call trees: the samples it was on the stack in (each sample once, however often the method recurs in it), the samples it was the innermost frame of (self), the CPU time those samples stand for, and the lines the method stood at when innermost. The last two columns are the agent\'s bill, which counts a method once per frame: a recursive method is billed for every level of it on the stack. ' + clockNote(clock, data.summary.threadTimes) + ' Click a heading to sort.' + (omitted > 0 ? ' The ' + count(omitted) + ' least sampled methods are left out.' : '') + extraHint }),
     table, more);
 
   function sortBy(i) {
@@ -100,11 +101,12 @@ function methodRow(row, total) {
 }
 
 function renderThreads() {
-  drawThreads(data.threads, data.summary.countedSamples, 'The sampling report lists no thread.');
+  drawThreads(data.threads, data.summary.countedSamples, 'The sampling report lists no thread.', data.summary.clock);
 }
 
-// The threads table, shares of total, in place of what the section showed; a null last sample is not known.
-function drawThreads(threads, total, emptyText) {
+// The threads table, shares of total, in place of what the section showed; a null last sample is not
+// known, a null CPU time (cpuNanos) is a thread without a reading of its own clock.
+function drawThreads(threads, total, emptyText, clock) {
   const body = sectionBody('threads');
   body.textContent = '';
   if (threads.length === 0) {
@@ -120,13 +122,16 @@ function drawThreads(threads, total, emptyText) {
     tbody.append(el('tr', {}, [
       name,
       el('td', { className: 'num', text: count(thread.samples) }, [el('span', { className: 'share', text: share(thread.samples, total) })]),
+      el('td', { className: 'num thread-cpu', 'data-value': thread.cpuNanos === null ? '' : String(thread.cpuNanos),
+        text: thread.cpuNanos === null ? 'no reading' : cpuMs(thread.cpuNanos) }),
       el('td', { className: 'num', text: thread.samples && thread.lastSampleTime !== null ? count(thread.lastSampleTime) + ' ms' : '\u2014' }),
       el('td', { text: thread.samples ? top : 'no counted sample' }),
     ]));
   }
-  const head = el('tr', {}, ['Thread', 'Samples', 'Last sample (sampler CPU ms)', 'Top methods (self samples)']
-    .map((label, i) => el('th', { className: i === 1 || i === 2 ? 'num' : '', text: label })));
-  body.append(el('table', { id: 'threads-table' }, [el('thead', {}, [head]), tbody]));
+  const head = el('tr', {}, ['Thread', 'Samples', 'CPU time (the thread\'s own clock)', 'Last sample (sampler CPU ms, as in cpu.txt)', 'Top methods (self samples)']
+    .map((label, i) => el('th', { className: i >= 1 && i <= 3 ? 'num' : '', text: label })));
+  body.append(el('p', { className: 'hint clock-note', text: 'CPU time: what the thread\'s own clock says it used in the profile. The last sample: the sampler\'s reading of its own clock, as cpu.txt gives it. ' + clockNote(clock, data.summary.threadTimes) }),
+    el('table', { id: 'threads-table' }, [el('thead', {}, [head]), tbody]));
 }
 
 // The agent starts a thread's call tree over when a sample's outermost

@@ -291,8 +291,8 @@ function showRange(state, from, to, redraw) {
     state.shown.textContent = 'Shown below: the whole run.';
     if (redraw === false) return;
     if (cpuFlame) redrawFlame(cpuFlame, data.flame);
-    drawMethods(data.methods, data.summary.treeSamples, data.notes.cpu || 'No method was sampled.', '');
-    drawThreads(data.threads, data.summary.countedSamples, 'The sampling report lists no thread.');
+    drawMethods(data.methods, data.summary.treeSamples, data.notes.cpu || 'No method was sampled.', '', data.summary.clock);
+    drawThreads(data.threads, data.summary.countedSamples, 'The sampling report lists no thread.', data.summary.clock);
     return;
   }
   const range = rangeTrees(state.windows, from, to);
@@ -304,8 +304,8 @@ function showRange(state, from, to, redraw) {
   state.shown.textContent = text;
   const empty = 'No samples in this range.';
   if (cpuFlame) redrawFlame(cpuFlame, rangeFlameViews(range));
-  drawMethods(rangeMethods(state.windows, from, to), range.samples, empty, ' In a range of the timeline the lines and the agent\'s bills are not known: only call trees are kept per window.');
-  drawThreads(rangeThreads(range), range.samples, empty);
+  drawMethods(rangeMethods(state.windows, from, to), range.samples, empty, ' In a range of the timeline the lines and the agent\'s bills are not known: only call trees are kept per window.', range.clock);
+  drawThreads(rangeThreads(range), range.samples, empty, range.clock);
   for (const id of ['cpu', 'methods', 'threads']) {
     const shown = el('p', { className: 'range-note', text: text + ' ' });
     shown.append(el('a', { href: '#timeline', text: 'Change it in the timeline.' }));

@@ -31,10 +31,17 @@ public class SnapshotsTest {
     /** The cumulative sampling report it is given, or none; a small heap of one type. */
     private static final class GivenReports implements AgentReports {
         String cpu;
+        /** The threads' own CPU times, as the host gives them; none without. */
+        String times;
 
         @Override
         public byte[] samplingReport() {
             return cpu == null ? null : Bytes.of(cpu);
+        }
+
+        @Override
+        public byte[] threadCpuTimes() {
+            return times == null ? null : Bytes.of(times);
         }
 
         @Override
@@ -89,6 +96,46 @@ public class SnapshotsTest {
             "cpu.pb.gz", "heap.pb.gz", "window/cpu.pb.gz"}) {
             assertTrue(report, new File(afterFailure, report).isFile());
         }
+    }
+
+    /**
+     * Each snapshot keeps the threads' own CPU times beside its cpu.txt, and
+     * its window is charged what each thread used since the snapshot before.
+     */
+    @Test
+    public void eachWindowIsChargedTheCpuTimeItsThreadsUsedInIt() throws Exception {
+        File out = temporary.getRoot();
+        GivenReports agent = new GivenReports();
+        Snapshots snapshots = new Snapshots(START, agent);
+
+        agent.cpu = new CpuText().add("main", PARSE, 3).add("pool", DRAW, 1).text();
+        agent.times = "Thread|main|30000000\nThread|pool|5000000\n";
+        File first = folderOf(snapshots.take(out, 3, START + 1000));
+        assertEquals(agent.times, read(new File(first, "threads-cpu.txt")));
+        assertEquals(Arrays.asList("Thread|main|0", "ThreadCpu|30000000", "Thread|pool|0", "ThreadCpu|5000000"),
+                threadLines(first));
+
+        // main used 60 ms more over its 3 new samples; pool's clock was not read this time.
+        agent.cpu = new CpuText().add("main", PARSE, 5).add("main", DRAW, 1).add("pool", DRAW, 2).text();
+        agent.times = "Thread|main|90000000\nThread|pool|-1\n";
+        File second = folderOf(snapshots.take(out, 3, START + 2000));
+        assertEquals(Arrays.asList("Thread|main|0", "ThreadCpu|60000000", "Thread|pool|0"), threadLines(second));
+        String calls = read(new File(second, "window/calls.txt"));
+        assertTrue(calls, calls.startsWith("Times|nanoseconds\n"));
+        assertTrue("pool keeps the sampler's 2 ms for its new sample", calls.contains(
+                "CallTree|0|pool|app.M.run(()V)|1|2000000|0\n"));
+    }
+
+    private static List<String> threadLines(File snapshot) throws IOException {
+        List<String> lines = new ArrayList<>();
+        for (String line : read(new File(snapshot, "window/calls.txt")).split("\n")) {
+            if (line.startsWith("Thread")) lines.add(line);
+        }
+        return lines;
+    }
+
+    private static String read(File file) throws IOException {
+        return new String(Files.readAllBytes(file.toPath()), StandardCharsets.UTF_8);
     }
 
     @Test

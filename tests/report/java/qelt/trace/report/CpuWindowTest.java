@@ -10,6 +10,7 @@ import org.junit.Test;
 
 /** The window between two cumulative reports, checked as the collapsed stacks it gives. */
 public class CpuWindowTest {
+    private static final long MS = 1_000_000;
     private static final String RUN = "app.M.run";
     private static final String PARSE = "app.M.run;app.P.parse";
     private static final String DRAW = "app.M.run;app.R.draw";
@@ -74,10 +75,10 @@ public class CpuWindowTest {
         SamplingReport window = window(new CpuText().add("main", PARSE, 3),
                 new CpuText().add("main", PARSE, 5).add("main", RUN, 1));
         CallNode run = window.threads.get(0).roots.get(0);
-        // 3 new samples under run, 1 of them its own; CpuText counts 2 ms a sample.
-        assertEquals(Arrays.asList(3L, 6L, 2L), Arrays.asList(run.samples, run.time, run.ownTime));
+        // 3 new samples under run, 1 of them its own; CpuText counts 2 ms a sample, read as nanoseconds.
+        assertEquals(Arrays.asList(3L, 6 * MS, 2 * MS), Arrays.asList(run.samples, run.time, run.ownTime));
         CallNode parse = run.children.get(0);
-        assertEquals(Arrays.asList(2L, 4L, 4L), Arrays.asList(parse.samples, parse.time, parse.ownTime));
+        assertEquals(Arrays.asList(2L, 4 * MS, 4 * MS), Arrays.asList(parse.samples, parse.time, parse.ownTime));
     }
 
     @Test

@@ -57,9 +57,10 @@ public class DiffComparisonTest {
     public void threadsOfOneRunAloneEndedOrWereBorn() throws IOException {
         Map<String, long[]> threads = DiffMethods.threads(side("diff-before").cpu, side("diff-after").cpu);
         assertEquals(Arrays.asList("main", "worker-new", "worker-old"), new ArrayList<>(threads.keySet()));
-        assertArrayEquals(new long[] {80, 170, 1, 1}, threads.get("main"));
-        assertArrayEquals("born: only in after", new long[] {0, 30, 0, 1}, threads.get("worker-new"));
-        assertArrayEquals("ended: only in before", new long[] {20, 0, 1, 0}, threads.get("worker-old"));
+        assertArrayEquals(new long[] {80, 170, 1, 1}, Arrays.copyOf(threads.get("main"), 4));
+        assertArrayEquals("born: only in after", new long[] {0, 30, 0, 1}, Arrays.copyOf(threads.get("worker-new"), 4));
+        assertArrayEquals("ended: only in before", new long[] {20, 0, 1, 0},
+                Arrays.copyOf(threads.get("worker-old"), 4));
     }
 
     @Test

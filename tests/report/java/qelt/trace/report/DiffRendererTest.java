@@ -86,7 +86,7 @@ public class DiffRendererTest {
         for (String file : DiffRenderer.EXPORTS) {
             DecodedProfile profile = new DecodedProfile(Files.readAllBytes(new File(after, file).toPath()));
             for (DecodedProfile.Sample sample : profile.samples) names.add(file + " " + sample.stack);
-            assertEquals(file, Arrays.asList("samples/count", "cpu/milliseconds", "share/ppb"),
+            assertEquals(file, Arrays.asList("samples/count", "cpu/nanoseconds", "share/ppb"),
                     profile.sampleTypes);
         }
         assertEquals(Arrays.asList("diff-before.cpu.pb.gz [app.A.f((I)V)]", "diff-after.cpu.pb.gz [app.A.f((I)V)]",

@@ -23,12 +23,13 @@ public class PprofProfilesTest {
         SavedReports reports = Fixtures.load("small");
         DecodedProfile cpu = new DecodedProfile(CpuProfile.of(reports.sampling, reports.run));
         assertEquals("", cpu.strings.get(0));
-        assertEquals(Arrays.asList("samples/count", "cpu/milliseconds"), cpu.sampleTypes);
+        assertEquals(Arrays.asList("samples/count", "cpu/nanoseconds"), cpu.sampleTypes);
         assertEquals("samples", cpu.defaultSampleType);
         assertEquals(reports.sampling.treeSamples(), cpu.total(0));
         DecodedProfile.Sample nested = cpu.withStack(DRAW, PARSE, RUN);
         assertNotNull("a stack three deep, leaf first", nested);
-        assertArrayEquals(new long[] {1, 2}, nested.values);
+        assertArrayEquals("the fixture's 2 ms, as no threads-cpu.txt gives the thread's own",
+                new long[] {1, 2_000_000}, nested.values);
         assertEquals("main", nested.labels.get("thread"));
         assertEquals("the full name stays the system name", "app.Parser.parse((Ljava/lang/String;)I)",
                 cpu.systemNames.get(PARSE));
@@ -99,8 +100,8 @@ public class PprofProfilesTest {
                 assertEquals(sample.stack.toString(), "4242", sample.labels.get("pid"));
             }
         }
-        assertEquals("cpu/milliseconds", cpu.periodType);
-        assertEquals(1, cpu.period);
+        assertEquals("cpu/nanoseconds", cpu.periodType);
+        assertEquals(1_000_000, cpu.period);
         assertEquals("each sample keeps its own label beside the run's", "main",
                 cpu.withStack(DRAW, PARSE, RUN).labels.get("thread"));
     }

@@ -22,6 +22,7 @@ import org.junit.rules.TemporaryFolder;
  * overloads would merge.
  */
 public class RecursiveProfileTest {
+    private static final long MS = 1_000_000;
     private static final String FIB = "app.Fib.fib((I)I)";
     private static final String RUN = "app.Main.run(()V)";
     private static final String LOG_INT = "app.Util.log((I)V)";
@@ -64,8 +65,9 @@ public class RecursiveProfileTest {
         SamplingReport report = SamplingReportParser.parse(REPORT);
         Map<String, MethodData.Row> rows = new HashMap<>();
         for (MethodData.Row row : MethodData.rows(report)) rows.put(row.sampled.name, row);
-        long[][] expected = { // samples, self, CPU ms, self CPU ms, as the agent bills it: frames
-            {10, 1, 100, 10, 10}, {8, 8, 80, 80, 18}, {1, 1, 10, 10, 1}, {2, 2, 20, 20, 2},
+        long[][] expected = { // samples, self, CPU ns, self CPU ns, as the agent bills it: frames
+            {10, 1, 100 * MS, 10 * MS, 10}, {8, 8, 80 * MS, 80 * MS, 18}, {1, 1, 10 * MS, 10 * MS, 1},
+            {2, 2, 20 * MS, 20 * MS, 2},
         };
         String[] names = {RUN, FIB, LOG_INT, LOG_LONG};
         for (int i = 0; i < names.length; i++) {
@@ -76,7 +78,7 @@ public class RecursiveProfileTest {
             assertTrue(names[i] + " holds at most all samples", row.sampled.samples <= report.treeSamples());
         }
         String page = PageData.of(saved(), ReportRenderer.EXPORTS);
-        assertTrue("the page carries the per-frame bill beside the samples", page.contains(",8,8,80,80,[[3,8]],18,180]"));
+        assertTrue("the page carries the per-frame bill beside the samples", page.contains(",8,8,80000000,80000000,[[3,8]],18,180000000]"));
     }
 
     @Test

@@ -7,6 +7,7 @@ import java.util.List;
 import org.junit.Test;
 
 public class SamplingReportParserTest {
+    private static final long MS = 1_000_000;
     private static String lines(String... lines) {
         return String.join("\n", lines) + "\n";
     }
@@ -30,7 +31,8 @@ public class SamplingReportParserTest {
         SamplingReport report = SamplingReportParser.parse(TWO_SAMPLES);
         assertEquals(2, report.allMethods.size());
         MethodTotals run = report.allMethods.get(0);
-        assertMethod(run, "Main.run(()V)", 2, 1, 6, 3);
+        // cpu.txt's milliseconds are read as nanoseconds; the last sample stays a reading in milliseconds.
+        assertMethod(run, "Main.run(()V)", 2, 1, 6 * MS, 3 * MS);
         assertEquals(7, run.lines.get(0).line);
         assertEquals(1, run.lines.get(0).samples);
         assertEquals(1, report.threads.size());
@@ -41,8 +43,8 @@ public class SamplingReportParserTest {
         CallNode root = main.roots.get(0);
         assertEquals("Main.run(()V)", root.name);
         assertEquals(2, root.samples);
-        assertEquals(6, root.time);
-        assertEquals(4, root.ownTime);
+        assertEquals(6 * MS, root.time);
+        assertEquals(4 * MS, root.ownTime);
         assertEquals(1, root.selfSamples());
         CallNode leaf = root.children.get(0);
         assertEquals("Work.step(()V)", leaf.name);

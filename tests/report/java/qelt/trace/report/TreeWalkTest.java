@@ -122,9 +122,10 @@ public class TreeWalkTest {
                     + method.selfTime);
         }
         Map<String, String> expected = new HashMap<>();
-        expected.put(MAIN, "3/0/30/0");
-        expected.put(DOWN, "3/2/30/20");
-        expected.put(LOG, "1/1/10/10");
+        // The trees' milliseconds, as nanoseconds.
+        expected.put(MAIN, "3/0/30000000/0");
+        expected.put(DOWN, "3/2/30000000/20000000");
+        expected.put(LOG, "1/1/10000000/10000000");
         assertEquals(expected, got);
 
         String page = new String(Files.readAllBytes(new File(folder, ReportPage.FILE).toPath()),

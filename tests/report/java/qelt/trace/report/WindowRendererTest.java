@@ -38,7 +38,7 @@ public class WindowRendererTest {
         assertEquals(1, profile.samples.size());
         DecodedProfile.Sample sample = profile.samples.get(0);
         assertEquals(Arrays.asList("app.P.parse", "app.M.run"), sample.stack);
-        assertEquals(Arrays.asList(3L, 6L), Arrays.asList(sample.values[0], sample.values[1]));
+        assertEquals(Arrays.asList(3L, 6_000_000L), Arrays.asList(sample.values[0], sample.values[1]));
         Map<String, String> labels = new HashMap<>();
         labels.put("thread", "main");
         labels.put("service", "checkout");
@@ -47,8 +47,8 @@ public class WindowRendererTest {
         assertEquals(labels, sample.labels);
         assertEquals(START * 1_000_000L, profile.timeNanos);
         assertEquals((END - START) * 1_000_000L, profile.durationNanos);
-        assertEquals("cpu/milliseconds", profile.periodType);
-        assertEquals(1, profile.period);
+        assertEquals("cpu/nanoseconds", profile.periodType);
+        assertEquals(1_000_000, profile.period);
     }
 
     @Test
