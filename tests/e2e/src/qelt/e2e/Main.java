@@ -32,6 +32,7 @@ public final class Main {
             case "virtual-threads": VirtualThreads.run(setup, check); break;
             case "javac-tree": RealPrograms.javacTree(setup, check); break;
             case "many-threads": ThreadFairness.run(setup, check); break;
+            case "own-clocks": OwnClocks.run(setup, check); break;
             case "exit-heap": ExitCases.repeated(setup, check); break;
             case "soak": Soak.run(setup, check); break;
             case "options": BadOptions.run(setup, check); break;

@@ -4,6 +4,8 @@ import java.io.File;
 import java.nio.file.Files;
 import java.util.Arrays;
 import java.util.Collections;
+import java.util.HashMap;
+import java.util.Map;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
@@ -46,6 +48,30 @@ final class PprofTool {
         double seconds = seconds(pprof(go, directory, "-top", window, check), window, check);
         check.that(Math.abs(seconds - windowSeconds) <= 0.05, "pprof -top gives " + window + " " + seconds
                 + " s, meta.properties " + windowSeconds + " s");
+    }
+
+    /** -raw's sample with its values: samples, cpu, then its locations. */
+    private static final Pattern CPU_SAMPLE = Pattern.compile(" +\\d+ +(\\d+): .*");
+    private static final Pattern THREAD_LABEL = Pattern.compile("thread:\\[(.*?)\\](?: |$)");
+
+    /**
+     * The cpu values of a cpu.pb.gz summed by their samples' thread label, pprof's output going to
+     * directory; null, told, where go is not on the PATH.
+     */
+    static Map<String, Long> cpuByThread(File directory, File profile, Check check) throws Exception {
+        File go = onPath("go");
+        if (go == null) {
+            System.out.println("go is not on the PATH; " + profile + " is not read by pprof");
+            return null;
+        }
+        Map<String, Long> sums = new HashMap<>();
+        String[] lines = pprof(go, directory, "-raw", profile, check).split("\n");
+        for (int i = 0; i + 1 < lines.length; i++) {
+            Matcher sample = CPU_SAMPLE.matcher(lines[i]);
+            Matcher thread = THREAD_LABEL.matcher(lines[i + 1]);
+            if (sample.matches() && thread.find()) sums.merge(thread.group(1), Long.parseLong(sample.group(1)), Long::sum);
+        }
+        return sums;
     }
 
     private static String pprof(File go, File directory, String format, File profile, Check check) throws Exception {
