@@ -10,7 +10,10 @@
  * this code and the page. Agent = Java = page:
  * <ul>
  * <li>direct (m_DirectCount) = self (selfSamples) = self: the samples a method was the innermost frame of;
- * <li>direct time (directTime) = selfTime = self sampler CPU ms: a bill's time, its direct samples' share;
+ * <li>direct time (directTime) = selfTime = self CPU ms: a bill's time, its direct samples' share;
+ * <li>the sampler's CPU-time readings (every time of cpu.txt, in ms) = the renderer's times, in ns,
+ *     until a thread is charged its own CPU time (OwnCpuTime, from threads-cpu.txt) = "CPU ms",
+ *     "own CPU" where the thread's own clock gave it, "sampler CPU" where not;
  * <li>real time (m_RealTime; a CallTree line's last field) = own time (ownTime) = own, "ms in the method
  *     itself": a call-tree node's time less its children's;
  * <li>count (m_Count) = samples: of a call-tree node, the samples it stood in; of a bill, the frames
