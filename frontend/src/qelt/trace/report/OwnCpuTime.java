@@ -2,6 +2,7 @@ package qelt.trace.report;
 
 import java.util.ArrayDeque;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.Deque;
 import java.util.HashMap;
 import java.util.List;
@@ -27,7 +28,7 @@ final class OwnCpuTime {
      */
     static long[] paired(List<SampledThread> threads, List<ThreadCpuTimes.Reading> readings) {
         long[] paired = new long[threads.size()];
-        java.util.Arrays.fill(paired, -1);
+        Arrays.fill(paired, -1);
         if (readings == null) return paired;
         Map<String, List<Long>> byName = new HashMap<>();
         for (ThreadCpuTimes.Reading reading : readings) {

@@ -144,6 +144,22 @@ public class OwnCpuTimeTest {
     }
 
     @Test
+    public void theDiffComparesTheThreadsOwnTimes() throws IOException {
+        DiffSide side = DiffSide.load(Fixtures.folder("own-cpu"));
+        Map<String, long[]> threads = DiffMethods.threads(side.cpu, side.cpu);
+        assertEquals(1400 * MS, threads.get("worker")[5]);
+        assertEquals("no reading: the sampler's", 3 * MS, threads.get("pool|io")[4]);
+        Map<String, Long> byThread = new HashMap<>();
+        DecodedProfile after = new DecodedProfile(DiffProfiles.of(side, side));
+        for (DecodedProfile.Sample sample : after.samples) {
+            byThread.merge(sample.labels.get("thread"), sample.values[1], Long::sum);
+        }
+        assertEquals(Long.valueOf(2000 * MS), byThread.get("main"));
+        assertEquals(Long.valueOf(1400 * MS), byThread.get("worker"));
+        assertEquals(Long.valueOf(300 * MS), byThread.get("restarted"));
+    }
+
+    @Test
     public void aWindowIsChargedWhatItsThreadsUsedInIt() {
         SamplingReport earlier = SamplingReportParser.parse(new CpuText().add("main", PARSE, 2)
                 .add("pool", "app.W.work", 1).add("fresh", "app.F.go", 5).text());
