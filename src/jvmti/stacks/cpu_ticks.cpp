@@ -21,6 +21,7 @@
 
 #include "base/tmutex.h"
 #include "jvmti/stacks/tick_counter.h"
+#include "jvmti/stacks/walk_signal.h"
 
 class TTickCell {
 public:
@@ -130,7 +131,7 @@ namespace {
 bool startTimer(TTickCell* cell, pid_t tid, clockid_t clock, uint64_t value) {
     sigevent event{};
     event.sigev_notify = SIGEV_THREAD_ID;
-    event.sigev_signo = SIGPROF;
+    event.sigev_signo = walkSignal();
     event._sigev_un._tid = tid;
     event.sigev_value.sival_ptr = reinterpret_cast<void*>(static_cast<uintptr_t>(value));
     if (timer_create(clock, &event, &cell->timer) != 0) return false;

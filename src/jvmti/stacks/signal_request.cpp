@@ -17,6 +17,7 @@
 
 #include "jvmti/monotonic_clock.h"
 #include "jvmti/stacks/cpu_ticks.h"
+#include "jvmti/stacks/walk_signal.h"
 #include "jvmti/threads/thread_identity.h"
 
 namespace {
@@ -82,8 +83,8 @@ void onWalkSignal(int, siginfo_t* info, void* ucontext) {
         noteThreadIdentity(info);
     else if (walker && isTick(info)) {
         serveTick(info, ucontext, walker);
-        // A request's own signal that came while this one was pending was
-        // merged into it (SIGPROF queues one): it is served here.
+        // A request posted while this tick was on its way is served now;
+        // its own signal then finds it done.
         serveRequest(ucontext);
     } else if (walker) {
         serveRequest(ucontext);
@@ -94,8 +95,9 @@ void onWalkSignal(int, siginfo_t* info, void* ucontext) {
 
 // Ours already, or installed now over the default action.
 bool installSignalHandler() {
+    int signal = walkSignal();
     struct sigaction existing {};
-    if (sigaction(SIGPROF, nullptr, &existing) != 0) return false;
+    if (signal == 0 || sigaction(signal, nullptr, &existing) != 0) return false;
     bool ours = (existing.sa_flags & SA_SIGINFO) && existing.sa_sigaction == onWalkSignal;
     if (ours) return true;
     if (existing.sa_handler != SIG_DFL && existing.sa_handler != SIG_IGN) return false;
@@ -103,7 +105,7 @@ bool installSignalHandler() {
     action.sa_sigaction = onWalkSignal;
     action.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&action.sa_mask);
-    return sigaction(SIGPROF, &action, nullptr) == 0;
+    return sigaction(signal, &action, nullptr) == 0;
 }
 
 namespace {
@@ -174,7 +176,7 @@ jint requestSignalWalk(pthread_t target, JNIEnv* env, JVMPI_CallFrame* out, jint
     g_Request.depth.store(depth, std::memory_order_relaxed);
     g_Request.count.store(0, std::memory_order_relaxed);
     g_Request.state.store(posted, std::memory_order_release);
-    if (pthread_kill(target, SIGPROF) != 0) {
+    if (pthread_kill(target, walkSignal()) != 0) {
         g_Request.state.store(word(g_Sequence, kIdle), std::memory_order_release);
         return kNoSignalWalk;
     }

@@ -1,5 +1,5 @@
 // One stack walk at a time, run on the target thread from a signal: the
-// sampler posts a request, sends SIGPROF to the thread, and waits a bounded
+// sampler posts a request, sends the walk signal (walk_signal.h) to the thread, and waits a bounded
 // time for the thread's handler to fill the request's own buffer.
 //
 // The handler is async-signal-safe: it touches only atomics and the
@@ -23,8 +23,8 @@ using TSignalWalker = void (*)(JVMPI_CallTrace* trace, jint depth, void* ucontex
 // The most frames one request holds.
 constexpr jint kSignalRequestFrames = 2048;
 
-// Installs the SIGPROF handler that serves requests with this walker. False
-// when SIGPROF already has a handler of someone else's (it is left alone),
+// Installs the walk signal's handler that serves requests with this walker.
+// False when no real-time signal is free for it,
 // when sigaction fails, or when the signal path was given up.
 bool installSignalWalker(TSignalWalker walker);
 

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "jvmti/stacks/walk_signal.h"
+
 namespace {
 // Descriptors above this are not used for counters (the thread gets a timer).
 constexpr int kMaxCounterFds = 1 << 16;
@@ -78,11 +80,11 @@ int openCounter(pid_t tid, long periodNs) {
     return fd;
 }
 
-// Each overflow sends SIGPROF to the thread `tid` alone.
+// Each overflow sends the walk signal to the thread `tid` alone.
 bool signalThreadOnOverflow(int fd, pid_t tid) {
     f_owner_ex owner{F_OWNER_TID, tid};
     int flags = fcntl(fd, F_GETFL);
-    return flags >= 0 && fcntl(fd, F_SETSIG, SIGPROF) == 0 && fcntl(fd, F_SETOWN_EX, &owner) == 0 &&
+    return flags >= 0 && fcntl(fd, F_SETSIG, walkSignal()) == 0 && fcntl(fd, F_SETOWN_EX, &owner) == 0 &&
            fcntl(fd, F_SETFL, flags | O_ASYNC) == 0;
 }
 }  // namespace

@@ -10,7 +10,7 @@
 // CPU, and on a virtual machine (CpuBound, 8 interleaved runs) the busy
 // threads lost more than the sampler saved.
 //
-// The counter's signal is SIGPROF through the file's async notice, directed
+// The counter's signal is the walk signal (walk_signal.h) through the file's async notice, directed
 // at the thread, with si_code POLL_IN and the descriptor in si_fd; a table
 // indexed by descriptor gives the handler the value that names the tick's
 // cell, as a timer's si_value does.
@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-// Opens and starts a counter that sends SIGPROF to thread `tid` after every
+// Opens and starts a counter that sends the walk signal to thread `tid` after every
 // `periodNs` of its CPU time, its signals naming `value`. The descriptor,
 // or -1 when the kernel gives none (perf events not allowed, switched off)
 // or the descriptor would be in the upper half of the process's limit: the

@@ -82,7 +82,7 @@ TBorrowedThread borrowThread(JNIEnv* env);
 // Forgets the env; its reference goes when the last borrower lets go.
 void removeThreadEntry(JNIEnv* env);
 
-// Walks the thread's stack on request by SIGPROF (requestSignalWalk), while
+// Walks the thread's stack on request by the walk signal (requestSignalWalk), while
 // the thread is known not to have begun ending (no closeSignals yet), and
 // holds it there until the walk is in. The walker's count, or kNoSignalWalk,
 // with nothing sent, for an unknown or ending thread.
