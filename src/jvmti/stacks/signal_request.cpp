@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "jvmti/host_warning.h"
 #include "jvmti/monotonic_clock.h"
 #include "jvmti/stacks/cpu_ticks.h"
 #include "jvmti/stacks/walk_signal.h"
@@ -163,8 +164,26 @@ bool installSignalWalker(TSignalWalker walker) {
 }
 
 
+namespace {
+// Every so many asks, the handler is looked at: code that takes the signal
+// later, without looking, would silently end every walk.
+constexpr uint32_t kHandlerCheckEvery = 4096;
+std::atomic<uint32_t> g_Asks{0};
+
+bool handlerStillOurs() {
+    struct sigaction existing {};
+    if (sigaction(walkSignal(), nullptr, &existing) != 0) return true;
+    return (existing.sa_flags & SA_SIGINFO) && existing.sa_sigaction == onWalkSignal;
+}
+}  // namespace
+
 bool signalWalksAvailable() {
-    return g_Walker.load(std::memory_order_acquire) && !g_GivenUp.load(std::memory_order_acquire);
+    if (!g_Walker.load(std::memory_order_acquire) || g_GivenUp.load(std::memory_order_acquire)) return false;
+    if (g_Asks.fetch_add(1, std::memory_order_relaxed) % kHandlerCheckEvery != 0 || handlerStillOurs())
+        return true;
+    hostWarning("signal %d was taken by other code: stacks are walked by handshake from now on", walkSignal());
+    g_GivenUp.store(true, std::memory_order_release);
+    return false;
 }
 
 jint requestSignalWalk(pthread_t target, JNIEnv* env, JVMPI_CallFrame* out, jint depth) {

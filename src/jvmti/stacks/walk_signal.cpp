@@ -4,8 +4,9 @@
 
 namespace {
 // The last few real-time signals, and the first few (some taken by the C
-// library), are left to others.
-constexpr int kSparedAtTop = 2;
+// library), are left to others: the JDK's NIO takes SIGRTMAX - 2 for itself
+// when it first interrupts a blocked thread, without looking.
+constexpr int kSparedAtTop = 3;
 constexpr int kSparedAtBottom = 3;
 
 bool unhandled(int signal) {
