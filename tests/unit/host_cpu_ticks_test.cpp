@@ -27,7 +27,7 @@ pid_t currentTid() {
     return static_cast<pid_t>(syscall(SYS_gettid));
 }
 
-void recordingWalker(JVMPI_CallTrace* trace, jint depth, void*) {
+void recordingWalker(JVMPI_CallTrace* trace, jint depth, void*, const TStackBounds&) {
     g_TickWalks.fetch_add(1);
     jint count = depth < 2 ? depth : 2;
     for (jint i = 0; i < count; ++i)

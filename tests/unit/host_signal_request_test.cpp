@@ -24,7 +24,7 @@ jint currentTid() {
 }
 
 // Three frames, each naming the env asked for and the thread that walked.
-void recordingWalker(JVMPI_CallTrace* trace, jint depth, void*) {
+void recordingWalker(JVMPI_CallTrace* trace, jint depth, void*, const TStackBounds&) {
     g_Walks.fetch_add(1);
     if (trace->env_id == kFailingEnv || trace->env_id == kFramelessEnv) {
         trace->num_frames = trace->env_id == kFailingEnv ? -2 : 0;

@@ -31,6 +31,7 @@ public:
     std::atomic<jint> count{0};
     timer_t timer{};
     int counter = -1;  // the task clock's counter, else the timer ticks
+    TStackBounds stack;
     uint32_t index = 0;
     JVMPI_CallFrame frames[kTickFrames];
 };
@@ -147,6 +148,7 @@ TTickCell* armCpuTicks(pid_t tid, pthread_t thread, clockid_t clock, JNIEnv* env
     if (!cell) return nullptr;
     cell->owner.store(thread, std::memory_order_relaxed);
     cell->env.store(env, std::memory_order_relaxed);
+    cell->stack = stackBoundsOf(thread);
     uint32_t generation = generationOf(cell->stamp.load(std::memory_order_acquire));
     uint64_t value = (static_cast<uint64_t>(generation) << kIndexBits) | cell->index;
     cell->counter = openTickCounter(tid, kTickIntervalNs, value);
@@ -212,7 +214,7 @@ void serveTick(const siginfo_t* info, void* ucontext, TSignalWalker walker) {
     if (!cell->stamp.compare_exchange_strong(empty, stampOf(generation, kFilling), std::memory_order_acq_rel))
         return;
     JVMPI_CallTrace trace{cell->env.load(std::memory_order_relaxed), 0, cell->frames};
-    walker(&trace, kTickFrames, ucontext);
+    walker(&trace, kTickFrames, ucontext, cell->stack);
     cell->count.store(trace.num_frames, std::memory_order_relaxed);
     cell->stamp.store(stampOf(generation, kFull), std::memory_order_release);
 }

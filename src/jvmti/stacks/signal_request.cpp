@@ -40,6 +40,7 @@ struct TSignalRequest {
     std::atomic<JNIEnv*> env{nullptr};
     std::atomic<jint> depth{0};
     std::atomic<jint> count{0};
+    std::atomic<uintptr_t> stackLow{0}, stackHigh{0};
     // Bumped by the handler after each answer; the sampler sleeps on it,
     // and says so, so that an answer given while it spins needs no wake-up.
     std::atomic<uint32_t> answers{0};
@@ -67,8 +68,10 @@ void serveRequest(void* ucontext) {
     uint64_t claimed = (posted & ~kPhaseMask) | kClaimed;
     if (!g_Request.state.compare_exchange_strong(posted, claimed, std::memory_order_acq_rel)) return;
     JVMPI_CallTrace trace{g_Request.env.load(std::memory_order_relaxed), 0, g_Request.frames};
-    g_Walker.load(std::memory_order_relaxed)(&trace, g_Request.depth.load(std::memory_order_relaxed),
-                                             ucontext);
+    TStackBounds stack{g_Request.stackLow.load(std::memory_order_relaxed),
+                       g_Request.stackHigh.load(std::memory_order_relaxed)};
+    g_Walker.load(std::memory_order_relaxed)(&trace, g_Request.depth.load(std::memory_order_relaxed), ucontext,
+                                             stack);
     g_Request.count.store(trace.num_frames, std::memory_order_relaxed);
     g_Request.state.store((posted & ~kPhaseMask) | kDone, std::memory_order_release);
     g_Request.answers.fetch_add(1, std::memory_order_seq_cst);
@@ -186,7 +189,8 @@ bool signalWalksAvailable() {
     return false;
 }
 
-jint requestSignalWalk(pthread_t target, JNIEnv* env, JVMPI_CallFrame* out, jint depth) {
+jint requestSignalWalk(pthread_t target, JNIEnv* env, JVMPI_CallFrame* out, jint depth,
+                       const TStackBounds& stack) {
     if (!signalWalksAvailable() || depth <= 0) return kNoSignalWalk;
     depth = std::min(depth, kSignalRequestFrames);
     uint64_t posted = word(++g_Sequence, kPosted);
@@ -194,6 +198,8 @@ jint requestSignalWalk(pthread_t target, JNIEnv* env, JVMPI_CallFrame* out, jint
     g_Request.env.store(env, std::memory_order_relaxed);
     g_Request.depth.store(depth, std::memory_order_relaxed);
     g_Request.count.store(0, std::memory_order_relaxed);
+    g_Request.stackLow.store(stack.low, std::memory_order_relaxed);
+    g_Request.stackHigh.store(stack.high, std::memory_order_relaxed);
     g_Request.state.store(posted, std::memory_order_release);
     if (pthread_kill(target, walkSignal()) != 0) {
         g_Request.state.store(word(g_Sequence, kIdle), std::memory_order_release);

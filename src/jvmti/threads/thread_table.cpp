@@ -16,6 +16,7 @@
 #include "jvmti/monotonic_clock.h"
 #include "jvmti/stacks/cpu_ticks.h"
 #include "jvmti/stacks/signal_request.h"
+#include "jvmti/stacks/stack_bounds.h"
 #include "jvmti/threads/os_thread_state.h"
 #include "jvmti/threads/thread_identity.h"
 #include "jvmti/threads/thread_status.h"
@@ -33,7 +34,8 @@ public:
     explicit TThreadEntry(jthread reference)
         : TThreadEntry(reference, pthread_self(), ownCpuClock(), currentOsThreadId()) {}
     TThreadEntry(jthread reference, pthread_t native, clockid_t clock, pid_t osThread)
-        : m_Reference(reference), m_Native(native), m_CpuClock(clock), m_OsThread(osThread) {
+        : m_Reference(reference), m_Native(native), m_CpuClock(clock), m_OsThread(osThread),
+          m_Stack(osThread != 0 ? stackBoundsOf(native) : TStackBounds{}) {
         m_LastCpuNanos = cpuClockNanos(m_CpuClock);
         m_LastLookNanos = monotonicNs();
     }
@@ -50,6 +52,7 @@ public:
 
     clockid_t cpuClock() const { return m_CpuClock; }
     pid_t osThread() const { return m_OsThread; }
+    const TStackBounds& stack() const { return m_Stack; }
 
     // Cleared, under the table's signal lock, when the thread begins to end.
     bool m_Signalable = true;
@@ -65,6 +68,7 @@ private:
     const pthread_t m_Native;
     const clockid_t m_CpuClock;
     const pid_t m_OsThread;
+    const TStackBounds m_Stack;
 };
 
 namespace {
@@ -194,7 +198,7 @@ jint requestThreadSignalWalk(JNIEnv* env, JVMPI_CallFrame* out, jint depth) {
     TBorrowedThread thread = borrowThread(env);
     CLocker<TMutex> signalLock(table().signalLock);
     if (!thread || !thread.m_Entry->m_Signalable) return kNoSignalWalk;
-    return requestSignalWalk(thread.m_Entry->native(), env, out, depth);
+    return requestSignalWalk(thread.m_Entry->native(), env, out, depth, thread.m_Entry->stack());
 }
 
 void closeSignals(JNIEnv* env) {
