@@ -44,6 +44,11 @@ void disarmCpuTicks(TTickCell* cell);
 // True when the cell's ticks come from a counter rather than a timer.
 bool ticksFromCounter(const TTickCell* cell);
 
+// The milliseconds of CPU the thread has ticked since they were last taken
+// (a timer's overruns included); taking them sets the count back to 0.
+uint32_t owedMilliseconds(const TTickCell* cell);
+uint32_t takeOwedMilliseconds(TTickCell* cell);
+
 // True when the cell holds a walk not yet taken.
 bool tickWalkPending(const TTickCell* cell);
 

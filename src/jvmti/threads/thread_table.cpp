@@ -15,6 +15,7 @@
 #include "jvmti/host_state.h"
 #include "jvmti/monotonic_clock.h"
 #include "jvmti/stacks/cpu_ticks.h"
+#include "jvmti/stacks/owed_walk.h"
 #include "jvmti/stacks/signal_request.h"
 #include "jvmti/stacks/stack_bounds.h"
 #include "jvmti/threads/os_thread_state.h"
@@ -60,8 +61,10 @@ public:
     // The CPU time seen at the last look, under the signal lock.
     jlong m_LastCpuNanos = -1;
     int64_t m_LastLookNanos = 0;
-    // The thread's CPU ticks once they are on, under the signal lock.
+    // The thread's CPU ticks once they are on, and the samples they owe,
+    // under the signal lock.
     TTickCell* m_Ticks = nullptr;
+    TOwedWalk m_Owed;
 
 private:
     const jthread m_Reference;
@@ -230,14 +233,29 @@ bool threadOnCpuNow(const TBorrowedThread& thread) {
 ETickWalk threadTickWalk(const TBorrowedThread& thread) {
     CLocker<TMutex> signalLock(table().signalLock);
     if (!thread || !thread.m_Entry->m_Ticks) return ETickWalk::NoTicks;
-    return tickWalkPending(thread.m_Entry->m_Ticks) ? ETickWalk::Pending : ETickWalk::None;
+    const TThreadEntry& entry = *thread.m_Entry;
+    bool owed = entry.m_Owed.owes() || owedMilliseconds(entry.m_Ticks) > 0;
+    return owed ? ETickWalk::Pending : ETickWalk::None;
 }
+
+namespace {
+// The sampler's buffer for a tick's walk on its way into the owed walk.
+JVMPI_CallFrame* tickScratch() {
+    static thread_local std::vector<JVMPI_CallFrame> frames(kTickFrames);
+    return frames.data();
+}
+}  // namespace
 
 jint takeThreadTickWalk(JNIEnv* env, JVMPI_CallFrame* out, jint depth) {
     TBorrowedThread thread = borrowThread(env);
     CLocker<TMutex> signalLock(table().signalLock);
-    if (!thread || !thread.m_Entry->m_Signalable) return kNoSignalWalk;
-    return takeTickWalk(thread.m_Entry->m_Ticks, out, depth);
+    if (!thread || !thread.m_Entry->m_Signalable || !thread.m_Entry->m_Ticks) return kNoSignalWalk;
+    TThreadEntry& entry = *thread.m_Entry;
+    entry.m_Owed.owe(takeOwedMilliseconds(entry.m_Ticks));
+    JVMPI_CallFrame* latest = tickScratch();
+    jint count = takeTickWalk(entry.m_Ticks, latest, kTickFrames);
+    if (count != kNoSignalWalk) entry.m_Owed.replace(latest, count);
+    return entry.m_Owed.give(out, depth, kNoSignalWalk);
 }
 
 // Under the signal lock while the thread has not begun to end, so the clock
