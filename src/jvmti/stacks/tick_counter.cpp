@@ -30,9 +30,13 @@ bool leavesProgramEnough(int fd) {
 // counter starts and cleared before it is closed.
 std::atomic<uint64_t> g_FdValues[kMaxCounterFds];
 
+// On unless QUARNEL_TICK_COUNTERS=0: a CPU-clock timer is looked at only on
+// the kernel's clock tick, and on a busy machine a thread that runs in short
+// bursts may go seconds without one of its signals (one signal for 840 ms of
+// CPU, seen here), where a counter ticks after each millisecond.
 bool wantedByEnvironment() {
     const char* setting = std::getenv("QUARNEL_TICK_COUNTERS");
-    return setting && std::strcmp(setting, "1") == 0;
+    return !setting || std::strcmp(setting, "0") != 0;
 }
 
 std::atomic<bool> g_Wanted{wantedByEnvironment()};
