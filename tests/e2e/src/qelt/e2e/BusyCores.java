@@ -11,10 +11,15 @@ import java.util.concurrent.TimeUnit;
 /**
  * Spinning processes pinned to a few cores (taskset, from util-linux), one a core, so that a JVM pinned
  * to the same cores gets about half of each. Each spinner also ends by itself (timeout, from
- * coreutils) after its time, should this process be killed before it could stop them.
+ * coreutils) after its time, should this process be killed before it could stop them; one that ends
+ * before its time (killed from outside) leaves its core to the JVM, which the caller is to tell.
  */
 final class BusyCores implements AutoCloseable {
-    private static final String SPIN = "while :; do :; done";
+    /**
+     * An endless loop in awk: a command line of its own, which a "sh -c 'while :...'" that someone else
+     * kills by its pattern does not match.
+     */
+    private static final String SPIN = "BEGIN { for (;;) spins++ }";
 
     private final List<Process> spinners = new ArrayList<>();
     private final Thread stopAtExit = new Thread(this::stop, "stop spinners");
@@ -28,7 +33,7 @@ final class BusyCores implements AutoCloseable {
         try {
             for (String core : cores.split(",")) {
                 busy.spinners.add(new ProcessBuilder("taskset", "-c", core, "timeout", "-s", "KILL",
-                        Long.toString(seconds), "sh", "-c", SPIN).redirectErrorStream(true)
+                        Long.toString(seconds), "awk", SPIN).redirectErrorStream(true)
                         .redirectOutput(ProcessBuilder.Redirect.to(new File("/dev/null"))).start());
             }
         } catch (IOException | RuntimeException failed) {

@@ -111,7 +111,7 @@ final class CpuTruth {
             JvmRun run = JvmRun.startCommand(directory, command, Collections.singletonMap("QUARNEL_HOST_STATS", "1"))
                     .finish(timeout);
             check.equal((long) cores.split(",").length, spinners.running(),
-                    mode + ": spinners still running at the JVM's end");
+                    mode + ": spinners still running at the JVM's end (the cores were less busy than meant)");
             return run;
         } catch (JvmRun.TimedOut hung) {
             check.fail(mode + ": " + hung.getMessage());
