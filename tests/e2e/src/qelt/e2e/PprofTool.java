@@ -2,8 +2,12 @@ package qelt.e2e;
 
 import java.io.File;
 import java.nio.file.Files;
+import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Collections;
+import java.util.List;
+import java.util.Map;
+import java.util.TreeMap;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
@@ -16,6 +20,9 @@ final class PprofTool {
     private static final Pattern SAMPLE = Pattern.compile(" +(\\d+) +\\d+: .*");
     /** -top's header: "Duration: 1.01s, Total samples = ..." */
     private static final Pattern DURATION = Pattern.compile("Duration: ([0-9.]+)(ns|us|ms|s|mins|hrs)?,");
+    /** -raw's sample line: its values, the last one followed by a colon, then its locations. */
+    private static final Pattern RAW_VALUES = Pattern.compile("\\s+(\\d+(?:\\s+\\d+)*): ?.*");
+    private static final Pattern THREAD_LABEL = Pattern.compile("(?:^|\\s)thread:\\[([^\\]]*)\\]");
 
     /**
      * Reads snapshot/window/cpu.pb.gz of the target with this pid, pprof's output going to directory:
@@ -46,6 +53,66 @@ final class PprofTool {
         double seconds = seconds(pprof(go, directory, "-top", window, check), window, check);
         check.that(Math.abs(seconds - windowSeconds) <= 0.05, "pprof -top gives " + window + " " + seconds
                 + " s, meta.properties " + windowSeconds + " s");
+    }
+
+    /**
+     * The values of these sample types (as "samples", "cpu") summed by each sample's thread label, by
+     * pprof -raw of profile, its output going to directory; samples without the label go under "".
+     * Null if go is not on the PATH.
+     */
+    static Map<String, long[]> valuesByThread(File directory, File profile, List<String> types, Check check)
+            throws Exception {
+        File go = onPath("go");
+        if (go == null) return null;
+        String[] lines = pprof(go, directory, "-raw", profile, check).split("\n");
+        int header = Arrays.asList(lines).indexOf("Samples:") + 1;
+        Map<String, long[]> byThread = new TreeMap<>();
+        if (header == 0 || header >= lines.length) {
+            check.fail("pprof -raw of " + profile + " shows no samples");
+            return byThread;
+        }
+        int[] columns = columns(lines[header], types, check);
+        String[] values = null;
+        // The samples' lines are indented, each followed by its labels' lines; "Locations" ends them.
+        for (int i = header + 1; i <= lines.length; i++) {
+            String line = i < lines.length ? lines[i] : "";
+            Matcher sample = RAW_VALUES.matcher(line);
+            boolean ends = !line.startsWith(" ");
+            if ((ends || sample.matches()) && values != null) {
+                add(byThread, "", values, columns);
+                values = null;
+            }
+            if (ends) break;
+            if (sample.matches()) {
+                values = sample.group(1).trim().split("\\s+");
+                continue;
+            }
+            Matcher label = THREAD_LABEL.matcher(line);
+            if (values != null && label.find()) {
+                add(byThread, label.group(1), values, columns);
+                values = null;
+            }
+        }
+        return byThread;
+    }
+
+    private static void add(Map<String, long[]> byThread, String thread, String[] values, int[] columns) {
+        long[] sums = byThread.computeIfAbsent(thread, t -> new long[columns.length]);
+        for (int type = 0; type < columns.length; type++)
+            if (columns[type] >= 0 && columns[type] < values.length)
+                sums[type] += Long.parseLong(values[columns[type]]);
+    }
+
+    /** Where each type is among the header's "samples/count[dflt] cpu/milliseconds". */
+    private static int[] columns(String header, List<String> types, Check check) {
+        List<String> names = new ArrayList<>();
+        for (String type : header.trim().split("\\s+")) names.add(type.split("/")[0]);
+        int[] columns = new int[types.size()];
+        for (int type = 0; type < columns.length; type++) {
+            columns[type] = names.indexOf(types.get(type));
+            if (columns[type] < 0) check.fail("pprof -raw shows no sample type " + types.get(type) + ": " + header);
+        }
+        return columns;
     }
 
     private static String pprof(File go, File directory, String format, File profile, Check check) throws Exception {
