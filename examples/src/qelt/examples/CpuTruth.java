@@ -7,6 +7,8 @@ import java.security.NoSuchAlgorithmException;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Locale;
+import java.util.Map;
+import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.locks.LockSupport;
 import java.util.function.LongConsumer;
 import java.util.zip.CRC32;
@@ -22,7 +24,8 @@ import java.util.zip.CRC32;
  * (crc, in crcWork) and System.arraycopy (copy, in copyWork), beside plain integer arithmetic
  * (plain, in plainWork);
  * <li>bursty: four threads that compute about 0.3 ms, then park about 1 ms (burst-0 to burst-3, in
- * burstWork), beside one that never stops (spin, in spinWork);
+ * burstWork), beside one that never stops (spin, in spinWork); each burst thread also prints the CPU
+ * time its clock gave inside its parks, {@code park-cpu-ms NAME MILLISECONDS};
  * <li>deep: one thread that recurses 1,501 frames deep and spins at the bottom (deep, in descend and
  * deepSpin), beside plain arithmetic (plain).
  * </ul>
@@ -71,6 +74,7 @@ public final class CpuTruth {
         for (Worker worker : workers) worker.thread.join();
         for (Worker worker : workers)
             System.out.printf(Locale.ROOT, "cpu-ms %s %.3f%n", worker.name, worker.cpuNanos / 1e6);
+        parkCpuNanos.forEach((name, nanos) -> System.out.printf(Locale.ROOT, "park-cpu-ms %s %.3f%n", name, nanos / 1e6));
         System.out.println("cpu truth done");
     }
 
@@ -151,13 +155,19 @@ public final class CpuTruth {
         return x;
     }
 
+    /** The CPU time each burst thread's clock gave inside its parks: parking is not free. */
+    private static final Map<String, Long> parkCpuNanos = new ConcurrentHashMap<>();
+
     static void burstWork(long deadline) {
-        long x = 1;
+        long x = 1, inPark = 0;
         for (long now; (now = System.nanoTime()) < deadline;) {
             long burstEnd = now + BURST_NANOS;
             while (System.nanoTime() < burstEnd) x = x * 6364136223846793005L + 1442695040888963407L;
+            long before = bean.getCurrentThreadCpuTime();
             LockSupport.parkNanos(PARK_NANOS);
+            inPark += bean.getCurrentThreadCpuTime() - before;
         }
+        parkCpuNanos.put(Thread.currentThread().getName(), inPark);
         sink += x;
     }
 

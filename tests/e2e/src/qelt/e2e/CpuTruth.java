@@ -94,7 +94,7 @@ final class CpuTruth {
         System.out.print(table.render());
         if (pprof == null) System.out.println("go is not on the PATH: cpu.pb.gz not read, its targets not checked");
         System.out.println("host walks: " + host.describe());
-        checkTargets(mode, table, targets);
+        checkTargets(mode, table, millisByThread(run.stdout, "park-cpu-ms"), targets);
         if (mode.equals("deep")) checkRecursion(cpu.thread("deep"), table, targets);
     }
 
@@ -119,7 +119,7 @@ final class CpuTruth {
         }
     }
 
-    private static void checkTargets(String mode, TruthTable table, Check targets) {
+    private static void checkTargets(String mode, TruthTable table, Map<String, Double> parkMillis, Check targets) {
         double cpu = table.workersCpuMillis();
         long samples = table.workersSamples();
         targets.that(samples >= MIN_SAMPLES_PER_CPU_MS * cpu, String.format(
@@ -135,9 +135,16 @@ final class CpuTruth {
                         "%s: cpu.pb.gz gives %s %d CPU ms, its clock %.0f ms: %+.1f%%, beyond %.0f%%", mode,
                         row.thread, row.pprofMillis, row.cpuMillis, 100 * row.pprofError(), 100 * MAX_PPROF_ERROR));
         }
-        targets.that(table.idlePercent() <= MAX_IDLE_PERCENT, String.format(
-                "%s: %d of all %d samples (%.2f%%) in park, wait, accept, epoll or sleep frames, over %.1f%%", mode,
-                table.allIdleSamples, table.allSamples, table.idlePercent(), MAX_IDLE_PERCENT));
+        // Parking costs CPU of its own (the JVM's park and the futex calls, a few percent of a thread that
+        // parks every 0.3 ms, by its clock): only samples in waits beyond that CPU are charged wrongly.
+        double parkCpu = parkMillis.values().stream().mapToDouble(Double::doubleValue).sum();
+        double beyond = Math.max(0, table.allIdleSamples - parkCpu);
+        double beyondPercent = table.allSamples > 0 ? 100 * beyond / table.allSamples : 0;
+        if (parkCpu > 0) System.out.printf("%s: the threads' clocks give %.0f CPU ms inside their parks%n", mode, parkCpu);
+        targets.that(beyondPercent <= MAX_IDLE_PERCENT, String.format(
+                "%s: %d of all %d samples in park, wait, accept, epoll or sleep frames, %.0f beyond the %.0f CPU ms"
+                        + " the threads' clocks gave inside their parks (%.2f%%), over %.1f%%", mode,
+                table.allIdleSamples, table.allSamples, beyond, parkCpu, beyondPercent, MAX_IDLE_PERCENT));
     }
 
     /**
@@ -177,11 +184,16 @@ final class CpuTruth {
     }
 
     /** The program prints "cpu-ms NAME MILLISECONDS" for each worker. */
-    private static Map<String, Double> cpuMillis(String stdout) {
+    static Map<String, Double> cpuMillis(String stdout) {
+        return millisByThread(stdout, "cpu-ms");
+    }
+
+    /** The program's lines "TAG NAME MILLISECONDS", by name. */
+    private static Map<String, Double> millisByThread(String stdout, String tag) {
         Map<String, Double> millis = new LinkedHashMap<>();
         for (String line : stdout.split("\n")) {
             String[] fields = line.trim().split(" ");
-            if (fields.length != 3 || !fields[0].equals("cpu-ms")) continue;
+            if (fields.length != 3 || !fields[0].equals(tag)) continue;
             try {
                 millis.put(fields[1], Double.parseDouble(fields[2]));
             } catch (NumberFormatException notANumber) {

@@ -44,6 +44,7 @@ public final class Main {
             case "schedule": ScheduledSnapshots.run(setup, check); break;
             case "leak-suspects": LeakingProgram.run(setup, check); break;
             case "attach-errors": AttachScenarios.attachErrors(setup, check); break;
+            case "other-profiler": OtherProfiler.run(setup, check); break;
             default: usage();
         }
         if (check.passed()) {
@@ -58,7 +59,7 @@ public final class Main {
     private static void usage() {
         System.err.println("usage: Main sampling|sampling-handshake|heap|heap-sampled|hook|monitor|everything|startup-recorder"
                 + "|out-of-memory|exit|exit-cases|real-database|tool-launcher|servlet-container|virtual-threads|javac-tree|many-threads"
-                + "|cpu-truth|exit-heap|soak|options|attach|attach-heap|commands|schedule|attach-errors|leak-suspects"
+                + "|cpu-truth|exit-heap|soak|options|attach|attach-heap|commands|schedule|attach-errors|leak-suspects|other-profiler"
                 + " --java path --agent lib --examples jar --work dir [--strict] [--runs n] [--parallel n] [--seconds n]"
                 + " [--report-only] [--mode m]");
         System.exit(2);

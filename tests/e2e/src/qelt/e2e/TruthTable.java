@@ -71,7 +71,7 @@ final class TruthTable {
         return IDLE_FRAME.matcher(method).find();
     }
 
-    private static long directSamples(CpuReport.ThreadBlock block, boolean idleOnly) {
+    static long directSamples(CpuReport.ThreadBlock block, boolean idleOnly) {
         long samples = 0;
         for (CpuReport.Bill bill : block.bills.values())
             if (!idleOnly || isIdleFrame(bill.method)) samples += bill.direct;
