@@ -4,11 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "agent_fixture.h"
@@ -95,6 +98,36 @@ long long total(const std::map<std::string, long long>& roots) {
     long long sum = 0;
     for (const auto& root : roots) sum += root.second;
     return sum;
+}
+
+// Per thread line, in order: counted samples (direct counts) and the samples of its trees' roots.
+std::vector<std::pair<std::string, std::pair<long long, long long>>> threadSums(const std::string& text) {
+    std::vector<std::pair<std::string, std::pair<long long, long long>>> threads;
+    for (const std::string& line : split(text, '\n')) {
+        std::vector<std::string> fields = fieldsOf(line);
+        if (fields[0] == "Thread") threads.push_back({line, {0, 0}});
+        if (threads.empty()) continue;
+        if (fields.size() == 9 && fields[0] == "Method") threads.back().second.first += std::stoll(fields[5]);
+        if (fields.size() == 7 && fields[0] == "CallTree" && fields[1] == "0")
+            threads.back().second.second += std::stoll(fields[4]);
+    }
+    return threads;
+}
+
+// Empty when every thread's counted samples are in its trees of the report
+// and of the earlier trees, none in both; else what does not add up.
+std::string checkEverySampleInOneTree(const std::string& report, const std::string& earlier) {
+    auto threads = threadSums(report);
+    auto before = threadSums(earlier);
+    size_t next = 0;
+    for (const auto& thread : threads) {
+        long long trees = thread.second.second;
+        if (next < before.size() && before[next].first == thread.first) trees += before[next++].second.second;
+        if (trees != thread.second.first)
+            return thread.first + ": " + std::to_string(trees) + " in trees, " +
+                   std::to_string(thread.second.first) + " counted";
+    }
+    return next == before.size() ? "" : "a thread line of the earlier trees is not in the report: " + before[next].first;
 }
 }  // namespace
 
@@ -210,4 +243,52 @@ TEST_F(EarlierTreesTest, EverySampleStaysInExactlyOneTree) {
     }
     EXPECT_LE(earlierRoots.size(), 3u);
     EXPECT_EQ(std::set<std::string>(earlierRoots.begin(), earlierRoots.end()).size(), earlierRoots.size());
+}
+
+// The sampler flat out while a thread's outermost method keeps changing and
+// the front end fetches the report and the earlier trees: each pair agrees,
+// every sample in exactly one of the two.
+TEST_F(AgentTest, EarlierTreesAgreeWithTheirReportUnderLoad) {
+    ASSERT_EQ(load("0,10,1"), JNI_OK);
+    sim::ClassLoadEvent classes(sim::objectId(1), "app.Work", "Work.java",
+                                {{kRun, "run", "()V", 1, 9}, {kStep, "step", "()V", 10, 19},
+                                 {kWrite, "write", "()V", 20, 29}});
+    vm().deliver(classes.event());
+    std::vector<JNIEnv*> switchers;
+    for (int t = 0; t < 4; ++t) {
+        std::string name = "switcher" + std::to_string(t);
+        switchers.push_back(vm().newThread(name));
+        vm().deliverThreadStart(switchers.back(), name.c_str());
+    }
+    const std::vector<std::vector<sim::Frame>> traces{
+        {{12, kStep}, {3, kRun}}, {{25, kWrite}, {13, kStep}}, {{26, kWrite}}, {{14, kStep}, {4, kRun}}};
+    std::atomic<jlong> cpu{1};
+    std::atomic<bool> running{true};
+    std::thread changer([&] {
+        for (size_t n = 0; running; ++n) {
+            for (size_t t = 0; t < switchers.size(); ++t) vm().setCallTrace(switchers[t], traces[(n + t) % traces.size()]);
+            vm().setCpuTime(cpu.fetch_add(1) * kMs);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    vm().runFreely();
+
+    int pairs = 0;
+    std::string problem;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    while (problem.empty() && std::chrono::steady_clock::now() < until) {
+        std::string report = text(Java_qelt_trace_Trace_getSamplingData(mainEnv(), nullptr));
+        std::string earlier = text(Java_qelt_trace_Trace_getEarlierTrees(mainEnv(), nullptr));
+        problem = checkEverySampleInOneTree(report, earlier);
+        ++pairs;
+    }
+    running = false;
+    changer.join();
+    std::string report = text(Java_qelt_trace_Trace_getSamplingData(mainEnv(), nullptr));
+    std::string earlier = text(Java_qelt_trace_Trace_getEarlierTrees(mainEnv(), nullptr));
+    EXPECT_EQ(problem, "") << "pair " << pairs;
+    EXPECT_EQ(checkEverySampleInOneTree(report, earlier), "");
+    EXPECT_GT(pairs, 1);
+    EXPECT_NE(earlier.find("Thread|switcher0|"), std::string::npos) << "no tree started over";
+    EXPECT_TRUE(vm().faults().empty()) << vm().faults().front();
 }
