@@ -32,14 +32,17 @@ protected:
         m_Main = std::make_unique<sim::ClassLoadEvent>(
             sim::objectId(1), "Main", "Main.java",
             std::vector<sim::MethodSpec>{{kRun, "run", "()V", 1, 9}, {kStep, "step", "()V", 10, 19}});
-        m_Thread = std::make_unique<sim::ClassLoadEvent>(sim::objectId(2), "java.lang.Thread", "Thread.java",
-                                                         std::vector<sim::MethodSpec>{{kExit, "exit", "()V", 1, 9}});
+        m_Thread =
+            std::make_unique<sim::ClassLoadEvent>(sim::objectId(2), "java.lang.Thread", "Thread.java",
+                                                  std::vector<sim::MethodSpec>{{kExit, "exit", "()V", 1, 9}});
         m_Local = std::make_unique<sim::ClassLoadEvent>(
             sim::objectId(3), "jdk.internal.misc.TerminatingThreadLocal", "TerminatingThreadLocal.java",
             std::vector<sim::MethodSpec>{{kTerminated, "threadTerminated", "()V", 1, 9}});
-        m_Log = std::make_unique<sim::ClassLoadEvent>(sim::objectId(4), "Log", "Log.java",
-                                                      std::vector<sim::MethodSpec>{{kWrite, "write", "()V", 1, 40}});
-        for (auto* load : {m_Main.get(), m_Thread.get(), m_Local.get(), m_Log.get()}) vm().deliver(load->event());
+        m_Log = std::make_unique<sim::ClassLoadEvent>(
+            sim::objectId(4), "Log", "Log.java",
+            std::vector<sim::MethodSpec>{{kWrite, "write", "()V", 1, 40}});
+        for (auto* load : {m_Main.get(), m_Thread.get(), m_Local.get(), m_Log.get()})
+            vm().deliver(load->event());
         m_Worker = vm().newThread("worker");
         vm().deliverThreadStart(m_Worker, "worker");
     }
@@ -79,7 +82,8 @@ std::map<std::string, long long> rootSamples(const std::string& text) {
     std::map<std::string, long long> roots;
     for (const std::string& line : split(text, '\n')) {
         std::vector<std::string> fields = fieldsOf(line);
-        if (fields.size() == 7 && fields[0] == "CallTree" && fields[1] == "0") roots[fields[3]] += std::stoll(fields[4]);
+        if (fields.size() == 7 && fields[0] == "CallTree" && fields[1] == "0")
+            roots[fields[3]] += std::stoll(fields[4]);
     }
     return roots;
 }
@@ -127,7 +131,9 @@ std::string checkEverySampleInOneTree(const std::string& report, const std::stri
             return thread.first + ": " + std::to_string(trees) + " in trees, " +
                    std::to_string(thread.second.first) + " counted";
     }
-    return next == before.size() ? "" : "a thread line of the earlier trees is not in the report: " + before[next].first;
+    return next == before.size()
+               ? ""
+               : "a thread line of the earlier trees is not in the report: " + before[next].first;
 }
 }  // namespace
 
@@ -250,9 +256,9 @@ TEST_F(EarlierTreesTest, EverySampleStaysInExactlyOneTree) {
 // every sample in exactly one of the two.
 TEST_F(AgentTest, EarlierTreesAgreeWithTheirReportUnderLoad) {
     ASSERT_EQ(load("0,10,1"), JNI_OK);
-    sim::ClassLoadEvent classes(sim::objectId(1), "app.Work", "Work.java",
-                                {{kRun, "run", "()V", 1, 9}, {kStep, "step", "()V", 10, 19},
-                                 {kWrite, "write", "()V", 20, 29}});
+    sim::ClassLoadEvent classes(
+        sim::objectId(1), "app.Work", "Work.java",
+        {{kRun, "run", "()V", 1, 9}, {kStep, "step", "()V", 10, 19}, {kWrite, "write", "()V", 20, 29}});
     vm().deliver(classes.event());
     std::vector<JNIEnv*> switchers;
     for (int t = 0; t < 4; ++t) {
@@ -266,7 +272,8 @@ TEST_F(AgentTest, EarlierTreesAgreeWithTheirReportUnderLoad) {
     std::atomic<bool> running{true};
     std::thread changer([&] {
         for (size_t n = 0; running; ++n) {
-            for (size_t t = 0; t < switchers.size(); ++t) vm().setCallTrace(switchers[t], traces[(n + t) % traces.size()]);
+            for (size_t t = 0; t < switchers.size(); ++t)
+                vm().setCallTrace(switchers[t], traces[(n + t) % traces.size()]);
             vm().setCpuTime(cpu.fetch_add(1) * kMs);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }

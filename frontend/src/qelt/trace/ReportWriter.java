@@ -15,8 +15,9 @@ import qelt.trace.report.SiteFiles;
 
 /**
  * Writes the reports into a folder: cpu.txt (the sampling report as the
- * agent gave it), cpu-earlier.txt (the call trees it held before they
- * started over, from the same moment), heap.txt (the heap histogram), sites/ (the allocation-site
+ * agent gave it), cpu-earlier.txt (the call trees each thread's tree held
+ * before it started over, taken with cpu.txt), heap.txt (the heap
+ * histogram), sites/ (the allocation-site
  * tree of each type in heap.txt, at most 20), site-ages/ (the ages of those
  * types' objects by site, from the same walk), when asked for, classes.txt,
  * and meta.properties (what is known of the run); then renders them into

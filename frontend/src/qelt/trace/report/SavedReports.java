@@ -58,8 +58,9 @@ final class SavedReports {
         List<HeapType> types = HeapHistogramParser.parse(heap == null ? "" : heap);
         String classes = readIfThere(new File(folder, CLASSES_FILE));
         int classesListed = classes == null ? -1 : TextLines.of(classes).size();
-        return new SavedReports(folder, cpu, earlierTrees, heap, readSites(new File(folder, SiteFiles.FOLDER), types),
-                readRunInfo(new File(folder, RunInfo.FILE)), classesListed);
+        return new SavedReports(folder, cpu, earlierTrees, heap,
+                readSites(new File(folder, SiteFiles.FOLDER), types), readRunInfo(new File(folder, RunInfo.FILE)),
+                classesListed);
     }
 
     /**
