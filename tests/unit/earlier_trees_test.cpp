@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "agent_fixture.h"
+#include "sampling_report_check.h"
 
 using sim::methodId;
 
@@ -287,6 +288,8 @@ TEST_F(AgentTest, EarlierTreesAgreeWithTheirReportUnderLoad) {
         std::string report = text(Java_qelt_trace_Trace_getSamplingData(mainEnv(), nullptr));
         std::string earlier = text(Java_qelt_trace_Trace_getEarlierTrees(mainEnv(), nullptr));
         problem = checkEverySampleInOneTree(report, earlier);
+        // The earlier trees keep the report's format: balanced, levelled, counts that add up.
+        if (problem.empty()) problem = sim::checkEarlierTrees(earlier);
         ++pairs;
     }
     running = false;
