@@ -9,6 +9,15 @@ interface AgentReports {
     /** The sampling report, or null where the agent could not make it. */
     byte[] samplingReport();
 
+    /**
+     * The earlier call trees that go with the sampling report just fetched
+     * (cpu-earlier.txt), or null where the agent could not make them.
+     * Reports without them have none to give.
+     */
+    default byte[] earlierTrees() {
+        return new byte[0];
+    }
+
     /** The heap histogram of the objects at least minAge ms old, settled (HeapSettler). */
     byte[] heapHistogram(long minAge);
 
@@ -45,6 +54,11 @@ interface AgentReports {
         @Override
         public byte[] samplingReport() {
             return Trace.getSamplingData();
+        }
+
+        @Override
+        public byte[] earlierTrees() {
+            return Trace.getEarlierTrees();
         }
 
         @Override

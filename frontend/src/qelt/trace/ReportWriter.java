@@ -7,6 +7,7 @@ import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
 import java.util.Map;
+import qelt.trace.report.EarlierTrees;
 import qelt.trace.report.ReportRenderer;
 import qelt.trace.report.RunInfo;
 import qelt.trace.report.SiteAgeFiles;
@@ -14,7 +15,9 @@ import qelt.trace.report.SiteFiles;
 
 /**
  * Writes the reports into a folder: cpu.txt (the sampling report as the
- * agent gave it), heap.txt (the heap histogram), sites/ (the allocation-site
+ * agent gave it), cpu-earlier.txt (the call trees each thread's tree held
+ * before it started over, taken with cpu.txt), heap.txt (the heap
+ * histogram), sites/ (the allocation-site
  * tree of each type in heap.txt, at most 20), site-ages/ (the ages of those
  * types' objects by site, from the same walk), when asked for, classes.txt,
  * and meta.properties (what is known of the run); then renders them into
@@ -109,15 +112,46 @@ final class ReportWriter {
     }
 
     private boolean writeCpu() {
+        boolean written = false;
         try {
             // Null only where the agent could not make the array; an empty report is an empty array.
             byte[] report = agent.samplingReport();
-            if (report == null) return failed("cpu.txt", "the agent gave no report");
-            write(new File(directory, "cpu.txt"), report);
+            if (report == null) {
+                failed("cpu.txt", "the agent gave no report");
+            } else {
+                write(new File(directory, "cpu.txt"), report);
+                written = true;
+            }
+        } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
+            failed("cpu.txt", failure);
+        }
+        return written ? writeEarlierTrees() : removeEarlierTrees();
+    }
+
+    /** After cpu.txt, the earlier trees that go with it: the agent keeps them from the same moment. */
+    private boolean writeEarlierTrees() {
+        try {
+            byte[] trees = agent.earlierTrees();
+            if (trees == null) return failed(EarlierTrees.FILE, "the agent gave no earlier trees");
+            write(new File(directory, EarlierTrees.FILE), trees);
             return true;
         } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
-            return failed("cpu.txt", failure);
+            return failed(EarlierTrees.FILE, failure);
         }
+    }
+
+    /**
+     * Without this write's cpu.txt, the earlier trees that went with another
+     * must not stand in the folder; false, as cpu.txt failed (told).
+     */
+    private boolean removeEarlierTrees() {
+        try {
+            File left = new File(directory, EarlierTrees.FILE);
+            if (left.isFile()) left.delete();
+        } catch (RuntimeException | VirtualMachineError noRoom) {
+            // Without cpu.txt, the page reads no earlier trees.
+        }
+        return false;
     }
 
     /**

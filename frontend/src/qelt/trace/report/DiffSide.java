@@ -43,8 +43,8 @@ final class DiffSide {
             return new DiffSide(reports, reports.sampling, false, "all samples up to this snapshot: the snapshot "
                     + "before it, which its window starts from, is not beside it");
         }
-        String earlier = SavedReports.readIfThere(new File(before, SavedReports.CPU_FILE));
-        CpuBaseline baseline = CpuBaseline.of(SamplingReportParser.parse(earlier == null ? "" : earlier));
+        SamplingReport earlier = EarlierTrees.read(before);
+        CpuBaseline baseline = CpuBaseline.of(earlier == null ? SamplingReportParser.parse("") : earlier);
         SamplingReport window = CpuWindow.between(baseline, CpuBaseline.of(reports.sampling),
                 reports.sampling.allMethods);
         return new DiffSide(reports, window, true, "the snapshot's window, the samples since snapshot "

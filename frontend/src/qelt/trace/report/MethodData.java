@@ -69,6 +69,7 @@ final class MethodData {
         for (SampledThread thread : report.threads) {
             json.beginObject().member("name", thread.name);
             json.member("samples", thread.countedSamples()).member("treeSamples", thread.treeSamples());
+            json.member("earlierTrees", thread.earlierTrees);
             json.member("lastSampleTime", thread.lastSampleTime).name("top").beginArray();
             List<MethodTotals> top = bySelfSamples(thread.methods);
             for (MethodTotals method : top.subList(0, Math.min(top.size(), TOP_METHODS_PER_THREAD))) {

@@ -8,8 +8,13 @@ final class SampledThread {
     final String name;
     final long lastSampleTime;
     final List<MethodTotals> methods = new ArrayList<>();
-    /** Normally one root (the thread's outermost method), none before the first sample. */
+    /**
+     * One root for each outermost method the thread's tree had (EarlierTrees),
+     * normally one; none before the first sample.
+     */
     final List<CallNode> roots = new ArrayList<>();
+    /** The trees of cpu-earlier.txt given to the thread: its tree started over, and they were kept. */
+    int earlierTrees;
 
     SampledThread(String name, long lastSampleTime) {
         this.name = name;
@@ -23,7 +28,11 @@ final class SampledThread {
         return sum;
     }
 
-    /** Samples held by the call tree, which restarts when the outermost method changes. */
+    /**
+     * Samples held by the call trees: all counted ones, unless the tree
+     * started over (a new outermost method) and the earlier trees are not
+     * in the folder.
+     */
     long treeSamples() {
         long sum = 0;
         for (CallNode root : roots) sum += root.samples;

@@ -14,8 +14,9 @@ import java.util.Map;
 import java.util.Properties;
 
 /**
- * A report folder as the front end leaves it: cpu.txt, heap.txt, sites/,
- * optionally site-ages/, classes.txt and meta.properties. A missing file reads as an
+ * A report folder as the front end leaves it: cpu.txt with cpu-earlier.txt
+ * (EarlierTrees), heap.txt, sites/, optionally site-ages/, classes.txt and
+ * meta.properties. A missing file reads as an
  * empty report, so a folder that holds only some of them still renders.
  */
 final class SavedReports {
@@ -36,11 +37,11 @@ final class SavedReports {
     /** Lines of classes.txt, or -1 without it. */
     final int classesListed;
 
-    private SavedReports(File folder, String cpu, String heap, Map<String, SiteNode> sites, RunInfo run,
-            int classesListed) {
+    private SavedReports(File folder, String cpu, String earlierTrees, String heap, Map<String, SiteNode> sites,
+            RunInfo run, int classesListed) {
         this.folder = folder;
         this.hasCpuFile = cpu != null;
-        this.sampling = SamplingReportParser.parse(cpu == null ? "" : cpu);
+        this.sampling = EarlierTrees.parse(cpu == null ? "" : cpu, earlierTrees);
         this.hasHeapFile = heap != null;
         this.heap = HeapHistogramParser.parse(heap == null ? "" : heap);
         this.sites = sites;
@@ -52,12 +53,14 @@ final class SavedReports {
     static SavedReports load(File folder) throws IOException {
         if (!folder.isDirectory()) throw new IOException("no report folder " + folder);
         String cpu = readIfThere(new File(folder, CPU_FILE));
+        String earlierTrees = readIfThere(new File(folder, EarlierTrees.FILE));
         String heap = readIfThere(new File(folder, HEAP_FILE));
         List<HeapType> types = HeapHistogramParser.parse(heap == null ? "" : heap);
         String classes = readIfThere(new File(folder, CLASSES_FILE));
         int classesListed = classes == null ? -1 : TextLines.of(classes).size();
-        return new SavedReports(folder, cpu, heap, readSites(new File(folder, SiteFiles.FOLDER), types),
-                readRunInfo(new File(folder, RunInfo.FILE)), classesListed);
+        return new SavedReports(folder, cpu, earlierTrees, heap,
+                readSites(new File(folder, SiteFiles.FOLDER), types), readRunInfo(new File(folder, RunInfo.FILE)),
+                classesListed);
     }
 
     /**

@@ -75,8 +75,7 @@ final class SeriesWindows {
             // A folder without cpu.txt left the writer's baseline as it was, and so it leaves this one.
             if (!hasCpu) return null;
             if (previous == null && previousFolder != null) previous = baselineOf(previousFolder);
-            SamplingReport report = SamplingReportParser.parse(
-                    SavedReports.readIfThere(new File(folder, SavedReports.CPU_FILE)));
+            SamplingReport report = EarlierTrees.read(folder);
             CpuBaseline later = CpuBaseline.of(report);
             CpuBaseline from = startOf(start, run.number(RunInfo.START_MILLIS), previous, previousEnd);
             previous = later;
@@ -109,8 +108,8 @@ final class SeriesWindows {
     }
 
     private static CpuBaseline baselineOf(File folder) throws IOException {
-        String cpu = SavedReports.readIfThere(new File(folder, SavedReports.CPU_FILE));
-        return cpu == null ? null : CpuBaseline.of(SamplingReportParser.parse(cpu));
+        SamplingReport report = EarlierTrees.read(folder);
+        return report == null ? null : CpuBaseline.of(report);
     }
 
     /** The report a window is measured from, or null when it is not in the series. */

@@ -27,7 +27,8 @@ public class ReportWriterTest {
     @Test
     public void eachReportThatFailsIsToldAndLeavesNoEarlierFile() throws Exception {
         File folder = temporary.newFolder("reports");
-        String[] earlier = {"cpu.txt", "heap.txt", "sites/app.Old.txt", "cpu.collapsed", "meta.properties"};
+        String[] earlier = {"cpu.txt", "cpu-earlier.txt", "heap.txt", "sites/app.Old.txt", "cpu.collapsed",
+            "meta.properties"};
         new File(folder, "sites").mkdir();
         for (String name : earlier) Files.write(new File(folder, name).toPath(), "earlier run".getBytes());
 
@@ -41,7 +42,7 @@ public class ReportWriterTest {
             if (line.startsWith(prefix)) told.add(line.substring(prefix.length(), reason < 0 ? line.length() : reason));
         }
         assertEquals(stderr, List.of("cpu.txt", "heap.txt", "sites/ without heap.txt"), told);
-        for (String name : new String[] {"cpu.txt", "heap.txt", "sites/app.Old.txt"})
+        for (String name : new String[] {"cpu.txt", "cpu-earlier.txt", "heap.txt", "sites/app.Old.txt"})
             assertFalse(name, new File(folder, name).exists());
         for (String name : new String[] {"meta.properties", "cpu.collapsed", "report.html"}) {
             File file = new File(folder, name);

@@ -31,10 +31,16 @@ public class SnapshotsTest {
     /** The cumulative sampling report it is given, or none; a small heap of one type. */
     private static final class GivenReports implements AgentReports {
         String cpu;
+        String earlierTrees = "";
 
         @Override
         public byte[] samplingReport() {
             return cpu == null ? null : Bytes.of(cpu);
+        }
+
+        @Override
+        public byte[] earlierTrees() {
+            return earlierTrees == null ? null : Bytes.of(earlierTrees);
         }
 
         @Override
@@ -89,6 +95,31 @@ public class SnapshotsTest {
             "cpu.pb.gz", "heap.pb.gz", "window/cpu.pb.gz"}) {
             assertTrue(report, new File(afterFailure, report).isFile());
         }
+    }
+
+    /** A tree replaced between two snapshots is in the second's earlier trees: its samples since count. */
+    @Test
+    public void aWindowKeepsTheSamplesOfATreeThatStartedOver() throws Exception {
+        File out = temporary.getRoot();
+        GivenReports agent = new GivenReports();
+        Snapshots snapshots = new Snapshots(START, agent);
+        String work = "app.W.loop;app.W.work";
+
+        agent.cpu = new CpuText().add("main", PARSE, 3).text();
+        folderOf(snapshots.take(out, 3, START + 1000));
+        agent.cpu = new CpuText().add("main", work, 2).text();
+        agent.earlierTrees = new CpuText().add("main", PARSE, 5).text();
+        File second = folderOf(snapshots.take(out, 3, START + 2000));
+        assertEquals(Arrays.asList("app.M.run;app.P.parse 2", "app.W.loop;app.W.work 2"), window(second));
+        assertEquals(agent.earlierTrees, new String(Files.readAllBytes(new File(second, "cpu-earlier.txt").toPath()),
+                StandardCharsets.UTF_8));
+
+        // Without them the snapshot is told incomplete, and the window holds the current tree alone.
+        agent.cpu = new CpuText().add("main", work, 3).text();
+        agent.earlierTrees = null;
+        List<String> told = StandardError.linesDuring(() -> snapshots.take(out, 3, START + 3000));
+        assertEquals(1, told.size());
+        assertTrue(told.get(0), told.get(0).endsWith("could not write cpu-earlier.txt: the agent gave no earlier trees"));
     }
 
     @Test
