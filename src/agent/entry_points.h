@@ -14,6 +14,7 @@ JNIEXPORT void JNICALL Java_qelt_trace_Trace_nativeEnter(JNIEnv* env, jclass);
 JNIEXPORT void JNICALL Java_qelt_trace_Trace_nativeLeave(JNIEnv* env, jclass);
 JNIEXPORT void JNICALL Java_qelt_trace_Trace_setNativeFilters(JNIEnv* env, jclass, jbyteArray filters);
 JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getSamplingData(JNIEnv* env, jclass);
+JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getEarlierTrees(JNIEnv* env, jclass);
 JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getHeapInfo(JNIEnv* env, jclass, jlong minAge);
 JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getAllocationSites(JNIEnv* env, jclass,
                                                                       jbyteArray typeName);

@@ -13,6 +13,7 @@
 #include "heap/sample_weight.h"
 #include "heap/trace_depth.h"
 #include "registry/filter_list.h"
+#include "sampling/earlier_trees_report.h"
 #include "sampling/method_name_cache.h"
 #include "sampling/report_output.h"
 
@@ -29,6 +30,7 @@ jobjectID g_MonitorObj = nullptr;
 
 TMutex& g_SamplingCS = *new TMutex();
 std::string& g_OutputString = *new std::string();
+std::string& g_EarlierTreesText = *new std::string();
 TFilterList& g_Filters = *new TFilterList();
 TMutex& g_CSInstances = *new TMutex();
 TCallFramePool& g_CallFramePool = *new TCallFramePool();

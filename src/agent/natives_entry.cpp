@@ -7,6 +7,7 @@
 #include "heap/heap_histogram.h"
 #include "heap/site_ages.h"
 #include "registry/native_filters.h"
+#include "sampling/earlier_trees_report.h"
 #include "sampling/sampling_report.h"
 
 extern "C" JNIEXPORT jlong JNICALL Java_qelt_trace_Trace_getCurrentThreadTime(JNIEnv*, jclass, jint kind) {
@@ -24,6 +25,10 @@ extern "C" JNIEXPORT void JNICALL Java_qelt_trace_Trace_setNativeFilters(JNIEnv*
 
 extern "C" JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getSamplingData(JNIEnv* env, jclass) {
     return getSamplingData(env);
+}
+
+extern "C" JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getEarlierTrees(JNIEnv* env, jclass) {
+    return getEarlierTrees(env);
 }
 
 extern "C" JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getHeapInfo(JNIEnv* env, jclass, jlong minAge) {

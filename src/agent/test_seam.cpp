@@ -9,6 +9,7 @@
 #include "heap/trace_depth.h"
 #include "registry/filter_list.h"
 #include "registry/jvm_info.h"
+#include "sampling/earlier_trees_report.h"
 #include "sampling/report_output.h"
 
 void resetAgentForTests() {
@@ -29,6 +30,7 @@ void resetAgentForTests() {
     {
         CLocker<TMutex> lock(g_SamplingCS);
         g_OutputString.clear();
+        g_EarlierTreesText.clear();
     }
     g_Filters.resetForTests();
     {

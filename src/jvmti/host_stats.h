@@ -28,6 +28,10 @@ void countDroppedWalk();
 // by signal (counted among the walks from signals too).
 void countRetriedWalk();
 
+// A signal walk that the walker could not make where the thread was (a
+// stub), made from the caller frame instead; in the signal handler.
+void countSteppedBackWalk();
+
 // A signal walk that failed: the walker's code (negative), or 0 for a walk
 // with a frame that has no method id.
 void countFailedWalk(jint code);

@@ -1,6 +1,7 @@
 #include "jvmti/raw_monitor_slots.h"
 
 #include "jvmti/host_state.h"
+#include "jvmti/sampler_schedule.h"
 
 namespace {
 jrawMonitorID toJvmti(JVMPI_RawMonitor monitor) {
@@ -11,7 +12,9 @@ jrawMonitorID toJvmti(JVMPI_RawMonitor monitor) {
 JVMPI_RawMonitor hostRawMonitorCreate(char* name) {
     jrawMonitorID monitor = nullptr;
     if (g_HostJvmti->CreateRawMonitor(name ? name : "", &monitor) != JVMTI_ERROR_NONE) return nullptr;
-    return reinterpret_cast<JVMPI_RawMonitor>(monitor);
+    auto created = reinterpret_cast<JVMPI_RawMonitor>(monitor);
+    noteRawMonitorName(created, name);
+    return created;
 }
 
 void hostRawMonitorEnter(JVMPI_RawMonitor monitor) {
@@ -23,7 +26,11 @@ void hostRawMonitorExit(JVMPI_RawMonitor monitor) {
 }
 
 void hostRawMonitorWait(JVMPI_RawMonitor monitor, jlong milliseconds) {
-    if (monitor) g_HostJvmti->RawMonitorWait(toJvmti(monitor), milliseconds);
+    // Nothing notifies the sampler's monitor: its wait is a pause.
+    if (waitsOnSchedule(monitor))
+        waitForNextCycle(milliseconds);
+    else if (monitor)
+        g_HostJvmti->RawMonitorWait(toJvmti(monitor), milliseconds);
 }
 
 void hostRawMonitorNotifyAll(JVMPI_RawMonitor monitor) {

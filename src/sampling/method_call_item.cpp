@@ -1,7 +1,9 @@
 #include "sampling/method_call_item.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "registry/jvm_info.h"
 #include "sampling/report_output.h"
@@ -16,7 +18,7 @@ void TMethodCallItem::init(jmethodID method) {
 }
 
 void TMethodCallItem::checkRootAndReplace(TPathIterator first, TPathIterator last) {
-    if (first == last || m_Empty || m_Method == *first) return;
+    if (!startsOverFor(first, last)) return;
     m_Children.clear();
     m_Method = *first;
     m_Bill.clear();
@@ -55,6 +57,37 @@ void TMethodCallItem::add(TPathIterator first, TPathIterator last, int64_t delta
             child = &node->m_Children.back();
         }
         node = child;
+    }
+}
+
+void TMethodCallItem::merge(TMethodCallItem&& other) {
+    // Pairs of a node here and the node of the same path in `other`, walked
+    // without recursion, as a tree may be 1000 levels deep.
+    std::vector<std::pair<TMethodCallItem*, TMethodCallItem*>> pending{{this, &other}};
+    std::vector<size_t> same;
+    while (!pending.empty()) {
+        auto [into, from] = pending.back();
+        pending.pop_back();
+        into->m_Bill.m_Count += from->m_Bill.m_Count;
+        into->m_Bill.m_Time += from->m_Bill.m_Time;
+        into->m_Bill.m_RealTime = -1;
+        // Children of no match move over whole; the matched ones are paired
+        // only once into's children are all there, as appending may move them.
+        same.assign(from->m_Children.size(), SIZE_MAX);
+        size_t known = into->m_Children.size();
+        for (size_t i = 0; i < from->m_Children.size(); ++i) {
+            TMethodCallItem& child = from->m_Children[i];
+            for (size_t j = 0; j < known; ++j) {
+                if (into->m_Children[j].m_Method == child.m_Method) {
+                    same[i] = j;
+                    break;
+                }
+            }
+            if (same[i] == SIZE_MAX) into->m_Children.push_back(std::move(child));
+        }
+        for (size_t i = 0; i < same.size(); ++i) {
+            if (same[i] != SIZE_MAX) pending.emplace_back(&into->m_Children[same[i]], &from->m_Children[i]);
+        }
     }
 }
 

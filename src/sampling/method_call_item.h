@@ -22,8 +22,19 @@ public:
     // Paths are ranges of method ids, outermost first.
     using TPathIterator = std::vector<jmethodID>::const_iterator;
 
+    // On a root: true when the path's first method differs from the root's,
+    // so that the tree starts again (checkRootAndReplace) for the path.
+    bool startsOverFor(TPathIterator first, TPathIterator last) const {
+        return first != last && !m_Empty && m_Method != *first;
+    }
+
     // On a root: starts the tree again when the path's first method differs.
     void checkRootAndReplace(TPathIterator first, TPathIterator last);
+
+    // Adds the tree `other`, whose root has this node's method, path by path:
+    // each of its nodes' samples and time to the node of the same path here,
+    // made where there is none. Its subtrees are moved, not copied.
+    void merge(TMethodCallItem&& other);
 
     // Charges one sample and `delta` ms to every node along the path.
     void add(TPathIterator first, TPathIterator last, int64_t delta);

@@ -38,16 +38,22 @@ void sampleThread(JNIEnv* env, JVMPI_CallFrame* frames) {
     record->handleTrace(trace);
 }
 
-// Each thread's state is read just before its trace: read for all at once,
-// it would be as old as the walks of the threads before it, and a thread
-// that has since gone back to waiting would be charged for its wait.
+// Every thread's status is read first, without suspending it; one that has
+// blocked by its turn is sampled all the same (the host says a thread with
+// CPU time owed to a sample is runnable, whatever it does at the read).
+std::vector<JNIEnv*> selectRunnable(JNIEnv* self) {
+    std::vector<JNIEnv*> selected;
+    for (JNIEnv* env : TJVMInfo::instance()->getThreadEnvs()) {
+        if (env != self && isRunnable(env)) selected.push_back(env);
+    }
+    return selected;
+}
+
 void runCycle(JNIEnv* self) {
-    std::vector<JNIEnv*> envs = TJVMInfo::instance()->getThreadEnvs();
+    std::vector<JNIEnv*> selected = selectRunnable(self);
     jvmpi_interface->DisableGC();
     std::unique_ptr<JVMPI_CallFrame[]> frames(new JVMPI_CallFrame[kTraceDepth]);
-    for (JNIEnv* env : envs) {
-        if (env != self && isRunnable(env)) sampleThread(env, frames.get());
-    }
+    for (JNIEnv* env : selected) sampleThread(env, frames.get());
     frames.reset();
     jvmpi_interface->EnableGC();
 }

@@ -6,6 +6,7 @@
 
 #include "base/jni_helpers.h"
 #include "registry/jvm_info.h"
+#include "sampling/earlier_trees_report.h"
 #include "sampling/method_name_cache.h"
 #include "sampling/report_output.h"
 #include "sampling/thread_info.h"
@@ -19,8 +20,9 @@ int64_t directTime(const TMethodBillInfo& bill) {
     return product / bill.m_Count;
 }
 
-// Live threads in env order, then ended threads in order of ending.
-std::vector<TThreadInfo*> threadsInReportOrder(TJVMInfo& registry) QUARNEL_REQUIRES(g_SamplingCS) {
+}  // namespace
+
+std::vector<TThreadInfo*> threadsInReportOrder(TJVMInfo& registry) {
     std::vector<TThreadInfo*> threads;
     for (const auto& entry : registry.liveThreads()) {
         if (entry.second) threads.push_back(entry.second.get());
@@ -30,7 +32,6 @@ std::vector<TThreadInfo*> threadsInReportOrder(TJVMInfo& registry) QUARNEL_REQUI
     }
     return threads;
 }
-}  // namespace
 
 void TJVMInfo::print() {
     std::vector<TThreadInfo*> threads = threadsInReportOrder(*this);
@@ -99,9 +100,11 @@ std::string buildSamplingReport() {
     } catch (...) {
         // What was written before the failure stands as the report.
     }
-    g_MethodNames.endReport();
     std::string report;
     report.swap(g_OutputString);
+    // From the same state, under the same names: the two must agree.
+    keepEarlierTrees();
+    g_MethodNames.endReport();
     lastSize = report.size();
     return report;
 }

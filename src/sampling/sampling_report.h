@@ -5,10 +5,18 @@
 #include <jni.h>
 
 #include <string>
+#include <vector>
 
 #include "base/handles_and_locks.h"
 
-// Builds the report of every thread, live and ended, under g_SamplingCS.
+class TJVMInfo;
+class TThreadInfo;
+
+// Live threads in env order, then ended threads in order of ending.
+std::vector<TThreadInfo*> threadsInReportOrder(TJVMInfo& registry) QUARNEL_REQUIRES(g_SamplingCS);
+
+// Builds the report of every thread, live and ended, under g_SamplingCS,
+// and keeps the earlier trees as they stand with it (earlier_trees_report.h).
 std::string buildSamplingReport() QUARNEL_EXCLUDES(g_SamplingCS);
 
 // The report as a new Java byte array; null when the array cannot be made.

@@ -1,6 +1,7 @@
 // Turning one call trace of a thread into a counted sample, or not.
 #include "sampling/thread_info.h"
 
+#include <utility>
 #include <vector>
 
 #include "sampling/method_name_cache.h"
@@ -54,7 +55,20 @@ void TThreadInfo::resetStatistics() {
     m_LastCpuTime = -1;
     m_Bills.clear();
     m_Root = TMethodCallItem();
+    m_EarlierRoots.clear();
     m_LastSampleTime = 0;
+}
+
+void TThreadInfo::keepEarlierTree() {
+    TMethodCallItem earlier;
+    std::swap(earlier, m_Root);
+    for (TMethodCallItem& kept : m_EarlierRoots) {
+        if (kept.m_Method == earlier.m_Method) {
+            kept.merge(std::move(earlier));
+            return;
+        }
+    }
+    m_EarlierRoots.push_back(std::move(earlier));
 }
 
 void TThreadInfo::handleTrace(const JVMPI_CallTrace& trace) {
@@ -75,7 +89,9 @@ void TThreadInfo::handleTrace(const JVMPI_CallTrace& trace) {
     for (jint i = trace.num_frames - 1; i >= 0; --i) {
         if (visible[i]) path.push_back(trace.frames[i].method_id);
     }
-    m_Root.checkRootAndReplace(path.begin(), path.end());
+    // A new outermost method starts the tree over (checkRootAndReplace); the
+    // tree it replaces is kept, as its samples are recorded data.
+    if (m_Root.startsOverFor(path.begin(), path.end())) keepEarlierTree();
     m_Root.add(path.begin(), path.end(), delta);
     countDirectFrame(m_Bills, trace, visible);
     // Every visible frame counts, a recursive method once per frame; a run

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "base/handles_and_locks.h"
 #include "jvm/jvmpi.h"
@@ -29,6 +30,9 @@ public:
     void update(TBillMap& all) const QUARNEL_REQUIRES(g_SamplingCS);
     void print() QUARNEL_REQUIRES(g_SamplingCS);
     void printThreadLine() const QUARNEL_REQUIRES(g_SamplingCS);
+    // The thread line and the earlier trees, when there are any
+    // (earlier_trees_report.cpp).
+    void printEarlierTrees() QUARNEL_REQUIRES(g_SamplingCS);
     static void printMethodInfo(const char* tag, const std::string& threadName, const TBillMap& bills)
         QUARNEL_REQUIRES(g_SamplingCS);
 
@@ -37,9 +41,17 @@ public:
     int64_t m_LastCpuTime QUARNEL_GUARDED_BY(g_SamplingCS) = -1;
     TBillMap m_Bills QUARNEL_GUARDED_BY(g_SamplingCS);
     TMethodCallItem m_Root QUARNEL_GUARDED_BY(g_SamplingCS);
+    // The trees m_Root held before it started over with another outermost
+    // method, one per such method, in the order they were first replaced:
+    // a tree replaced again under a method kept already is merged into it.
+    std::vector<TMethodCallItem> m_EarlierRoots QUARNEL_GUARDED_BY(g_SamplingCS);
     int64_t m_LastSampleTime QUARNEL_GUARDED_BY(g_SamplingCS) = 0;
     JNIEnv* m_Env;
     const std::string m_Name;  // never changes: read without a lock
+
+private:
+    // m_Root goes to m_EarlierRoots and is left empty.
+    void keepEarlierTree() QUARNEL_REQUIRES(g_SamplingCS);
 };
 
 #endif

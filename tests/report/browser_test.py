@@ -159,7 +159,8 @@ def check_thread_view(checks, driver, cpu):
 
 
 def check_restart_notes(checks, driver, cpu):
-    """A thread whose call tree holds fewer samples than it counted says so in the threads table."""
+    """A thread whose call tree holds fewer samples than it counted says so in the threads table; one
+    whose earlier trees are kept (cpu-earlier.txt) says that they are, and holds every sample."""
     rows = driver.execute_script("""
         return Array.from(document.querySelectorAll('#threads-table tbody tr')).map(row => {
           const note = row.querySelector('.restart');
@@ -169,7 +170,11 @@ def check_restart_notes(checks, driver, cpu):
     for thread in cpu.threads:
         counted, tree = thread.counted, thread.samples
         note = notes.get(thread.name)
-        if counted > tree:
+        if thread.earlier and counted == tree:
+            checks.check("the threads table says %s's earlier trees are kept" % thread.name,
+                         note is not None and "started over" in note and "kept" in note
+                         and "no sample is lost" in note, note)
+        elif counted > tree:
             checks.check("the threads table says %s's call tree started over" % thread.name,
                          note is not None and ("%d of %d samples" % (counted - tree, counted)).replace(",", "")
                          in note.replace(",", ""), note)

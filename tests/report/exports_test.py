@@ -79,6 +79,11 @@ def check_collapsed(checks, cpu, stacks, frames):
     total = cpu.total_samples()
     checks.check("cpu.collapsed adds up to the samples of the call trees", sum(stacks.values()) == total,
                  (sum(stacks.values()), total))
+    if cpu.has_earlier:
+        # With the earlier trees kept, no thread's tree lost a sample: the trees hold all counted.
+        counted = sum(own for _, own in cpu.all_methods.values())
+        checks.check("with cpu-earlier.txt, the exports hold every counted sample", total == counted,
+                     (total, counted))
     leaf = defaultdict(int)
     for stack, samples in stacks.items():
         leaf[stack[-1]] += samples
@@ -214,7 +219,7 @@ def raw_cpu_by_thread(raw):
 
 
 def check_thread_cpu(checks, go, folder, cpu):
-    """Each thread's cpu values add up to its own CPU time where threads-cpu.txt has it (its tree's share
+    """Each thread's cpu values add up to its own CPU time where threads-cpu.txt has it (its trees' share
     of its counted samples), else to the sampler's milliseconds of its tree, as nanoseconds."""
     found = raw_cpu_by_thread(pprof(go, os.path.join(folder, "cpu.pb.gz"), "-raw"))
     expected = report_folder.expected_thread_cpu(folder, cpu)

@@ -38,13 +38,39 @@ class Node:
 
 
 class CpuReport:
-    """The call trees per thread, merged by path, and the all-methods lines."""
+    """The call trees per thread, merged by path, with the earlier trees of cpu-earlier.txt (each
+    given to the thread of the same thread line, in order, and merged by path like the rest), and
+    the all-methods lines."""
 
     def __init__(self, folder):
         path = os.path.join(folder, "cpu.txt")
         text = read_text(path) if os.path.exists(path) else ""
-        self.threads = []  # a root Node per thread, named after it, in report order
         self.all_methods = {}  # name -> (samples, self samples)
+        self.threads = self.read(text)  # a root Node per thread, named after it, in report order
+        earlier_path = os.path.join(folder, "cpu-earlier.txt")
+        self.has_earlier = os.path.exists(earlier_path)
+        if self.has_earlier:
+            self.add_earlier(self.read(read_text(earlier_path)))
+
+    def add_earlier(self, earlier):
+        at = 0
+        for thread in earlier:
+            same = next((i for i in range(at, len(self.threads))
+                         if (self.threads[i].name, self.threads[i].last) == (thread.name, thread.last)), None)
+            if same is None:
+                self.threads.append(thread)
+                thread.earlier = len(thread.children)
+                continue
+            target = self.threads[same]
+            at = same + 1
+            target.earlier += len(thread.children)
+            target.samples += thread.samples
+            target.sampler_own_ms += thread.sampler_own_ms
+            for top in thread.children:
+                merge_into(target, top)
+
+    def read(self, text):
+        threads = []
         thread = None
         open_nodes = []
         last = None
@@ -61,24 +87,27 @@ class CpuReport:
                 self.all_methods[name] = (int(fields[-5]), int(fields[-4]))
             elif fields[0] == "Thread":
                 thread = "|".join(fields[1:-1])
-                self.threads.append(Node(thread, 0))
-                self.threads[-1].counted = 0  # its counted samples: the self samples of its methods
-                self.threads[-1].sampler_own_ms = 0  # its tree's own times, the sampler's readings
+                threads.append(Node(thread, 0))
+                threads[-1].last = int(fields[-1])
+                threads[-1].counted = 0  # its counted samples: the self samples of its methods
+                threads[-1].earlier = 0  # its trees from cpu-earlier.txt
+                threads[-1].sampler_own_ms = 0  # its trees' own times, the sampler's readings
                 open_nodes = []
             elif fields[0] == "Method":
                 # "Method|index|thread|name|count|self|time|self time|lines"
-                self.threads[-1].counted += int(fields[-4])
+                threads[-1].counted += int(fields[-4])
             elif fields[0] == "CallTree":
                 # "CallTree|level|thread|name|count|time|own": the thread is known.
                 middle = "|".join(fields[2:-3])
                 name = middle[len(thread) + 1:]
                 node = Node(name, int(fields[-3]))
-                self.threads[-1].sampler_own_ms += int(fields[-1])
-                parent = open_nodes[-1] if open_nodes else self.threads[-1]
+                threads[-1].sampler_own_ms += int(fields[-1])
+                parent = open_nodes[-1] if open_nodes else threads[-1]
                 if not open_nodes:
                     parent.samples += node.samples
                 parent.children.append(node)
                 last = node
+        return threads
 
     def merged(self):
         root = Node("all threads", 0)
@@ -132,7 +161,8 @@ def paired_readings(folder, cpu):
 def expected_thread_cpu(folder, cpu):
     """{thread name: CPU nanoseconds its tree nodes carry}: a thread paired with its reading (by its
     place among the threads of its name, when the counts agree) spreads it over its counted samples,
-    of which its tree holds its share; any other keeps the sampler's milliseconds."""
+    of which its trees hold their share (all of them, with its earlier trees); any other keeps the
+    sampler's milliseconds."""
     expected = defaultdict(int)
     for thread, reading in zip(cpu.threads, paired_readings(folder, cpu)):
         counted = thread.counted or thread.samples

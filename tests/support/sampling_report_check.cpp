@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -40,7 +41,7 @@ struct Node {
 
 class Checker {
 public:
-    explicit Checker(const std::string& report) : m_Report(report) {}
+    Checker(const std::string& report, bool earlierTrees) : m_Report(report), m_EarlierTrees(earlierTrees) {}
 
     std::string run() {
         std::istringstream lines(m_Report);
@@ -53,6 +54,7 @@ public:
         }
         if (!m_Report.empty() && m_Report.back() != '\n') return fail("report does not end in a line feed");
         if (!m_Open.empty()) return fail("call tree not closed");
+        if (m_EarlierTrees && m_SeenThread && !m_SeenTree) return fail("a thread without earlier trees");
         for (const auto& entry : m_All) {
             const Totals& sum = m_ThreadSums[entry.first];
             if (sum.count != entry.second.count || sum.direct != entry.second.direct ||
@@ -75,6 +77,8 @@ private:
         if (line == "end children") return closeNode();
         std::vector<std::string> fields = fieldsOf(line);
         const std::string& tag = fields[0];
+        if ((tag == "AllMethods" || tag == "Method") && m_EarlierTrees)
+            return fail("method line among earlier trees");
         if (tag == "AllMethods" || tag == "Method") return methodLine(tag, fields);
         if (tag == "Thread") return threadLine(fields);
         if (tag == "CallTree") return treeLine(fields);
@@ -114,9 +118,11 @@ private:
 
     std::string threadLine(const std::vector<std::string>& fields) {
         if (!m_Open.empty()) return fail("Thread line inside a call tree");
+        if (m_EarlierTrees && m_SeenThread && !m_SeenTree) return fail("a thread without earlier trees");
         if (fields.size() < 3 || !isNumber(fields.back())) return fail("bad thread line");
         m_SeenThread = true;
         m_SeenTree = false;
+        m_Roots.clear();
         m_Index = 0;
         m_ThreadNameFields = fields.size() - 2;
         return "";
@@ -125,11 +131,17 @@ private:
     std::string treeLine(const std::vector<std::string>& fields) {
         size_t n = fields.size();
         if (n < m_ThreadNameFields + 6 || !m_SeenThread) return fail("bad call-tree line");
-        if (m_Open.empty() && m_SeenTree) return fail("second root in one thread");
+        if (m_Open.empty() && m_SeenTree && !m_EarlierTrees) return fail("second root in one thread");
         if (!isNumber(fields[1]) || number(fields[1]) != static_cast<long long>(m_Open.size()))
             return fail("call-tree level does not match its depth");
         for (size_t i : {n - 3, n - 2, n - 1})
             if (!isNumber(fields[i])) return fail("call-tree field is not a number");
+        if (m_Open.empty()) {
+            std::string root;
+            for (size_t i = 2 + m_ThreadNameFields; i < n - 3; ++i) root += fields[i] + "|";
+            if (!m_Roots.insert(root).second)
+                return fail("two trees of one thread under one outermost method");
+        }
         m_SeenTree = true;
         m_Open.push_back({number(fields[n - 3]), number(fields[n - 2]), number(fields[n - 1])});
         m_ExpectBegin = true;
@@ -151,6 +163,8 @@ private:
     }
 
     const std::string& m_Report;
+    const bool m_EarlierTrees;
+    std::set<std::string> m_Roots;  // the outermost methods of the thread's trees
     int m_LineNumber = 0;
     bool m_SeenThread = false, m_SeenTree = false, m_ExpectBegin = false;
     long long m_Index = 0;
@@ -161,7 +175,11 @@ private:
 }  // namespace
 
 std::string checkSamplingReport(const std::string& report) {
-    return Checker(report).run();
+    return Checker(report, false).run();
+}
+
+std::string checkEarlierTrees(const std::string& text) {
+    return Checker(text, true).run();
 }
 
 }  // namespace sim

@@ -13,6 +13,11 @@ namespace sim {
 // Empty when the report holds; otherwise the first problem found.
 std::string checkSamplingReport(const std::string& report);
 
+// The same for the earlier trees (getEarlierTrees): thread lines and call
+// trees only, each thread with at least one tree and no two of its trees
+// under one outermost method.
+std::string checkEarlierTrees(const std::string& text);
+
 }  // namespace sim
 
 #endif

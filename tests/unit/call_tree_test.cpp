@@ -73,6 +73,34 @@ TEST(CallTree, RecursionGivesSeparateNodesAndCopiesAreDeep) {
     EXPECT_EQ(copy.m_Children[0].m_Children[0].m_Bill.m_Count, 2);
 }
 
+// The children of `other` that this tree lacks move over after this tree's
+// own; matched ones add up at every depth, their new children included.
+TEST(CallTree, MergeAddsATreeOfTheSameRootPathByPath) {
+    TMethodCallItem into;
+    sample(into, {P, Q, R}, 1);
+    sample(into, {P, S}, 2);
+    TMethodCallItem other;
+    sample(other, {P, X}, 4);
+    sample(other, {P, Q, R, S}, 8);
+    sample(other, {P, Q, X}, 16);
+    sample(other, {P, S}, 32);
+    into.clearRealTime();
+    into.getRealTime();
+
+    into.merge(std::move(other));
+    expectNode(into, P, 6, 63, 3);
+    const TMethodCallItem& q = into.m_Children[0];
+    expectNode(q, Q, 3, 25, 2);
+    expectNode(q.m_Children[0], R, 2, 9, 1);
+    expectNode(q.m_Children[0].m_Children[0], S, 1, 8, 0);
+    expectNode(q.m_Children[1], X, 1, 16, 0);
+    expectNode(into.m_Children[1], S, 2, 34, 0);
+    expectNode(into.m_Children[2], X, 1, 4, 0);
+    // The own time cached before is stale: merging clears it.
+    EXPECT_EQ(into.getRealTime(), 0);
+    EXPECT_EQ(q.m_Children[0].m_Bill.m_RealTime, -1);
+}
+
 using CallTreeDeathTest = AgentTest;
 
 TEST_F(CallTreeDeathTest, PathThatDisagreesWithTheRootEndsTheProcess) {

@@ -33,6 +33,7 @@ const std::set<std::string> kEntryPoints = {
     "Java_qelt_trace_Trace_nativeLeave",
     "Java_qelt_trace_Trace_setNativeFilters",
     "Java_qelt_trace_Trace_getSamplingData",
+    "Java_qelt_trace_Trace_getEarlierTrees",
     "Java_qelt_trace_Trace_getHeapInfo",
     "Java_qelt_trace_Trace_getAllocationSites",
     "Java_qelt_trace_Trace_getAllocationSiteAges",

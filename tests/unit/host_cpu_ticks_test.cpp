@@ -17,6 +17,7 @@
 
 #include "jvmti/stacks/cpu_ticks.h"
 #include "jvmti/stacks/tick_counter.h"
+#include "jvmti/stacks/walk_signal.h"
 
 namespace {
 JNIEnv* const kEnv = reinterpret_cast<JNIEnv*>(0x40);
@@ -26,7 +27,7 @@ pid_t currentTid() {
     return static_cast<pid_t>(syscall(SYS_gettid));
 }
 
-void recordingWalker(JVMPI_CallTrace* trace, jint depth, void*) {
+void recordingWalker(JVMPI_CallTrace* trace, jint depth, void*, const TStackBounds&) {
     g_TickWalks.fetch_add(1);
     jint count = depth < 2 ? depth : 2;
     for (jint i = 0; i < count; ++i)
@@ -220,19 +221,18 @@ TEST_F(CpuTickCounters, LeaveTheUpperHalfOfTheDescriptorLimitToTheProgram) {
     disarmCpuTicks(cell);
 }
 
-// A request whose signal comes while a tick's is still pending (SIGPROF is
-// held back here) is merged into it by the kernel: the tick's handler serves
-// the request too, instead of leaving it to its deadline.
-TEST_P(CpuTicksTest, ARequestMergedIntoAPendingTickIsServed) {
+// A request posted while a tick's signal is still pending (the walk signal
+// is held back here) is served by the tick's handler, which runs first.
+TEST_P(CpuTicksTest, ARequestPostedWhileATickIsPendingIsServed) {
     std::atomic<pid_t> tid{0};
     std::atomic<bool> ticked{false}, release{false}, stop{false};
     std::thread holder([&] {
         sigset_t profiling;
         sigemptyset(&profiling);
-        sigaddset(&profiling, SIGPROF);
+        sigaddset(&profiling, walkSignal());
         pthread_sigmask(SIG_BLOCK, &profiling, nullptr);
         tid.store(currentTid());
-        for (sigset_t pending{}; !sigismember(&pending, SIGPROF);) sigpending(&pending);  // spins to a tick
+        for (sigset_t pending{}; !sigismember(&pending, walkSignal());) sigpending(&pending);  // spins to a tick
         ticked.store(true);
         while (!release.load()) std::this_thread::yield();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the request is posted by now

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "jvmti/stacks/signal_request.h"
+#include "jvmti/stacks/walk_signal.h"
 
 namespace {
 JNIEnv* const kFailingEnv = reinterpret_cast<JNIEnv*>(0x10);
@@ -23,7 +24,7 @@ jint currentTid() {
 }
 
 // Three frames, each naming the env asked for and the thread that walked.
-void recordingWalker(JVMPI_CallTrace* trace, jint depth, void*) {
+void recordingWalker(JVMPI_CallTrace* trace, jint depth, void*, const TStackBounds&) {
     g_Walks.fetch_add(1);
     if (trace->env_id == kFailingEnv || trace->env_id == kFramelessEnv) {
         trace->num_frames = trace->env_id == kFailingEnv ? -2 : 0;
@@ -35,7 +36,7 @@ void recordingWalker(JVMPI_CallTrace* trace, jint depth, void*) {
     trace->num_frames = count;
 }
 
-// A thread that spins until told to stop, optionally with SIGPROF blocked
+// A thread that spins until told to stop, optionally with the walk signal blocked
 // until told to take it.
 class TTarget {
 public:
@@ -58,7 +59,7 @@ private:
     void run(bool blocked) {
         sigset_t profile;
         sigemptyset(&profile);
-        sigaddset(&profile, SIGPROF);
+        sigaddset(&profile, walkSignal());
         if (blocked) pthread_sigmask(SIG_BLOCK, &profile, nullptr);
         m_Tid.store(currentTid());
         while (blocked && !m_Unblock.load()) std::this_thread::yield();

@@ -98,10 +98,29 @@ TEST_F(SamplerScenarioTest, CycleSuspendsTracesAndResumesEachRunnableThreadWithG
     vm().clearCallLog();
     cycle({10, 10});
     EXPECT_EQ(vm().callLog(),
-              (std::vector<std::string>{"DisableGC", "GetThreadStatus main", "SuspendThread main",
+              (std::vector<std::string>{"GetThreadStatus main", "DisableGC", "SuspendThread main",
                                         "GetCallTrace main 1000", "ResumeThread main", "EnableGC"}));
     EXPECT_THAT(vm().monitorNames(), (std::vector<std::string>{"___Notify monitor", "___Sampling monitor"}));
     EXPECT_EQ(vm().monitorWaitTimeouts().front(), 1);
+}
+
+// Every status is read before the collector is disabled; a thread that
+// blocks after its status was read is sampled all the same.
+TEST_F(SamplerScenarioTest, StatusesAreReadFirstAndAThreadThatBlocksLaterIsStillSampled) {
+    std::vector<JNIEnv*> envs{vm().newThread("a"), vm().newThread("b")};
+    std::sort(envs.begin(), envs.end());  // the snapshot's order
+    const std::string first = sim::SimJvm::threadName(envs[0]), second = sim::SimJvm::threadName(envs[1]);
+    vm().deliverThreadStart(envs[0], "first");
+    vm().deliverThreadStart(envs[1], "second");
+    for (JNIEnv* env : envs) vm().setCallTrace(env, {{1, kRun}});
+    vm().onThreadStatus(envs[1], [&] { vm().setThreadStatus(envs[0], JVMPI_THREAD_MONITOR_WAIT); });
+    vm().clearCallLog();
+    cycle({10, 10, 10, 10});
+    EXPECT_EQ(vm().callLog(),
+              (std::vector<std::string>{"GetThreadStatus " + first, "GetThreadStatus " + second, "DisableGC",
+                                        "SuspendThread " + first, "GetCallTrace " + first + " 1000",
+                                        "ResumeThread " + first, "SuspendThread " + second,
+                                        "GetCallTrace " + second + " 1000", "ResumeThread " + second, "EnableGC"}));
 }
 
 TEST_F(SamplerScenarioTest, EmptyRegistryOnlyTogglesTheCollector) {
@@ -138,13 +157,13 @@ TEST_F(SamplerScenarioTest, SelectionLeavesOutTheSamplerAndThreadsThatDoNotRun) 
 TEST_F(SamplerScenarioTest, ThreadEndedAfterTheSnapshotIsNeitherSuspendedNorTraced) {
     std::vector<JNIEnv*> envs{vm().newThread("early"), vm().newThread("late")};
     std::sort(envs.begin(), envs.end());  // the snapshot's order
-    // Each state is read just before its trace: "ending" ends while "other", before it, is sampled.
-    JNIEnv* other = envs[0];
-    JNIEnv* ending = envs[1];
+    JNIEnv* ending = envs[0];
+    JNIEnv* other = envs[1];
     vm().deliverThreadStart(ending, "ending");
     vm().deliverThreadStart(other, "other");
     vm().setCallTrace(ending, {{1, kRun}});
     vm().setCallTrace(other, {{1, kRun}});
+    // While the sampler selects, after it has chosen "ending", that thread ends.
     vm().onThreadStatus(other, [&] {
         vm().deliverThreadEnd(ending);
         vm().markEnded(ending);

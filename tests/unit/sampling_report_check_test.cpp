@@ -39,3 +39,21 @@ TEST(SamplingReportCheck, AcceptsAWholeReportAndRejectsBrokenOnes) {
     };
     for (const std::string& report : broken) EXPECT_NE(sim::checkSamplingReport(report), "") << report;
 }
+
+TEST(SamplingReportCheck, EarlierTreesAreTreesOnlyEachUnderItsOwnOutermostMethod) {
+    const std::string tree =
+        "CallTree|0|ma|in|Main.run(()V)|2|6|4\nbegin children\n"
+        "CallTree|1|ma|in|Work.step(()V)|1|2|2\nbegin children\nend children\nend children\n";
+    const std::string other = "CallTree|0|ma|in|Main.init(()V)|1|1|1\nbegin children\nend children\n";
+    EXPECT_EQ(sim::checkEarlierTrees(""), "");
+    EXPECT_EQ(sim::checkEarlierTrees("Thread|ma|in|150\n" + tree + other + "Thread|b|9\n" + tree), "");
+    const std::string broken[] = {
+        "Thread|ma|in|150\n" + tree + tree,
+        "Thread|ma|in|150\nThread|b|9\n" + tree,
+        "Thread|ma|in|150\n" + tree + "Thread|b|9\n",
+        "Thread|ma|in|150\nMethod|0|ma|in|Main.run(()V)|2|1|6|3|7:1\n" + tree,
+        "Thread|ma|in|150\n" + tree.substr(0, tree.size() - std::string("end children\n").size()),
+    };
+    for (const std::string& text : broken) EXPECT_NE(sim::checkEarlierTrees(text), "") << text;
+    EXPECT_NE(sim::checkSamplingReport("Thread|ma|in|150\n" + tree + other), "");
+}

@@ -166,7 +166,7 @@ TEST_F(ThreadAccountingTest, RecursionBrokenByOtherFramesIsChargedPerFrame) {
     EXPECT_EQ(path, (std::vector<jmethodID>{kRun, kStep, kStep, kRecurse, kStep, kRecurse, kRecurse}));
 }
 
-TEST_F(ThreadAccountingTest, NewOutermostMethodReplacesTheTreeButKeepsTheBills) {
+TEST_F(ThreadAccountingTest, NewOutermostMethodReplacesTheTreeAndKeepsTheOldOne) {
     account({{1, kStep}, {2, kRun}}, {10, 11});
     account({{1, kStep}}, {12});
     EXPECT_EQ(info().m_Root.m_Method, kStep);
@@ -175,4 +175,15 @@ TEST_F(ThreadAccountingTest, NewOutermostMethodReplacesTheTreeButKeepsTheBills) 
     EXPECT_EQ(info().m_Bills[kRun].m_Count, 1);
     EXPECT_EQ(info().m_Bills[kStep].m_Count, 2);
     EXPECT_EQ(info().m_Bills[kStep].m_DirectCount, 2);
+    ASSERT_EQ(info().m_EarlierRoots.size(), 1u);
+    const TMethodCallItem& earlier = info().m_EarlierRoots[0];
+    EXPECT_EQ(earlier.m_Method, kRun);
+    EXPECT_EQ(earlier.m_Bill.m_Count, 1);
+    ASSERT_EQ(earlier.m_Children.size(), 1u);
+    EXPECT_EQ(earlier.m_Children[0].m_Method, kStep);
+
+    CLocker<TMutex> lock(g_SamplingCS);
+    info().resetStatistics();
+    EXPECT_TRUE(info().m_EarlierRoots.empty());
+    EXPECT_TRUE(info().m_Root.isEmpty());
 }

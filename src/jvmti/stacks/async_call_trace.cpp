@@ -20,12 +20,18 @@
 #include "jvmti/host_stats.h"
 #include "jvmti/stacks/line_cache.h"
 #include "jvmti/stacks/signal_request.h"
+#include "jvmti/stacks/stepping_walk.h"
 #include "jvmti/threads/thread_table.h"
 
 namespace {
-using TAsyncGetCallTrace = void (*)(JVMPI_CallTrace*, jint, void*);
-
 std::atomic<bool> g_On{false};
+std::atomic<TRawWalker> g_Walker{nullptr};
+
+// In the signal handler: the JVM's walker, with a step back where it fails.
+void walkFromSignal(JVMPI_CallTrace* trace, jint depth, void* ucontext, const TStackBounds& stack) {
+    if (walkSteppingBack(g_Walker.load(std::memory_order_relaxed), trace, depth, ucontext, stack))
+        countSteppedBackWalk();
+}
 
 bool wantedByEnvironment() {
     const char* setting = std::getenv("QUARNEL_ASYNC_TRACES");
@@ -66,9 +72,10 @@ void JNICALL onClassLoadForWalks(jvmtiEnv*, JNIEnv*, jthread, jclass) {}
 bool startAsyncCallTraces() {
     if (g_On.load(std::memory_order_acquire)) return true;
     if (!wantedByEnvironment()) return false;
-    auto walker = reinterpret_cast<TAsyncGetCallTrace>(dlsym(RTLD_DEFAULT, "AsyncGetCallTrace"));
+    auto walker = reinterpret_cast<TRawWalker>(dlsym(RTLD_DEFAULT, "AsyncGetCallTrace"));
     if (!walker || !enableClassLoadForWalks()) return false;
-    if (!installSignalWalker(walker)) return false;
+    g_Walker.store(walker, std::memory_order_release);
+    if (!installSignalWalker(walkFromSignal)) return false;
     g_On.store(true, std::memory_order_release);
     if (ticksWantedByEnvironment()) startThreadTicks();
     return true;

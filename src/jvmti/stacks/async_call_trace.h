@@ -1,6 +1,6 @@
 // Other threads' stacks through the JVM's AsyncGetCallTrace, run on the
 // target thread from a signal: no handshake and no safepoint bias. Off when
-// the JVM does not export it, when SIGPROF is someone else's, or when the
+// the JVM does not export it, when no real-time signal is free, or when the
 // environment has QUARNEL_ASYNC_TRACES=0; every failed walk falls back to
 // the GetStackTrace path.
 #ifndef QUARNEL_JVMTI_STACKS_ASYNC_CALL_TRACE_H
@@ -25,7 +25,7 @@ bool asyncCallTracesOn();
 
 // Starts them on the first call (from then on the answer stays): the
 // sampler's first suspension or walk of another thread; so a run that never
-// samples has no SIGPROF handler and no ClassLoad events.
+// samples has no walk signal handler and no ClassLoad events.
 bool asyncCallTracesStarted();
 
 // The walker's code for a thread outside Java with no walkable frame: one

@@ -21,6 +21,7 @@
 
 #include "base/tmutex.h"
 #include "jvmti/stacks/tick_counter.h"
+#include "jvmti/stacks/walk_signal.h"
 
 class TTickCell {
 public:
@@ -28,8 +29,11 @@ public:
     std::atomic<pthread_t> owner{};
     std::atomic<JNIEnv*> env{nullptr};
     std::atomic<jint> count{0};
+    // Milliseconds of CPU ticked since the sampler last took them.
+    std::atomic<uint32_t> owed{0};
     timer_t timer{};
     int counter = -1;  // the task clock's counter, else the timer ticks
+    TStackBounds stack;
     uint32_t index = 0;
     JVMPI_CallFrame frames[kTickFrames];
 };
@@ -130,7 +134,7 @@ namespace {
 bool startTimer(TTickCell* cell, pid_t tid, clockid_t clock, uint64_t value) {
     sigevent event{};
     event.sigev_notify = SIGEV_THREAD_ID;
-    event.sigev_signo = SIGPROF;
+    event.sigev_signo = walkSignal();
     event._sigev_un._tid = tid;
     event.sigev_value.sival_ptr = reinterpret_cast<void*>(static_cast<uintptr_t>(value));
     if (timer_create(clock, &event, &cell->timer) != 0) return false;
@@ -146,6 +150,8 @@ TTickCell* armCpuTicks(pid_t tid, pthread_t thread, clockid_t clock, JNIEnv* env
     if (!cell) return nullptr;
     cell->owner.store(thread, std::memory_order_relaxed);
     cell->env.store(env, std::memory_order_relaxed);
+    cell->stack = stackBoundsOf(thread);
+    cell->owed.store(0, std::memory_order_relaxed);
     uint32_t generation = generationOf(cell->stamp.load(std::memory_order_acquire));
     uint64_t value = (static_cast<uint64_t>(generation) << kIndexBits) | cell->index;
     cell->counter = openTickCounter(tid, kTickIntervalNs, value);
@@ -166,6 +172,14 @@ void disarmCpuTicks(TTickCell* cell) {
 
 bool ticksFromCounter(const TTickCell* cell) {
     return cell && cell->counter >= 0;
+}
+
+uint32_t owedMilliseconds(const TTickCell* cell) {
+    return cell ? cell->owed.load(std::memory_order_acquire) : 0;
+}
+
+uint32_t takeOwedMilliseconds(TTickCell* cell) {
+    return cell ? cell->owed.exchange(0, std::memory_order_acq_rel) : 0;
 }
 
 bool tickWalkPending(const TTickCell* cell) {
@@ -207,11 +221,15 @@ void serveTick(const siginfo_t* info, void* ucontext, TSignalWalker walker) {
     if (!cell) return;
     uint32_t generation = static_cast<uint32_t>(value >> kIndexBits);
     if (!pthread_equal(cell->owner.load(std::memory_order_relaxed), pthread_self())) return;
+    if (generationOf(cell->stamp.load(std::memory_order_acquire)) != generation) return;
+    // A timer's signal stands for the milliseconds it overran too.
+    int overruns = info->si_code == SI_TIMER ? info->si_overrun : 0;
+    cell->owed.fetch_add(1 + static_cast<uint32_t>(overruns > 0 ? overruns : 0), std::memory_order_acq_rel);
     uint64_t empty = stampOf(generation, kEmpty);
     if (!cell->stamp.compare_exchange_strong(empty, stampOf(generation, kFilling), std::memory_order_acq_rel))
         return;
     JVMPI_CallTrace trace{cell->env.load(std::memory_order_relaxed), 0, cell->frames};
-    walker(&trace, kTickFrames, ucontext);
+    walker(&trace, kTickFrames, ucontext, cell->stack);
     cell->count.store(trace.num_frames, std::memory_order_relaxed);
     cell->stamp.store(stampOf(generation, kFull), std::memory_order_release);
 }

@@ -1,6 +1,6 @@
 // Walks taken by the threads themselves, on their own CPU time: each thread
 // has a counter of its task clock (tick_counter.h) or, where none can be
-// had, a timer on its CPU clock, that sends it SIGPROF after every
+// had, a timer on its CPU clock, that sends it the walk signal after every
 // millisecond it has used a CPU, and the handler walks the thread's stack
 // into the thread's cell, unless the cell still holds a walk the sampler has
 // not taken. The sampler takes the walks it finds and waits for no thread:
@@ -44,6 +44,11 @@ void disarmCpuTicks(TTickCell* cell);
 // True when the cell's ticks come from a counter rather than a timer.
 bool ticksFromCounter(const TTickCell* cell);
 
+// The milliseconds of CPU the thread has ticked since they were last taken
+// (a timer's overruns included); taking them sets the count back to 0.
+uint32_t owedMilliseconds(const TTickCell* cell);
+uint32_t takeOwedMilliseconds(TTickCell* cell);
+
 // True when the cell holds a walk not yet taken.
 bool tickWalkPending(const TTickCell* cell);
 
@@ -52,7 +57,7 @@ bool tickWalkPending(const TTickCell* cell);
 // kNoSignalWalk when the cell held no walk.
 jint takeTickWalk(TTickCell* cell, JVMPI_CallFrame* out, jint depth);
 
-// True when the signal is a tick; called from the SIGPROF handler, which
+// True when the signal is a tick; called from the walk signal's handler, which
 // then serves it with its walker.
 bool isTick(const siginfo_t* info);
 void serveTick(const siginfo_t* info, void* ucontext, TSignalWalker walker);

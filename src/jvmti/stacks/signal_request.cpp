@@ -15,8 +15,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "jvmti/host_warning.h"
 #include "jvmti/monotonic_clock.h"
 #include "jvmti/stacks/cpu_ticks.h"
+#include "jvmti/stacks/walk_signal.h"
 #include "jvmti/threads/thread_identity.h"
 
 namespace {
@@ -38,6 +40,7 @@ struct TSignalRequest {
     std::atomic<JNIEnv*> env{nullptr};
     std::atomic<jint> depth{0};
     std::atomic<jint> count{0};
+    std::atomic<uintptr_t> stackLow{0}, stackHigh{0};
     // Bumped by the handler after each answer; the sampler sleeps on it,
     // and says so, so that an answer given while it spins needs no wake-up.
     std::atomic<uint32_t> answers{0};
@@ -65,8 +68,10 @@ void serveRequest(void* ucontext) {
     uint64_t claimed = (posted & ~kPhaseMask) | kClaimed;
     if (!g_Request.state.compare_exchange_strong(posted, claimed, std::memory_order_acq_rel)) return;
     JVMPI_CallTrace trace{g_Request.env.load(std::memory_order_relaxed), 0, g_Request.frames};
-    g_Walker.load(std::memory_order_relaxed)(&trace, g_Request.depth.load(std::memory_order_relaxed),
-                                             ucontext);
+    TStackBounds stack{g_Request.stackLow.load(std::memory_order_relaxed),
+                       g_Request.stackHigh.load(std::memory_order_relaxed)};
+    g_Walker.load(std::memory_order_relaxed)(&trace, g_Request.depth.load(std::memory_order_relaxed), ucontext,
+                                             stack);
     g_Request.count.store(trace.num_frames, std::memory_order_relaxed);
     g_Request.state.store((posted & ~kPhaseMask) | kDone, std::memory_order_release);
     g_Request.answers.fetch_add(1, std::memory_order_seq_cst);
@@ -82,8 +87,8 @@ void onWalkSignal(int, siginfo_t* info, void* ucontext) {
         noteThreadIdentity(info);
     else if (walker && isTick(info)) {
         serveTick(info, ucontext, walker);
-        // A request's own signal that came while this one was pending was
-        // merged into it (SIGPROF queues one): it is served here.
+        // A request posted while this tick was on its way is served now;
+        // its own signal then finds it done.
         serveRequest(ucontext);
     } else if (walker) {
         serveRequest(ucontext);
@@ -94,8 +99,9 @@ void onWalkSignal(int, siginfo_t* info, void* ucontext) {
 
 // Ours already, or installed now over the default action.
 bool installSignalHandler() {
+    int signal = walkSignal();
     struct sigaction existing {};
-    if (sigaction(SIGPROF, nullptr, &existing) != 0) return false;
+    if (signal == 0 || sigaction(signal, nullptr, &existing) != 0) return false;
     bool ours = (existing.sa_flags & SA_SIGINFO) && existing.sa_sigaction == onWalkSignal;
     if (ours) return true;
     if (existing.sa_handler != SIG_DFL && existing.sa_handler != SIG_IGN) return false;
@@ -103,7 +109,7 @@ bool installSignalHandler() {
     action.sa_sigaction = onWalkSignal;
     action.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&action.sa_mask);
-    return sigaction(SIGPROF, &action, nullptr) == 0;
+    return sigaction(signal, &action, nullptr) == 0;
 }
 
 namespace {
@@ -161,11 +167,30 @@ bool installSignalWalker(TSignalWalker walker) {
 }
 
 
+namespace {
+// Every so many asks, the handler is looked at: code that takes the signal
+// later, without looking, would silently end every walk.
+constexpr uint32_t kHandlerCheckEvery = 4096;
+std::atomic<uint32_t> g_Asks{0};
+
+bool handlerStillOurs() {
+    struct sigaction existing {};
+    if (sigaction(walkSignal(), nullptr, &existing) != 0) return true;
+    return (existing.sa_flags & SA_SIGINFO) && existing.sa_sigaction == onWalkSignal;
+}
+}  // namespace
+
 bool signalWalksAvailable() {
-    return g_Walker.load(std::memory_order_acquire) && !g_GivenUp.load(std::memory_order_acquire);
+    if (!g_Walker.load(std::memory_order_acquire) || g_GivenUp.load(std::memory_order_acquire)) return false;
+    if (g_Asks.fetch_add(1, std::memory_order_relaxed) % kHandlerCheckEvery != 0 || handlerStillOurs())
+        return true;
+    hostWarning("signal %d was taken by other code: stacks are walked by handshake from now on", walkSignal());
+    g_GivenUp.store(true, std::memory_order_release);
+    return false;
 }
 
-jint requestSignalWalk(pthread_t target, JNIEnv* env, JVMPI_CallFrame* out, jint depth) {
+jint requestSignalWalk(pthread_t target, JNIEnv* env, JVMPI_CallFrame* out, jint depth,
+                       const TStackBounds& stack) {
     if (!signalWalksAvailable() || depth <= 0) return kNoSignalWalk;
     depth = std::min(depth, kSignalRequestFrames);
     uint64_t posted = word(++g_Sequence, kPosted);
@@ -173,8 +198,10 @@ jint requestSignalWalk(pthread_t target, JNIEnv* env, JVMPI_CallFrame* out, jint
     g_Request.env.store(env, std::memory_order_relaxed);
     g_Request.depth.store(depth, std::memory_order_relaxed);
     g_Request.count.store(0, std::memory_order_relaxed);
+    g_Request.stackLow.store(stack.low, std::memory_order_relaxed);
+    g_Request.stackHigh.store(stack.high, std::memory_order_relaxed);
     g_Request.state.store(posted, std::memory_order_release);
-    if (pthread_kill(target, SIGPROF) != 0) {
+    if (pthread_kill(target, walkSignal()) != 0) {
         g_Request.state.store(word(g_Sequence, kIdle), std::memory_order_release);
         return kNoSignalWalk;
     }

@@ -1,5 +1,5 @@
 // One stack walk at a time, run on the target thread from a signal: the
-// sampler posts a request, sends SIGPROF to the thread, and waits a bounded
+// sampler posts a request, sends the walk signal (walk_signal.h) to the thread, and waits a bounded
 // time for the thread's handler to fill the request's own buffer.
 //
 // The handler is async-signal-safe: it touches only atomics and the
@@ -15,16 +15,18 @@
 #include <pthread.h>
 
 #include "jvm/jvmpi.h"
+#include "jvmti/stacks/stack_bounds.h"
 
 // Walks the current thread's stack from inside a signal handler, with the
-// handler's ucontext; JVMPI frame layout; a negative count is a failure.
-using TSignalWalker = void (*)(JVMPI_CallTrace* trace, jint depth, void* ucontext);
+// handler's ucontext and the bounds of the thread's stack (empty when not
+// known); JVMPI frame layout; a negative count is a failure.
+using TSignalWalker = void (*)(JVMPI_CallTrace* trace, jint depth, void* ucontext, const TStackBounds& stack);
 
 // The most frames one request holds.
 constexpr jint kSignalRequestFrames = 2048;
 
-// Installs the SIGPROF handler that serves requests with this walker. False
-// when SIGPROF already has a handler of someone else's (it is left alone),
+// Installs the walk signal's handler that serves requests with this walker.
+// False when no real-time signal is free for it,
 // when sigaction fails, or when the signal path was given up.
 bool installSignalWalker(TSignalWalker walker);
 
@@ -39,11 +41,12 @@ bool signalWalksAvailable();
 // answer in time, the signal could not be sent, or the path is off.
 constexpr jint kNoSignalWalk = -1000;
 
-// Walks the stack of `target` (whose JNIEnv is `env`) into `out`, at most
-// `depth` frames. The walker's count: the frames, 0 when the thread has no
+// Walks the stack of `target` (whose JNIEnv is `env` and whose stack lies
+// within `stack`) into `out`, at most `depth` frames. The walker's count: the frames, 0 when the thread has no
 // Java frame, a negative code when the walker failed; or kNoSignalWalk.
 // The caller guarantees the target thread exists for the whole call and
 // makes one request at a time.
-jint requestSignalWalk(pthread_t target, JNIEnv* env, JVMPI_CallFrame* out, jint depth);
+jint requestSignalWalk(pthread_t target, JNIEnv* env, JVMPI_CallFrame* out, jint depth,
+                       const TStackBounds& stack = {});
 
 #endif

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "jvmti/stacks/walk_signal.h"
+
 namespace {
 // Descriptors above this are not used for counters (the thread gets a timer).
 constexpr int kMaxCounterFds = 1 << 16;
@@ -28,9 +30,13 @@ bool leavesProgramEnough(int fd) {
 // counter starts and cleared before it is closed.
 std::atomic<uint64_t> g_FdValues[kMaxCounterFds];
 
+// On unless QUARNEL_TICK_COUNTERS=0: a CPU-clock timer is looked at only on
+// the kernel's clock tick, and on a busy machine a thread that runs in short
+// bursts may go seconds without one of its signals (one signal for 840 ms of
+// CPU, seen here), where a counter ticks after each millisecond.
 bool wantedByEnvironment() {
     const char* setting = std::getenv("QUARNEL_TICK_COUNTERS");
-    return setting && std::strcmp(setting, "1") == 0;
+    return !setting || std::strcmp(setting, "0") != 0;
 }
 
 std::atomic<bool> g_Wanted{wantedByEnvironment()};
@@ -78,11 +84,11 @@ int openCounter(pid_t tid, long periodNs) {
     return fd;
 }
 
-// Each overflow sends SIGPROF to the thread `tid` alone.
+// Each overflow sends the walk signal to the thread `tid` alone.
 bool signalThreadOnOverflow(int fd, pid_t tid) {
     f_owner_ex owner{F_OWNER_TID, tid};
     int flags = fcntl(fd, F_GETFL);
-    return flags >= 0 && fcntl(fd, F_SETSIG, SIGPROF) == 0 && fcntl(fd, F_SETOWN_EX, &owner) == 0 &&
+    return flags >= 0 && fcntl(fd, F_SETSIG, walkSignal()) == 0 && fcntl(fd, F_SETOWN_EX, &owner) == 0 &&
            fcntl(fd, F_SETFL, flags | O_ASYNC) == 0;
 }
 }  // namespace

@@ -1,17 +1,14 @@
 // A thread's CPU ticks from a counter of its task clock (perf_event_open),
-// where the kernel allows one and QUARNEL_TICK_COUNTERS=1 asks for it: the
-// counter's timer runs on the thread's own CPU while the thread runs, and
-// signals it after each period of CPU time exactly, where a POSIX CPU-clock
-// timer is only looked at on the kernel's clock tick (4 ms at 250 Hz). The
-// sampler then finds a tick's walk for a busy thread on nearly every cycle
-// and asks for hardly any by signal (a request is a signal sent to another
-// CPU, and a wait for its answer): its own CPU time halves. It is not the
-// default: each tick is a timer interrupt of its own on the busy thread's
-// CPU, and on a virtual machine (CpuBound, 8 interleaved runs) the busy
-// threads lost more than the sampler saved.
+// where the kernel allows one, unless QUARNEL_TICK_COUNTERS=0: the counter's
+// timer runs on the thread's own CPU while the thread runs, and signals it
+// after each period of CPU time exactly, where a POSIX CPU-clock timer is
+// only looked at on the kernel's clock tick (4 ms at 250 Hz), and, on a busy
+// machine, may not signal a thread that runs in short bursts for seconds.
+// Each tick is a timer interrupt of its own on the busy thread's CPU: the
+// price of a sample for each millisecond of CPU (docs/performance.md).
 //
-// The counter's signal is SIGPROF through the file's async notice, directed
-// at the thread, with si_code POLL_IN and the descriptor in si_fd; a table
+// The counter's signal is the walk signal (walk_signal.h) through the
+// file's async notice, directed at the thread, with si_code POLL_IN and the descriptor in si_fd; a table
 // indexed by descriptor gives the handler the value that names the tick's
 // cell, as a timer's si_value does.
 #ifndef QUARNEL_JVMTI_STACKS_TICK_COUNTER_H
@@ -22,8 +19,8 @@
 
 #include <cstdint>
 
-// Opens and starts a counter that sends SIGPROF to thread `tid` after every
-// `periodNs` of its CPU time, its signals naming `value`. The descriptor,
+// Opens and starts a counter that sends the walk signal to thread `tid`
+// after every `periodNs` of its CPU time, its signals naming `value`. The descriptor,
 // or -1 when the kernel gives none (perf events not allowed, switched off)
 // or the descriptor would be in the upper half of the process's limit: the
 // caller then uses a timer.
@@ -36,8 +33,8 @@ void closeTickCounter(int fd);
 // not a counter's, or its counter is closed. Async-signal-safe.
 bool counterTickValue(const siginfo_t* info, uint64_t* value);
 
-// Counters only with QUARNEL_TICK_COUNTERS=1 in the environment; tests
-// switch them here.
+// Counters unless QUARNEL_TICK_COUNTERS=0 in the environment; tests switch
+// them here.
 void useTickCounters(bool on);
 
 #endif

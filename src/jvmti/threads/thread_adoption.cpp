@@ -26,7 +26,7 @@ jfieldID eetopField(JNIEnv* env) {
 
 std::vector<TOsIdentity> osIdentities() {
     if (installSignalHandler()) return identifyRunningThreads();
-    hostWarning("SIGPROF has a handler of another's: threads that ran before the attach are walked by handshake");
+    hostWarning("no real-time signal is free for stack walks: threads that ran before the attach are walked by handshake");
     return {};
 }
 

@@ -12,6 +12,7 @@
 
 #include "jvmti/host_state.h"
 #include "jvmti/monotonic_clock.h"
+#include "jvmti/stacks/walk_signal.h"
 #include "jvmti/threads/os_thread_state.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 constexpr size_t kMostThreads = 32768;
 constexpr int64_t kAnswerTimeoutNs = 2'000'000'000;
 constexpr int64_t kPollNs = 1'000'000;
-// A signal of ours carries this value, so that no other SIGPROF a thread
+// A signal of ours carries this value, so that no other walk signal a thread
 // gets while the round is on is taken for an answer.
 constexpr int kIdentityMark = 0x51454c54;
 
@@ -53,12 +54,12 @@ std::vector<pid_t> otherThreadIds() {
 
 bool sendIdentityRequest(pid_t tid) {
     siginfo_t info{};
-    info.si_signo = SIGPROF;
+    info.si_signo = walkSignal();
     info.si_code = SI_QUEUE;
     info.si_pid = getpid();
     info.si_uid = getuid();
     info.si_value.sival_int = kIdentityMark;
-    return syscall(SYS_rt_tgsigqueueinfo, getpid(), tid, SIGPROF, &info) == 0;
+    return syscall(SYS_rt_tgsigqueueinfo, getpid(), tid, walkSignal(), &info) == 0;
 }
 
 void awaitAnswers(TRound& round, size_t sent) {

@@ -1,6 +1,6 @@
 // The OS identity of threads that were running before the host was loaded
 // into a live JVM: no callback of theirs ever told it their OS thread or
-// their JNIEnv*. Each thread of the process is sent SIGPROF once; its handler
+// their JNIEnv*. Each thread of the process is sent the walk signal once; its handler
 // notes the thread's id, its pthread and its JNIEnv* (none for a thread the
 // JVM does not know), which the host then matches to the Java threads.
 #ifndef QUARNEL_JVMTI_THREADS_THREAD_IDENTITY_H
@@ -20,11 +20,11 @@ struct TOsIdentity {
 };
 
 // Asks every other thread of the process who it is and waits, a bounded
-// time, for the answers. The SIGPROF handler must be the host's. Java
+// time, for the answers. The walk signal's handler must be the host's. Java
 // threads only; one round per process.
 std::vector<TOsIdentity> identifyRunningThreads();
 
-// Called by the SIGPROF handler: notes the calling thread while a round is
+// Called by the walk signal's handler: notes the calling thread while a round is
 // on. Async-signal-safe.
 void noteThreadIdentity(const siginfo_t* info);
 

@@ -17,23 +17,19 @@
 // and, when that cannot tell, of its kernel state, about 8 us); otherwise it
 // is waiting.
 //
-// With CPU ticks (cpu_ticks.h) the ticks tell: a thread is runnable when it
-// has a walk from a tick to give, taken while it was on a CPU since the
-// sampler last took one, whatever it does now (a server's thread that
-// handles a request in a millisecond and waits again would otherwise be
-// caught waiting each time, and its CPU time never sampled); one that has
-// used less than a tick's CPU since is runnable only if it is on a CPU at
-// this moment, and is then walked on request (it answers at once): the
-// kernel checks CPU timers on its clock tick, so a thread gets at most one
-// tick per clock tick (4 ms at 250 Hz). Any other is not waited for, and its
-// CPU time is charged with its next sample.
+// With CPU ticks (cpu_ticks.h) the ticks alone tell: a thread is runnable
+// while its ticks owe samples (owed_walk.h), one per millisecond of CPU it
+// used, whatever it does now (a server's thread that handles a request in
+// a millisecond and waits again would otherwise be caught waiting each
+// time, and its CPU time never sampled); one that has used less than a
+// millisecond since its last sample is not sampled, on a CPU or not.
 namespace {
 bool usingCpuNow(const TBorrowedThread& thread, ETickWalk ticks, jint state) {
     switch (ticks) {
         case ETickWalk::Pending:
             return true;
         case ETickWalk::None:
-            return threadOnCpuNow(thread);
+            return false;
         case ETickWalk::NoTicks:
             break;
     }

@@ -17,7 +17,9 @@
 #include "jvmti/host_state.h"
 #include "jvmti/monotonic_clock.h"
 #include "jvmti/stacks/cpu_ticks.h"
+#include "jvmti/stacks/owed_walk.h"
 #include "jvmti/stacks/signal_request.h"
+#include "jvmti/stacks/stack_bounds.h"
 #include "jvmti/threads/os_thread_state.h"
 #include "jvmti/threads/thread_cpu_times.h"
 #include "jvmti/threads/thread_identity.h"
@@ -36,7 +38,8 @@ public:
     explicit TThreadEntry(jthread reference)
         : TThreadEntry(reference, pthread_self(), ownCpuClock(), currentOsThreadId()) {}
     TThreadEntry(jthread reference, pthread_t native, clockid_t clock, pid_t osThread)
-        : m_Reference(reference), m_Native(native), m_CpuClock(clock), m_OsThread(osThread) {
+        : m_Reference(reference), m_Native(native), m_CpuClock(clock), m_OsThread(osThread),
+          m_Stack(osThread != 0 ? stackBoundsOf(native) : TStackBounds{}) {
         m_LastCpuNanos = cpuClockNanos(m_CpuClock);
         m_LastLookNanos = monotonicNs();
         m_CpuBaseNanos = m_LastCpuNanos;
@@ -54,6 +57,7 @@ public:
 
     clockid_t cpuClock() const { return m_CpuClock; }
     pid_t osThread() const { return m_OsThread; }
+    const TStackBounds& stack() const { return m_Stack; }
 
     // Cleared, under the table's signal lock, when the thread begins to end.
     bool m_Signalable = true;
@@ -61,8 +65,10 @@ public:
     // The CPU time seen at the last look, under the signal lock.
     jlong m_LastCpuNanos = -1;
     int64_t m_LastLookNanos = 0;
-    // The thread's CPU ticks once they are on, under the signal lock.
+    // The thread's CPU ticks once they are on, and the samples they owe,
+    // under the signal lock.
     TTickCell* m_Ticks = nullptr;
+    TOwedWalk m_Owed;
     // Under the table's CPU-time lock: the name the agent was told (an
     // entry is listed only once it has one), the clock's reading its time
     // counts from, and whether its end has been taken.
@@ -76,6 +82,7 @@ private:
     const pthread_t m_Native;
     const clockid_t m_CpuClock;
     const pid_t m_OsThread;
+    const TStackBounds m_Stack;
 };
 
 namespace {
@@ -213,7 +220,7 @@ jint requestThreadSignalWalk(JNIEnv* env, JVMPI_CallFrame* out, jint depth) {
     TBorrowedThread thread = borrowThread(env);
     CLocker<TMutex> signalLock(table().signalLock);
     if (!thread || !thread.m_Entry->m_Signalable) return kNoSignalWalk;
-    return requestSignalWalk(thread.m_Entry->native(), env, out, depth);
+    return requestSignalWalk(thread.m_Entry->native(), env, out, depth, thread.m_Entry->stack());
 }
 
 void closeSignals(JNIEnv* env) {
@@ -245,14 +252,29 @@ bool threadOnCpuNow(const TBorrowedThread& thread) {
 ETickWalk threadTickWalk(const TBorrowedThread& thread) {
     CLocker<TMutex> signalLock(table().signalLock);
     if (!thread || !thread.m_Entry->m_Ticks) return ETickWalk::NoTicks;
-    return tickWalkPending(thread.m_Entry->m_Ticks) ? ETickWalk::Pending : ETickWalk::None;
+    const TThreadEntry& entry = *thread.m_Entry;
+    bool owed = entry.m_Owed.owes() || owedMilliseconds(entry.m_Ticks) > 0;
+    return owed ? ETickWalk::Pending : ETickWalk::None;
 }
+
+namespace {
+// The sampler's buffer for a tick's walk on its way into the owed walk.
+JVMPI_CallFrame* tickScratch() {
+    static thread_local std::vector<JVMPI_CallFrame> frames(kTickFrames);
+    return frames.data();
+}
+}  // namespace
 
 jint takeThreadTickWalk(JNIEnv* env, JVMPI_CallFrame* out, jint depth) {
     TBorrowedThread thread = borrowThread(env);
     CLocker<TMutex> signalLock(table().signalLock);
-    if (!thread || !thread.m_Entry->m_Signalable) return kNoSignalWalk;
-    return takeTickWalk(thread.m_Entry->m_Ticks, out, depth);
+    if (!thread || !thread.m_Entry->m_Signalable || !thread.m_Entry->m_Ticks) return kNoSignalWalk;
+    TThreadEntry& entry = *thread.m_Entry;
+    entry.m_Owed.owe(takeOwedMilliseconds(entry.m_Ticks));
+    JVMPI_CallFrame* latest = tickScratch();
+    jint count = takeTickWalk(entry.m_Ticks, latest, kTickFrames);
+    if (count != kNoSignalWalk) entry.m_Owed.replace(latest, count);
+    return entry.m_Owed.give(out, depth, kNoSignalWalk);
 }
 
 // Under the signal lock while the thread has not begun to end, so the clock

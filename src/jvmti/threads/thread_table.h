@@ -23,8 +23,8 @@
 class TThreadEntry;
 
 // What a thread's CPU ticks hold: no ticks (not started, or no timer for
-// it), no walk (it has used no CPU worth a tick since its last walk was
-// taken), or a walk pending.
+// it), nothing owed (it has used no CPU worth a tick since its last sample),
+// or samples owed to its latest tick's walk (owed_walk.h).
 enum class ETickWalk { NoTicks, None, Pending };
 
 // A borrowed reference: valid while this handle lives.
@@ -85,7 +85,7 @@ TBorrowedThread borrowThread(JNIEnv* env);
 // Forgets the env; its reference goes when the last borrower lets go.
 void removeThreadEntry(JNIEnv* env);
 
-// Walks the thread's stack on request by SIGPROF (requestSignalWalk), while
+// Walks the thread's stack on request by the walk signal (requestSignalWalk), while
 // the thread is known not to have begun ending (no closeSignals yet), and
 // holds it there until the walk is in. The walker's count, or kNoSignalWalk,
 // with nothing sent, for an unknown or ending thread.
@@ -107,8 +107,10 @@ ETickWalk threadTickWalk(const TBorrowedThread& thread);
 // unknown or ending thread.
 bool threadOnCpuNow(const TBorrowedThread& thread);
 
-// Takes the thread's pending tick walk, as takeTickWalk does; kNoSignalWalk
-// for an unknown or ending thread or one with no walk.
+// One sample owed by the thread's ticks: its latest tick's walk (taken
+// from the cell when a new one is there), at most `depth` frames; the
+// walker's count; kNoSignalWalk for an unknown or ending thread or one that
+// owes no sample.
 jint takeThreadTickWalk(JNIEnv* env, JVMPI_CallFrame* out, jint depth);
 
 // Whether the thread is using a CPU: its CPU time has moved since the last

@@ -18,6 +18,15 @@ interface AgentReports {
         return null;
     }
 
+    /**
+     * The earlier call trees that go with the sampling report just fetched
+     * (cpu-earlier.txt), or null where the agent could not make them.
+     * Reports without them have none to give.
+     */
+    default byte[] earlierTrees() {
+        return new byte[0];
+    }
+
     /** The heap histogram of the objects at least minAge ms old, settled (HeapSettler). */
     byte[] heapHistogram(long minAge);
 
@@ -64,6 +73,11 @@ interface AgentReports {
             } catch (UnsatisfiedLinkError older) {
                 return null;
             }
+        }
+
+        @Override
+        public byte[] earlierTrees() {
+            return Trace.getEarlierTrees();
         }
 
         @Override

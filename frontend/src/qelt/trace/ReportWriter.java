@@ -7,6 +7,7 @@ import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
 import java.util.Map;
+import qelt.trace.report.EarlierTrees;
 import qelt.trace.report.ReportRenderer;
 import qelt.trace.report.RunInfo;
 import qelt.trace.report.SiteAgeFiles;
@@ -15,8 +16,10 @@ import qelt.trace.report.ThreadCpuTimes;
 
 /**
  * Writes the reports into a folder: cpu.txt (the sampling report as the
- * agent gave it), threads-cpu.txt (each thread's own CPU time, read right
- * after it, where the agent's host gives them), heap.txt (the heap histogram), sites/ (the allocation-site
+ * agent gave it), cpu-earlier.txt (the call trees each thread's tree held
+ * before it started over, taken with cpu.txt), threads-cpu.txt (each
+ * thread's own CPU time, read right after cpu.txt, where the agent's host
+ * gives them), heap.txt (the heap histogram), sites/ (the allocation-site
  * tree of each type in heap.txt, at most 20), site-ages/ (the ages of those
  * types' objects by site, from the same walk), when asked for, classes.txt,
  * and meta.properties (what is known of the run); then renders them into
@@ -111,10 +114,9 @@ final class ReportWriter {
     }
 
     private boolean writeCpu() {
-        if (writeSamplingReport()) return writeThreadCpuTimes();
-        // Times with no cpu.txt to go with are of no use, and an earlier run's must not stand.
-        new File(directory, ThreadCpuTimes.FILE).delete();
-        return false;
+        // The host's times first, as near the report's moment as can be; the trees were kept at it.
+        if (writeSamplingReport()) return writeThreadCpuTimes() & writeEarlierTrees();
+        return removeLeftOvers();
     }
 
     private boolean writeSamplingReport() {
@@ -129,6 +131,18 @@ final class ReportWriter {
         }
     }
 
+    /** After cpu.txt, the earlier trees that go with it: the agent keeps them from the same moment. */
+    private boolean writeEarlierTrees() {
+        try {
+            byte[] trees = agent.earlierTrees();
+            if (trees == null) return failed(EarlierTrees.FILE, "the agent gave no earlier trees");
+            write(new File(directory, EarlierTrees.FILE), trees);
+            return true;
+        } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
+            return failed(EarlierTrees.FILE, failure);
+        }
+    }
+
     /** Without the host's times, none of an earlier run is left: the page keeps the sampler's times then. */
     private boolean writeThreadCpuTimes() {
         try {
@@ -140,6 +154,22 @@ final class ReportWriter {
         } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
             return failed(ThreadCpuTimes.FILE, failure);
         }
+    }
+
+    /**
+     * Without this write's cpu.txt, the earlier trees and the times that went
+     * with another must not stand in the folder; false, as cpu.txt failed (told).
+     */
+    private boolean removeLeftOvers() {
+        try {
+            for (String name : new String[] {EarlierTrees.FILE, ThreadCpuTimes.FILE}) {
+                File left = new File(directory, name);
+                if (left.isFile()) left.delete();
+            }
+        } catch (RuntimeException | VirtualMachineError noRoom) {
+            // Without cpu.txt, the page reads neither.
+        }
+        return false;
     }
 
     /**

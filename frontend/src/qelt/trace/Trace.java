@@ -30,6 +30,14 @@ public final class Trace {
     /** The sampling report. */
     static native byte[] getSamplingData();
 
+    /**
+     * The call trees each thread's tree held before it started over with
+     * another outermost method, as they stood at the last getSamplingData:
+     * for each thread that has any, its thread line, then the trees, in the
+     * sampling report's lines.
+     */
+    static native byte[] getEarlierTrees();
+
     /** The heap histogram of the objects at least minAge milliseconds old. */
     static native byte[] getHeapInfo(long minAge);
 

@@ -13,9 +13,12 @@ import java.util.Map;
  * grow is left out, and so is a thread with nothing new.
  *
  * <p>The agent's counts only grow, except where its data started over: a
- * restart of the profile, or a thread's tree replaced when its outermost
- * method changed. A thread in which any path of the earlier tree shrank or
- * is gone is therefore measured from nothing: all its samples are new. A
+ * restart of the profile, or, in a folder without its earlier trees
+ * (EarlierTrees), a thread's tree replaced when its outermost method
+ * changed; with them, the replaced tree is still there and goes on growing
+ * where the method comes back. A thread in which any path of the earlier
+ * tree shrank or is gone is therefore measured from nothing: all its
+ * samples are new. A
  * thread of the earlier report that is not in the later one adds nothing.
  *
  * <p>The trees are compared as the sampler timed them, which only grow; a

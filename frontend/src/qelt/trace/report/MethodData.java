@@ -69,6 +69,7 @@ final class MethodData {
         for (SampledThread thread : report.threads) {
             json.beginObject().member("name", thread.name);
             json.member("samples", thread.countedSamples()).member("treeSamples", thread.treeSamples());
+            json.member("earlierTrees", thread.earlierTrees);
             json.member("lastSampleTime", thread.lastSampleTime);
             // The thread's own CPU time, or null where its times are the sampler's.
             json.name("cpuNanos");

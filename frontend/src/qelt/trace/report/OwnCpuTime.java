@@ -11,10 +11,11 @@ import java.util.Map;
 /**
  * Charges each thread's samples the thread's own CPU time (ThreadCpuTimes)
  * in place of the sampler's readings: each sample of a thread weighs the
- * thread's CPU nanoseconds over its samples, so a thread's nodes add up to
- * its time (less the share of samples its call tree lost when it started
- * over). A thread with no reading keeps the sampler's times. The report's
- * times are nanoseconds before and after.
+ * thread's CPU nanoseconds over its counted samples, in its tree and its
+ * earlier trees (EarlierTrees) alike, so a thread's nodes add up to its time
+ * (less the share of samples its trees lack: a folder from before the
+ * earlier trees were kept). A thread with no reading keeps the sampler's
+ * times. The report's times are nanoseconds before and after.
  */
 final class OwnCpuTime {
     private OwnCpuTime() {}

@@ -12,14 +12,19 @@ final class SampledThread {
     final String name;
     final long lastSampleTime;
     final List<MethodTotals> methods = new ArrayList<>();
-    /** Normally one root (the thread's outermost method), none before the first sample. */
+    /**
+     * One root for each outermost method the thread's tree had (EarlierTrees),
+     * normally one; none before the first sample.
+     */
     final List<CallNode> roots = new ArrayList<>();
     /**
      * The thread's own CPU nanoseconds, whose share each of its samples is
-     * charged (OwnCpuTime); -1 where there is no reading, and its times are
-     * the sampler's readings.
+     * charged (OwnCpuTime), in its tree and its earlier trees alike; -1
+     * where there is no reading, and its times are the sampler's readings.
      */
     long cpuNanos = -1;
+    /** The trees of cpu-earlier.txt given to the thread: its tree started over, and they were kept. */
+    int earlierTrees;
 
     SampledThread(String name, long lastSampleTime) {
         this.name = name;
@@ -37,7 +42,11 @@ final class SampledThread {
         return cpuNanos >= 0;
     }
 
-    /** Samples held by the call tree, which restarts when the outermost method changes. */
+    /**
+     * Samples held by the call trees: all counted ones, unless the tree
+     * started over (a new outermost method) and the earlier trees are not
+     * in the folder.
+     */
     long treeSamples() {
         long sum = 0;
         for (CallNode root : roots) sum += root.samples;

@@ -14,11 +14,12 @@ import java.util.Map;
 import java.util.Properties;
 
 /**
- * A report folder as the front end leaves it: cpu.txt, threads-cpu.txt,
- * heap.txt, sites/, optionally site-ages/, classes.txt and meta.properties.
- * A missing file reads as an empty report, so a folder that holds only some
- * of them still renders; without threads-cpu.txt (an older folder, or an
- * agent without its host) the times are the sampler's readings.
+ * A report folder as the front end leaves it: cpu.txt with cpu-earlier.txt
+ * (EarlierTrees), threads-cpu.txt, heap.txt, sites/, optionally site-ages/,
+ * classes.txt and meta.properties. A missing file reads as an empty report,
+ * so a folder that holds only some of them still renders; without
+ * threads-cpu.txt (an older folder, or an agent without its host) the times
+ * are the sampler's readings.
  */
 final class SavedReports {
     static final String CPU_FILE = "cpu.txt";
@@ -29,7 +30,7 @@ final class SavedReports {
     final boolean hasCpuFile;
     /** The threads' own CPU times, null without threads-cpu.txt. */
     final List<ThreadCpuTimes.Reading> threadTimes;
-    /** cpu.txt, each thread charged its own CPU time where it has one (OwnCpuTime). */
+    /** cpu.txt with its earlier trees, each thread charged its own CPU time where it has one (OwnCpuTime). */
     final SamplingReport sampling;
     final boolean hasHeapFile;
     final List<HeapType> heap;
@@ -41,12 +42,13 @@ final class SavedReports {
     /** Lines of classes.txt, or -1 without it. */
     final int classesListed;
 
-    private SavedReports(File folder, String cpu, List<ThreadCpuTimes.Reading> threadTimes, String heap,
-            Map<String, SiteNode> sites, RunInfo run, int classesListed) {
+    private SavedReports(File folder, String cpu, String earlierTrees, List<ThreadCpuTimes.Reading> threadTimes,
+            String heap, Map<String, SiteNode> sites, RunInfo run, int classesListed) {
         this.folder = folder;
         this.hasCpuFile = cpu != null;
         this.threadTimes = threadTimes;
-        this.sampling = SamplingReportParser.parse(cpu == null ? "" : cpu);
+        // Charged with the earlier trees in: a thread's time is spread over all its counted samples.
+        this.sampling = EarlierTrees.parse(cpu == null ? "" : cpu, earlierTrees);
         OwnCpuTime.charge(sampling, threadTimes);
         this.hasHeapFile = heap != null;
         this.heap = HeapHistogramParser.parse(heap == null ? "" : heap);
@@ -59,22 +61,25 @@ final class SavedReports {
     static SavedReports load(File folder) throws IOException {
         if (!folder.isDirectory()) throw new IOException("no report folder " + folder);
         String cpu = readIfThere(new File(folder, CPU_FILE));
+        String earlierTrees = readIfThere(new File(folder, EarlierTrees.FILE));
         List<ThreadCpuTimes.Reading> threadTimes = ThreadCpuTimes.read(folder);
         String heap = readIfThere(new File(folder, HEAP_FILE));
         List<HeapType> types = HeapHistogramParser.parse(heap == null ? "" : heap);
         String classes = readIfThere(new File(folder, CLASSES_FILE));
         int classesListed = classes == null ? -1 : TextLines.of(classes).size();
-        return new SavedReports(folder, cpu, threadTimes, heap, readSites(new File(folder, SiteFiles.FOLDER), types),
-                readRunInfo(new File(folder, RunInfo.FILE)), classesListed);
+        return new SavedReports(folder, cpu, earlierTrees, threadTimes, heap,
+                readSites(new File(folder, SiteFiles.FOLDER), types), readRunInfo(new File(folder, RunInfo.FILE)),
+                classesListed);
     }
 
     /**
-     * cpu.txt as the sampler timed it, the base a window is measured from
-     * (CpuWindow): charged, a thread's times move with its samples' weight.
+     * cpu.txt with its earlier trees as the sampler timed them, the base a
+     * window is measured from (CpuWindow): charged, a thread's times move
+     * with its samples' weight. Without cpu.txt, an empty report.
      */
     static SamplingReport rawSampling(File folder) throws IOException {
-        String cpu = readIfThere(new File(folder, CPU_FILE));
-        return SamplingReportParser.parse(cpu == null ? "" : cpu);
+        SamplingReport report = EarlierTrees.read(folder);
+        return report == null ? SamplingReportParser.parse("") : report;
     }
 
     /**

@@ -75,7 +75,7 @@ final class SeriesWindows {
             // A folder without cpu.txt left the writer's baseline as it was, and so it leaves this one.
             if (!hasCpu) return null;
             if (previous == null && previousFolder != null) previous = baselineOf(previousFolder);
-            SamplingReport report = SavedReports.rawSampling(folder);
+            SamplingReport report = EarlierTrees.read(folder);
             CpuBaseline later = CpuBaseline.of(report, ThreadCpuTimes.read(folder));
             CpuBaseline from = startOf(start, run.number(RunInfo.START_MILLIS), previous, previousEnd);
             previous = later;
@@ -108,8 +108,8 @@ final class SeriesWindows {
     }
 
     private static CpuBaseline baselineOf(File folder) throws IOException {
-        if (!new File(folder, SavedReports.CPU_FILE).isFile()) return null;
-        return CpuBaseline.of(SavedReports.rawSampling(folder), ThreadCpuTimes.read(folder));
+        SamplingReport report = EarlierTrees.read(folder);
+        return report == null ? null : CpuBaseline.of(report, ThreadCpuTimes.read(folder));
     }
 
     /** The report a window is measured from, or null when it is not in the series. */

@@ -6,10 +6,10 @@ import java.io.IOException;
 /**
  * window/ of a snapshot folder: cpu.collapsed, cpu.pb.gz and calls.txt
  * (WindowCalls) of the samples taken since the snapshot before
- * (CpuWindow), from the folder's cpu.txt and the baseline that snapshot
- * left, each thread charged its own CPU time in the window where
- * threads-cpu.txt gives it at both ends. The window's start and end are in
- * the folder's meta.properties.
+ * (CpuWindow), from the folder's cpu.txt with its earlier trees
+ * (EarlierTrees) and the baseline that snapshot left, each thread charged
+ * its own CPU time in the window where threads-cpu.txt gives it at both
+ * ends. The window's times are in the folder's meta.properties.
  */
 public final class WindowRenderer {
     private WindowRenderer() {}
@@ -18,9 +18,8 @@ public final class WindowRenderer {
 
     /** Writes folder/window/ and returns the baseline of the next window: this folder's cpu.txt. */
     public static CpuBaseline render(File folder, CpuBaseline previous) throws IOException {
-        String cpu = SavedReports.readIfThere(new File(folder, SavedReports.CPU_FILE));
-        if (cpu == null) throw new IOException("no " + SavedReports.CPU_FILE + " to take the window from");
-        SamplingReport report = SamplingReportParser.parse(cpu);
+        SamplingReport report = EarlierTrees.read(folder);
+        if (report == null) throw new IOException("no " + SavedReports.CPU_FILE + " to take the window from");
         RunInfo run = SavedReports.readRunInfo(new File(folder, RunInfo.FILE));
         CpuBaseline later = CpuBaseline.of(report, ThreadCpuTimes.read(folder));
         SamplingReport window = CpuWindow.chargedBetween(previous, later, report.allMethods);

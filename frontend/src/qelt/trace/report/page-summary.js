@@ -31,8 +31,8 @@ function renderSummary() {
   sectionBody('summary').append(grid);
 }
 
-// The call trees restart when a thread's outermost method changes, so they
-// may hold fewer samples than were counted.
+// The call trees restart when a thread's outermost method changes; without
+// the earlier trees (an older folder) they hold fewer samples than were counted.
 function treeNote(s) {
   return s.treeSamples === s.countedSamples ? '' : ' (' + count(s.treeSamples) + ' of them in the call trees)';
 }

@@ -119,6 +119,7 @@ function drawThreads(threads, total, emptyText, clock) {
     const top = thread.top.map(([name, self]) => shortName(names[name]) + ' ' + count(self)).join(', ');
     const name = el('td', { className: 'name', text: thread.name });
     if (thread.samples > thread.treeSamples) name.append(restartNote(thread));
+    else if (thread.earlierTrees > 0) name.append(keptNote(thread));
     tbody.append(el('tr', {}, [
       name,
       el('td', { className: 'num', text: count(thread.samples) }, [el('span', { className: 'share', text: share(thread.samples, total) })]),
@@ -136,8 +137,16 @@ function drawThreads(threads, total, emptyText, clock) {
 
 // The agent starts a thread's call tree over when a sample's outermost
 // frame differs from the tree's root (a stack deeper than the trace depth,
-// or new code at the thread's base): the samples before are in the bills
-// but not in the tree, the flame graph or the exports.
+// or new code at the thread's base, as Thread.exit as a thread ends). It
+// keeps the earlier trees, one for each outermost method, in
+// cpu-earlier.txt; a folder without them (an older one) has the samples
+// before in the bills but not in the tree, the flame graph or the exports.
+function keptNote(thread) {
+  const trees = thread.earlierTrees === 1 ? 'its earlier tree is' : 'its ' + count(thread.earlierTrees) + ' earlier trees are';
+  return el('div', { className: 'hint restart', text: 'Call tree started over with a new outermost method; ' + trees +
+    ' kept, each under its outermost method: no sample is lost.' });
+}
+
 function restartNote(thread) {
   const lost = thread.samples - thread.treeSamples;
   return el('div', { className: 'hint restart', text: 'Call tree started over: ' + count(lost) + ' of ' +

@@ -8,7 +8,9 @@ import java.util.Map;
 
 /**
  * cpu.txt, the sampling report: the AllMethods block, then per thread its
- * Thread line, its Method lines and its call tree. Parsing checks every
+ * Thread line, its Method lines and its call tree; or cpu-earlier.txt, the
+ * trees kept from before each thread's tree started over, in the same lines:
+ * per thread that has any its Thread line and its trees. Parsing checks every
  * invariant of the text; what does not hold goes into the problems list.
  */
 final class CpuReport {
@@ -53,7 +55,10 @@ final class CpuReport {
         final String name;
         final long lastSampleTime;
         final Map<String, Bill> bills = new LinkedHashMap<>();
+        /** The first tree; cpu.txt has one a thread. */
         Node root;
+        /** Every tree: cpu-earlier.txt, in the same lines, may have several a thread. */
+        final List<Node> roots = new ArrayList<>();
 
         ThreadBlock(String name, long lastSampleTime) {
             this.name = name;
@@ -64,6 +69,20 @@ final class CpuReport {
         long countedSamples() {
             long samples = 0;
             for (Bill bill : bills.values()) samples = Math.max(samples, bill.count);
+            return samples;
+        }
+
+        /** Samples with a visible frame: each has one innermost method, whatever its tree. */
+        long directSamples() {
+            long samples = 0;
+            for (Bill bill : bills.values()) samples += bill.direct;
+            return samples;
+        }
+
+        /** Samples of all the thread's trees. */
+        long treeSamples() {
+            long samples = 0;
+            for (Node tree : roots) samples += tree.count;
             return samples;
         }
     }
@@ -114,7 +133,11 @@ final class CpuReport {
             threads.add(thread);
             for (int index = 0; next < last && lines[next].startsWith("Method|"); index++)
                 readBill(index, thread.name, thread.bills);
-            if (next < last && lines[next].startsWith("CallTree|")) thread.root = readNode(thread.name, 0);
+            while (next < last && lines[next].startsWith("CallTree|")) {
+                Node tree = readNode(thread.name, 0);
+                if (tree != null) thread.roots.add(tree);
+            }
+            if (!thread.roots.isEmpty()) thread.root = thread.roots.get(0);
         }
     }
 

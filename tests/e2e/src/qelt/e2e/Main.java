@@ -5,7 +5,9 @@ package qelt.e2e;
  * with the agent and checks its output, its exit status and the reports.
  *
  * <p>Usage: Main scenario --java path --agent libQuarnel.so --examples jar --work dir [--strict]
- * [--runs n] [--parallel n] [--seconds n]; the last three size the exit, soak and options scenarios.
+ * [--runs n] [--parallel n] [--seconds n] [--report-only] [--mode m]; --runs, --parallel and --seconds size
+ * the exit, soak and options scenarios; --report-only prints cpu-truth's figures without checking its
+ * targets, and --mode runs one of its modes alone.
  */
 public final class Main {
     private Main() {}
@@ -32,6 +34,7 @@ public final class Main {
             case "virtual-threads": VirtualThreads.run(setup, check); break;
             case "javac-tree": RealPrograms.javacTree(setup, check); break;
             case "many-threads": ThreadFairness.run(setup, check); break;
+            case "cpu-truth": CpuTruth.run(setup, check); break;
             case "own-clocks": OwnClocks.run(setup, check); break;
             case "exit-heap": ExitCases.repeated(setup, check); break;
             case "soak": Soak.run(setup, check); break;
@@ -42,6 +45,7 @@ public final class Main {
             case "schedule": ScheduledSnapshots.run(setup, check); break;
             case "leak-suspects": LeakingProgram.run(setup, check); break;
             case "attach-errors": AttachScenarios.attachErrors(setup, check); break;
+            case "other-profiler": OtherProfiler.run(setup, check); break;
             default: usage();
         }
         if (check.passed()) {
@@ -56,8 +60,9 @@ public final class Main {
     private static void usage() {
         System.err.println("usage: Main sampling|sampling-handshake|heap|heap-sampled|hook|monitor|everything|startup-recorder"
                 + "|out-of-memory|exit|exit-cases|real-database|tool-launcher|servlet-container|virtual-threads|javac-tree|many-threads"
-                + "|exit-heap|soak|options|attach|attach-heap|commands|schedule|attach-errors|leak-suspects"
-                + " --java path --agent lib --examples jar --work dir [--strict] [--runs n] [--parallel n] [--seconds n]");
+                + "|cpu-truth|exit-heap|soak|options|attach|attach-heap|commands|schedule|attach-errors|leak-suspects|other-profiler"
+                + " --java path --agent lib --examples jar --work dir [--strict] [--runs n] [--parallel n] [--seconds n]"
+                + " [--report-only] [--mode m]");
         System.exit(2);
     }
 }

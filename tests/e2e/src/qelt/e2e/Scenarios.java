@@ -26,11 +26,13 @@ final class Scenarios {
 
     /**
      * 0,10,1: three methods take 60/30/10 of the work; idle threads and the sampler are not charged.
+     * And a thread whose call tree starts over keeps every sample (EarlierTrees).
      * Other threads' stacks come from signals where the JVM allows it (HotSpot does), else by handshake.
      */
     static void sampling(Setup setup, Check check) throws Exception {
         JvmRun run = sharesRun(setup, check, Collections.emptyMap());
         if (run != null && setup.strict) check.that(walks(run, 1) > 0, "no walk came from a signal");
+        EarlierTrees.check(setup, check);
     }
 
     /** 0,10,1 with signal walks off: the same results, every stack taken by handshake. */

@@ -2,9 +2,11 @@ package qelt.e2e;
 
 import java.io.File;
 import java.io.IOException;
+import java.io.InputStream;
 import java.net.InetSocketAddress;
 import java.net.ServerSocket;
 import java.net.Socket;
+import java.net.URL;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -22,13 +24,19 @@ import java.util.stream.Stream;
  * requests from ab, then idles: every request is answered, the request
  * threads are sampled, the acceptor and the poller, blocked in accept and
  * epoll_wait (which JVMTI calls runnable) while idle, are charged only for
- * the CPU they really use, and every type of heap.txt has its sites.
+ * the CPU they really use, and every type of heap.txt has its sites. Beside
+ * them a CPU-heavy JSP (arithmetic and SHA-256, whose time goes to the JVM's
+ * intrinsic stubs) measures the CPU its work takes by its thread's clock:
+ * its share of the request threads' samples is its share of their CPU.
  */
 final class ServletContainer {
     private ServletContainer() {}
 
     static final String HOME = "/usr/share/tomcat10", CONF = "/etc/tomcat10", AB = "/usr/bin/ab";
-    private static final int REQUESTS = 20_000;
+    private static final int REQUESTS = 20_000, HEAVY_REQUESTS = 2_000;
+    private static final String HEAVY_WORK = "org.apache.jsp.heavy_jsp.heavyWork(";
+    private static final double MAX_SHARE_POINTS = 2.0;
+    private static final Pattern HEAVY_CPU = Pattern.compile("heavy-cpu-ns (\\d+)\\s+exec-cpu-ns (\\d+)");
     private static final long START_SECONDS = 90, LOAD_SECONDS = 90, IDLE_MILLIS = 2000, STOP_SECONDS = 60;
     private static final String ACCEPT = "sun.nio.ch.Net.accept(", EPOLL = "sun.nio.ch.EPoll.wait(",
             PARK = "jdk.internal.misc.Unsafe.park(";
@@ -49,12 +57,14 @@ final class ServletContainer {
         File base = makeBase(new File(work, "base"), port, shutdownPort);
         File reports = new File(work, "reports");
         Process tomcat = start(setup, base, reports, work);
+        String cpuOfRequests = "";
         try {
             if (!answers(port, tomcat)) {
                 check.fail("tomcat did not answer on port " + port + ": " + tail(new File(work, "catalina.out")));
                 return;
             }
             load(check, port, work);
+            cpuOfRequests = fetch(port, "/stats.jsp");
             Thread.sleep(IDLE_MILLIS);
             stop(setup, check, tomcat, base, work);
         } finally {
@@ -64,7 +74,11 @@ final class ServletContainer {
             check.fail("no reports written: " + tail(new File(work, "catalina.out")));
             return;
         }
-        checkSamples(check, JvmRun.read(new File(reports, "cpu.txt")));
+        String cpuText = JvmRun.read(new File(reports, "cpu.txt"));
+        checkSamples(check, cpuText);
+        checkHeavyShare(check, cpuText, cpuOfRequests);
+        for (String line : tail(new File(work, "catalina.out")).split("\n"))
+            if (line.startsWith("Quarnel host:")) System.out.println(line);
         checkSites(check, reports);
     }
 
@@ -99,6 +113,29 @@ final class ServletContainer {
         write(new File(base, "webapps/ROOT/hello.jsp"), "<%@ page contentType=\"text/plain\" %>"
                 + "<% StringBuilder text = new StringBuilder(); for (int i = 0; i < 100; i++) text.append(i); %>"
                 + "hello <%= text.length() %>\n");
+        write(new File(base, "webapps/ROOT/heavy.jsp"), "<%@ page contentType=\"text/plain\" %>"
+                + "<%! static long heavyWork() throws Exception {"
+                + "   java.security.MessageDigest sha = java.security.MessageDigest.getInstance(\"SHA-256\");"
+                + "   byte[] block = new byte[16384]; long x = 1;"
+                + "   for (int round = 0; round < 20; round++) { sha.update(block);"
+                + "     for (int i = 0; i < 20000; i++) x = x * 6364136223846793005L + 1442695040888963407L; }"
+                + "   return x + sha.digest()[0]; } %>"
+                + "<% java.lang.management.ThreadMXBean clock = java.lang.management.ManagementFactory.getThreadMXBean();"
+                + " long before = clock.getCurrentThreadCpuTime(); long result = heavyWork();"
+                + " long used = clock.getCurrentThreadCpuTime() - before; java.util.concurrent.atomic.AtomicLong cpu;"
+                + " synchronized (application) { cpu = (java.util.concurrent.atomic.AtomicLong) application.getAttribute(\"heavyCpu\");"
+                + "   if (cpu == null) { cpu = new java.util.concurrent.atomic.AtomicLong(); application.setAttribute(\"heavyCpu\", cpu); } }"
+                + " cpu.addAndGet(used); %>"
+                + "heavy <%= result %>\n");
+        // The request threads' CPU by their clocks, and the heavy JSP's part of it.
+        write(new File(base, "webapps/ROOT/stats.jsp"), "<%@ page contentType=\"text/plain\" %>"
+                + "<% java.lang.management.ThreadMXBean clock = java.lang.management.ManagementFactory.getThreadMXBean();"
+                + " long exec = 0; for (java.lang.management.ThreadInfo info : clock.getThreadInfo(clock.getAllThreadIds())) {"
+                + "   if (info != null && info.getThreadName().matches(\"http-nio-.*-exec-\\\\d+\")) {"
+                + "     long ns = clock.getThreadCpuTime(info.getThreadId()); if (ns > 0) exec += ns; } }"
+                + " Object heavy = application.getAttribute(\"heavyCpu\");"
+                + " long work = heavy == null ? -1 : ((java.util.concurrent.atomic.AtomicLong) heavy).get(); %>"
+                + "heavy-cpu-ns <%= work %> exec-cpu-ns <%= exec %>\n");
         return base;
     }
 
@@ -114,6 +151,7 @@ final class ServletContainer {
         environment.put("CATALINA_HOME", HOME);
         environment.put("CATALINA_BASE", base.getPath());
         environment.remove("JAVA_OPTS");
+        environment.put("QUARNEL_HOST_STATS", "1");
         return builder;
     }
 
@@ -138,10 +176,21 @@ final class ServletContainer {
         return false;
     }
 
+    /** The light JSP and the heavy one at once, each from an ab of its own. */
     private static void load(Check check, int port, File work) throws Exception {
-        File output = new File(work, "ab.txt");
-        Process ab = new ProcessBuilder(AB, "-q", "-n", Integer.toString(REQUESTS), "-c", "16",
-                "http://127.0.0.1:" + port + "/hello.jsp").redirectErrorStream(true).redirectOutput(output).start();
+        File light = new File(work, "ab.txt"), heavy = new File(work, "ab-heavy.txt");
+        Process lightLoad = ab(port, "/hello.jsp", REQUESTS, 16, light);
+        Process heavyLoad = ab(port, "/heavy.jsp", HEAVY_REQUESTS, 4, heavy);
+        awaitLoad(check, lightLoad, light, REQUESTS);
+        awaitLoad(check, heavyLoad, heavy, HEAVY_REQUESTS);
+    }
+
+    private static Process ab(int port, String page, int requests, int concurrency, File output) throws IOException {
+        return new ProcessBuilder(AB, "-q", "-n", Integer.toString(requests), "-c", Integer.toString(concurrency),
+                "http://127.0.0.1:" + port + page).redirectErrorStream(true).redirectOutput(output).start();
+    }
+
+    private static void awaitLoad(Check check, Process ab, File output, int requests) throws Exception {
         if (!ab.waitFor(LOAD_SECONDS, TimeUnit.SECONDS)) {
             ab.destroyForcibly().waitFor();
             check.fail("ab did not finish within " + LOAD_SECONDS + " s");
@@ -149,8 +198,17 @@ final class ServletContainer {
         }
         String text = JvmRun.read(output);
         Matcher complete = COMPLETE.matcher(text), failed = FAILED.matcher(text);
-        check.that(complete.find() && Long.parseLong(complete.group(1)) == REQUESTS, "not every request done: " + text);
+        check.that(complete.find() && Long.parseLong(complete.group(1)) == requests, "not every request done: " + text);
         check.that(failed.find() && failed.group(1).equals("0"), "failed requests: " + text);
+    }
+
+    /** A page's text, or the failure in words. */
+    private static String fetch(int port, String page) {
+        try (InputStream in = new URL("http://127.0.0.1:" + port + page).openStream()) {
+            return new String(in.readAllBytes(), StandardCharsets.UTF_8);
+        } catch (IOException failed) {
+            return "could not fetch " + page + ": " + failed;
+        }
     }
 
     private static void stop(Setup setup, Check check, Process tomcat, File base, File work) throws Exception {
@@ -185,6 +243,36 @@ final class ServletContainer {
         check.that(all > 0, "no sample at all");
         check.that(accept * 100 <= all * 5 && epoll * 100 <= all * 5 && (accept + epoll + park) * 100 <= all * 10,
                 "idle threads charged as CPU, " + shares);
+    }
+
+    /**
+     * The heavy JSP's work, by the request threads' own clocks, against its samples among theirs: a
+     * sample of a request thread in that work counts once, its innermost frame being the work or below.
+     */
+    private static void checkHeavyShare(Check check, String text, String stats) {
+        Matcher measured = HEAVY_CPU.matcher(stats);
+        if (!measured.find()) {
+            check.fail("the request threads' CPU could not be read: " + stats);
+            return;
+        }
+        double workCpu = Long.parseLong(measured.group(1)), execCpu = Long.parseLong(measured.group(2));
+        CpuReport cpu = CpuReport.parse(text);
+        long workSamples = 0, execSamples = 0;
+        for (CpuReport.ThreadBlock thread : cpu.threads) {
+            if (!thread.name.matches("http-nio-.*-exec-\\d+")) continue;
+            execSamples += TruthTable.directSamples(thread, false);
+            for (CpuReport.Bill bill : thread.bills.values())
+                if (bill.method.startsWith(HEAVY_WORK)) workSamples += bill.count;
+        }
+        double cpuShare = execCpu > 0 ? 100 * workCpu / execCpu : 0;
+        double sampleShare = execSamples > 0 ? 100.0 * workSamples / execSamples : 0;
+        String figures = String.format("heavy JSP: %.1f%% of the request threads' CPU by their clocks (%.0f of %.0f ms),"
+                + " %.1f%% of their samples (%d of %d)", cpuShare, workCpu / 1e6, execCpu / 1e6, sampleShare,
+                workSamples, execSamples);
+        System.out.println(figures);
+        check.that(workCpu > 0 && execSamples > 0, "no heavy work measured or sampled: " + figures);
+        check.that(Math.abs(sampleShare - cpuShare) <= MAX_SHARE_POINTS, figures + ", beyond "
+                + MAX_SHARE_POINTS + " points");
     }
 
     private static long direct(CpuReport cpu, String prefix) {

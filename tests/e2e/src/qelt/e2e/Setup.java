@@ -14,9 +14,13 @@ final class Setup {
     final int runs, parallel;
     /** How long a soak lasts (--seconds). */
     final long seconds;
+    /** Measure and print, but leave the targets unchecked (--report-only): for before-and-after figures. */
+    final boolean reportOnly;
+    /** The one part of a scenario of several to run (--mode), or null for all. */
+    final String mode;
 
     private Setup(String java, String agent, String examples, File work, boolean strict, int runs, int parallel,
-            long seconds) {
+            long seconds, boolean reportOnly, String mode) {
         this.java = java;
         this.agent = agent;
         this.examples = examples;
@@ -25,11 +29,13 @@ final class Setup {
         this.runs = runs;
         this.parallel = parallel;
         this.seconds = seconds;
+        this.reportOnly = reportOnly;
+        this.mode = mode;
     }
 
     static Setup parse(String[] args, int from) {
-        String java = null, agent = null, examples = null, work = null;
-        boolean strict = false;
+        String java = null, agent = null, examples = null, work = null, mode = null;
+        boolean strict = false, reportOnly = false;
         int runs = 1, parallel = 1;
         long seconds = 60;
         for (int i = from; i < args.length; i++) {
@@ -42,6 +48,8 @@ final class Setup {
                 case "--runs": runs = Integer.parseInt(args[++i]); break;
                 case "--parallel": parallel = Integer.parseInt(args[++i]); break;
                 case "--seconds": seconds = Long.parseLong(args[++i]); break;
+                case "--report-only": reportOnly = true; break;
+                case "--mode": mode = args[++i]; break;
                 default: throw new IllegalArgumentException("unknown argument " + args[i]);
             }
         }
@@ -49,6 +57,13 @@ final class Setup {
             throw new IllegalArgumentException("--java, --agent, --examples and --work are all needed");
         if (runs < 1 || parallel < 1 || seconds < 1)
             throw new IllegalArgumentException("--runs, --parallel and --seconds must be positive");
-        return new Setup(java, agent, examples, new File(work), strict, runs, parallel, seconds);
+        // The JVMs run in directories of their own: paths given relative to here are made absolute.
+        return new Setup(absolute(java), absolute(agent), absolute(examples), new File(work).getAbsoluteFile(),
+                strict, runs, parallel, seconds, reportOnly, mode);
+    }
+
+    /** A path as it is if it is absolute or a bare name (a program on the PATH), else made absolute. */
+    private static String absolute(String path) {
+        return path.contains(File.separator) ? new File(path).getAbsolutePath() : path;
     }
 }

@@ -1,9 +1,7 @@
 package qelt.e2e;
 
 import java.io.File;
-import java.io.IOException;
 import java.nio.file.Files;
-import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Collections;
@@ -31,7 +29,8 @@ final class ThreadFairness {
         File directory = new File(setup.work, "run");
         Files.createDirectories(directory.toPath());
         Cleanup.empty(directory);
-        List<String> command = new ArrayList<>(Arrays.asList("taskset", "-c", fewCores(), setup.java));
+        List<String> command = new ArrayList<>(
+                Arrays.asList("taskset", "-c", BusyCores.first(CORES), setup.java));
         command.addAll(JvmRun.agent(setup, "0,10,1"));
         command.addAll(Arrays.asList("-cp", setup.examples, "qelt.examples.ManyThreads", String.valueOf(THREADS),
                 String.valueOf(WINDOW_MS)));
@@ -70,21 +69,6 @@ final class ThreadFairness {
         // the factor of two by chance; an unfair sampler (one that favours threads by their place,
         // their start or their state) puts many there.
         check.that(rated > 0 && outside * 100 <= rated, "samples not shared fairly: " + spread);
-    }
-
-    /** The first few of the cores this process may run on, as taskset takes them. */
-    private static String fewCores() throws IOException {
-        for (String line : Files.readAllLines(Paths.get("/proc/self/status"))) {
-            if (!line.startsWith("Cpus_allowed_list:")) continue;
-            List<String> cores = new ArrayList<>();
-            for (String range : line.substring(line.indexOf(':') + 1).trim().split(",")) {
-                String[] ends = range.split("-");
-                int first = Integer.parseInt(ends[0]), last = Integer.parseInt(ends[ends.length - 1]);
-                for (int core = first; core <= last && cores.size() < CORES; core++) cores.add(String.valueOf(core));
-            }
-            return String.join(",", cores);
-        }
-        return "0";
     }
 
     /** ManyThreads prints "thread NAME runnable MS cpu MS" for each thread. */

@@ -27,8 +27,8 @@ public class ReportWriterTest {
     @Test
     public void eachReportThatFailsIsToldAndLeavesNoEarlierFile() throws Exception {
         File folder = temporary.newFolder("reports");
-        String[] earlier = {"cpu.txt", "threads-cpu.txt", "heap.txt", "sites/app.Old.txt", "cpu.collapsed",
-            "meta.properties"};
+        String[] earlier = {"cpu.txt", "cpu-earlier.txt", "threads-cpu.txt", "heap.txt", "sites/app.Old.txt",
+            "cpu.collapsed", "meta.properties"};
         new File(folder, "sites").mkdir();
         for (String name : earlier) Files.write(new File(folder, name).toPath(), "earlier run".getBytes());
 
@@ -42,8 +42,9 @@ public class ReportWriterTest {
             if (line.startsWith(prefix)) told.add(line.substring(prefix.length(), reason < 0 ? line.length() : reason));
         }
         assertEquals(stderr, List.of("cpu.txt", "heap.txt", "sites/ without heap.txt"), told);
-        // Times with no cpu.txt to go with go silently: cpu.txt's line says it all.
-        for (String name : new String[] {"cpu.txt", "threads-cpu.txt", "heap.txt", "sites/app.Old.txt"})
+        // Trees and times with no cpu.txt to go with go silently: cpu.txt's line says it all.
+        for (String name : new String[] {"cpu.txt", "cpu-earlier.txt", "threads-cpu.txt", "heap.txt",
+                "sites/app.Old.txt"})
             assertFalse(name, new File(folder, name).exists());
         for (String name : new String[] {"meta.properties", "cpu.collapsed", "report.html"}) {
             File file = new File(folder, name);

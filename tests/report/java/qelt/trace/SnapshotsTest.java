@@ -33,6 +33,7 @@ public class SnapshotsTest {
         String cpu;
         /** The threads' own CPU times, as the host gives them; none without. */
         String times;
+        String earlierTrees = "";
 
         @Override
         public byte[] samplingReport() {
@@ -42,6 +43,11 @@ public class SnapshotsTest {
         @Override
         public byte[] threadCpuTimes() {
             return times == null ? null : Bytes.of(times);
+        }
+
+        @Override
+        public byte[] earlierTrees() {
+            return earlierTrees == null ? null : Bytes.of(earlierTrees);
         }
 
         @Override
@@ -136,6 +142,41 @@ public class SnapshotsTest {
 
     private static String read(File file) throws IOException {
         return new String(Files.readAllBytes(file.toPath()), StandardCharsets.UTF_8);
+    }
+
+    /**
+     * A tree replaced between two snapshots is in the second's earlier trees:
+     * its samples since count, and take their share of the thread's time.
+     */
+    @Test
+    public void aWindowKeepsTheSamplesOfATreeThatStartedOver() throws Exception {
+        File out = temporary.getRoot();
+        GivenReports agent = new GivenReports();
+        Snapshots snapshots = new Snapshots(START, agent);
+        String work = "app.W.loop;app.W.work";
+
+        agent.cpu = new CpuText().add("main", PARSE, 3).text();
+        agent.times = "Thread|main|30000000\n";
+        folderOf(snapshots.take(out, 3, START + 1000));
+        agent.cpu = new CpuText().add("main", work, 2).text();
+        agent.earlierTrees = new CpuText().add("main", PARSE, 5).text();
+        agent.times = "Thread|main|70000000\n";
+        File second = folderOf(snapshots.take(out, 3, START + 2000));
+        assertEquals(Arrays.asList("app.M.run;app.P.parse 2", "app.W.loop;app.W.work 2"), window(second));
+        assertEquals(agent.earlierTrees, new String(Files.readAllBytes(new File(second, "cpu-earlier.txt").toPath()),
+                StandardCharsets.UTF_8));
+        // main's 40 ms in the window, over its 2 new samples in the earlier tree and 2 in the new one.
+        String calls = read(new File(second, "window/calls.txt"));
+        for (String root : new String[] {"app.M.run(()V)", "app.W.loop(()V)"}) {
+            assertTrue(calls, calls.contains("CallTree|0|main|" + root + "|2|20000000|0\n"));
+        }
+
+        // Without them the snapshot is told incomplete, and the window holds the current tree alone.
+        agent.cpu = new CpuText().add("main", work, 3).text();
+        agent.earlierTrees = null;
+        List<String> told = StandardError.linesDuring(() -> snapshots.take(out, 3, START + 3000));
+        assertEquals(1, told.size());
+        assertTrue(told.get(0), told.get(0).endsWith("could not write cpu-earlier.txt: the agent gave no earlier trees"));
     }
 
     @Test

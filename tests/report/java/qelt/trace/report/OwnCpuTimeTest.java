@@ -123,7 +123,8 @@ public class OwnCpuTimeTest {
         assertEquals(Arrays.asList(2000 * MS), roots.get("main"));
         assertEquals("two of one name, in their places", Arrays.asList(400 * MS, 1000 * MS), roots.get("worker"));
         assertEquals("no reading: the sampler's 3 ms", Arrays.asList(3 * MS), roots.get("pool|io"));
-        assertEquals("its tree holds 3 of its 6 samples", Arrays.asList(300 * MS), roots.get("restarted"));
+        assertEquals("its earlier tree holds the other 3 of its 6 samples", Arrays.asList(600 * MS),
+                roots.get("restarted"));
         assertEquals(Arrays.asList(7 * MS), roots.get("back\\slash"));
         assertEquals("never sampled: nothing to charge", Arrays.asList(0L), roots.get("idle"));
         assertEquals(5 * MS, reports.sampling.threads.get(5).cpuNanos);
@@ -136,10 +137,12 @@ public class OwnCpuTimeTest {
             }
         }
         String page = PageData.of(reports, ReportRenderer.EXPORTS);
-        assertTrue(page, page.contains("\"name\":\"main\",\"samples\":8,\"treeSamples\":8,\"lastSampleTime\":100,"
-                + "\"cpuNanos\":2000000000,"));
-        assertTrue(page, page.contains("\"name\":\"pool|io\",\"samples\":3,\"treeSamples\":3,\"lastSampleTime\":120,"
-                + "\"cpuNanos\":null,"));
+        assertTrue(page, page.contains("\"name\":\"main\",\"samples\":8,\"treeSamples\":8,\"earlierTrees\":0,"
+                + "\"lastSampleTime\":100,\"cpuNanos\":2000000000,"));
+        assertTrue(page, page.contains("\"name\":\"pool|io\",\"samples\":3,\"treeSamples\":3,\"earlierTrees\":0,"
+                + "\"lastSampleTime\":120,\"cpuNanos\":null,"));
+        assertTrue(page, page.contains("\"name\":\"restarted\",\"samples\":6,\"treeSamples\":6,\"earlierTrees\":1,"
+                + "\"lastSampleTime\":130,\"cpuNanos\":600000000,"));
         assertTrue(page, page.contains("\"clock\":[5,1],\"threadTimes\":true"));
     }
 
@@ -156,7 +159,35 @@ public class OwnCpuTimeTest {
         }
         assertEquals(Long.valueOf(2000 * MS), byThread.get("main"));
         assertEquals(Long.valueOf(1400 * MS), byThread.get("worker"));
-        assertEquals(Long.valueOf(300 * MS), byThread.get("restarted"));
+        assertEquals(Long.valueOf(600 * MS), byThread.get("restarted"));
+    }
+
+    /**
+     * A thread's time is spread over its samples in its tree and its earlier
+     * trees, one sample weighing as much as another wherever it is; without
+     * its earlier trees (an older folder) its tree holds only its share.
+     */
+    @Test
+    public void aThreadsEarlierTreesTakeTheirShareOfItsTime() {
+        // 8 samples: 3 in the tree, 2 more under run and 3 under <clinit> in the trees it held before.
+        String bills = "Method|0|main|app.M.run(()V)|5|3|10|6|\n"
+                + "Method|1|main|app.P.parse(()V)|5|5|10|10|\n"
+                + "Method|2|main|app.M.<clinit>(()V)|3|0|6|0|\n";
+        String cpu = new CpuText().add("main", PARSE, 2).add("main", "app.M.run", 1).text()
+                .replace("Thread|main|100\n", "Thread|main|100\n" + bills);
+        String earlier = new CpuText().add("main", "app.M.run", 2).add("main", "app.M.<clinit>;app.P.parse", 3).text();
+        SamplingReport report = EarlierTrees.parse(cpu, earlier);
+        OwnCpuTime.charge(report, readings("main", 800 * MS));
+        Map<String, Long> byRoot = new HashMap<>();
+        for (CallNode root : report.threads.get(0).roots) byRoot.put(root.name, root.time);
+        Map<String, Long> expected = new HashMap<>();
+        expected.put("app.M.run(()V)", 500 * MS);
+        expected.put("app.M.<clinit>(()V)", 300 * MS);
+        assertEquals(expected, byRoot);
+
+        SamplingReport older = SamplingReportParser.parse(cpu);
+        OwnCpuTime.charge(older, readings("main", 800 * MS));
+        assertEquals("without them, the tree's 3 of 8 samples", 300 * MS, older.threads.get(0).roots.get(0).time);
     }
 
     @Test

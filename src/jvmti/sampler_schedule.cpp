@@ -1,0 +1,43 @@
+#include "jvmti/sampler_schedule.h"
+
+#include <errno.h>
+#include <time.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+#include "jvmti/monotonic_clock.h"
+
+namespace {
+const char kNotifyMonitorName[] = "___Notify monitor";
+// Further behind than this, the schedule starts anew rather than running
+// cycles back to back.
+constexpr int64_t kMostLagNs = 20'000'000;
+
+std::atomic<JVMPI_RawMonitor> g_CycleMonitor{nullptr};
+int64_t g_NextCycleNs = 0;  // the sampler's alone
+
+void sleepUntil(int64_t deadlineNs) {
+    timespec until{static_cast<time_t>(deadlineNs / 1'000'000'000), static_cast<long>(deadlineNs % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+}  // namespace
+
+void noteRawMonitorName(JVMPI_RawMonitor monitor, const char* name) {
+    if (monitor && name && std::strcmp(name, kNotifyMonitorName) == 0)
+        g_CycleMonitor.store(monitor, std::memory_order_release);
+}
+
+bool waitsOnSchedule(JVMPI_RawMonitor monitor) {
+    return monitor && monitor == g_CycleMonitor.load(std::memory_order_acquire);
+}
+
+void waitForNextCycle(jlong milliseconds) {
+    int64_t period = static_cast<int64_t>(milliseconds > 0 ? milliseconds : 1) * 1'000'000;
+    int64_t now = monotonicNs();
+    bool offSchedule = g_NextCycleNs == 0 || now - g_NextCycleNs > kMostLagNs || g_NextCycleNs - now > period;
+    g_NextCycleNs = offSchedule ? now + period : g_NextCycleNs + period;
+    if (g_NextCycleNs > now) sleepUntil(g_NextCycleNs);
+}

@@ -1,0 +1,24 @@
+// The sampler's pause between cycles, on a steady schedule: the agent waits
+// on its notify monitor for a millisecond after each cycle, which nothing
+// ever notifies, so a cycle of 0.3 ms would make a period of 1.3 ms (and a
+// JVMTI wait of 1 ms lasts about 1.13). The host ends each such wait at the
+// next millisecond of the schedule instead, so cycles come once a
+// millisecond; one that ran late is followed at once by the next, until the
+// schedule is caught up, or, after a long hold-up, the schedule starts anew.
+#ifndef QUARNEL_JVMTI_SAMPLER_SCHEDULE_H
+#define QUARNEL_JVMTI_SAMPLER_SCHEDULE_H
+
+#include "jvm/jvmpi.h"
+
+// Called for every raw monitor the agent creates: the sampler's notify
+// monitor is known by its name.
+void noteRawMonitorName(JVMPI_RawMonitor monitor, const char* name);
+
+// True for a wait on the sampler's notify monitor.
+bool waitsOnSchedule(JVMPI_RawMonitor monitor);
+
+// The sampler's wait: until the schedule's next point, `milliseconds` on
+// from the last. Called by the sampler thread alone, holding the monitor.
+void waitForNextCycle(jlong milliseconds);
+
+#endif
