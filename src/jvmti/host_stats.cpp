@@ -25,6 +25,7 @@ std::atomic<uint64_t> g_TickWalks{0};
 std::atomic<uint64_t> g_DroppedWalks{0};
 std::atomic<uint64_t> g_RetriedWalks{0};
 std::atomic<uint64_t> g_SteppedBackWalks{0};
+std::atomic<uint64_t> g_CallbackWalks{0};
 // By the walker's failure code, negated (0 is a walk with a frame but no
 // method id); the last slot takes any other code.
 constexpr int kFailureCodes = 16;
@@ -70,6 +71,10 @@ void countSteppedBackWalk() {
     if (g_Printed) g_SteppedBackWalks.fetch_add(1, std::memory_order_relaxed);
 }
 
+void countCallbackWalk() {
+    if (g_Printed) g_CallbackWalks.fetch_add(1, std::memory_order_relaxed);
+}
+
 void countFailedWalk(jint code) {
     if (!g_Printed) return;
     int slot = code <= 0 && code > -kFailureCodes ? -code : kFailureCodes - 1;
@@ -101,8 +106,11 @@ void printHostStats() {
                  static_cast<unsigned long long>(g_TickWalks.load(std::memory_order_relaxed)),
                  static_cast<unsigned long long>(g_DroppedWalks.load(std::memory_order_relaxed)),
                  static_cast<unsigned long long>(g_RetriedWalks.load(std::memory_order_relaxed)));
-    std::fprintf(stderr, "Quarnel host: %llu signal walks stepped back from a stub to its caller\n",
-                 static_cast<unsigned long long>(g_SteppedBackWalks.load(std::memory_order_relaxed)));
+    std::fprintf(stderr,
+                 "Quarnel host: %llu signal walks stepped back from a stub to its caller, %llu taken at the end of"
+                 " a host callback\n",
+                 static_cast<unsigned long long>(g_SteppedBackWalks.load(std::memory_order_relaxed)),
+                 static_cast<unsigned long long>(g_CallbackWalks.load(std::memory_order_relaxed)));
     printFailures();
     std::fflush(stderr);
 }

@@ -32,6 +32,10 @@ void countRetriedWalk();
 // stub), made from the caller frame instead; in the signal handler.
 void countSteppedBackWalk();
 
+// A tick's walk the walker could not make in one of the host's callbacks,
+// taken by the thread itself at the callback's end.
+void countCallbackWalk();
+
 // A signal walk that failed: the walker's code (negative), or 0 for a walk
 // with a frame that has no method id.
 void countFailedWalk(jint code);

@@ -11,10 +11,6 @@
 
 namespace {
 const char kNotifyMonitorName[] = "___Notify monitor";
-// Further behind than this, the schedule starts anew rather than running
-// cycles back to back.
-constexpr int64_t kMostLagNs = 20'000'000;
-
 std::atomic<JVMPI_RawMonitor> g_CycleMonitor{nullptr};
 int64_t g_NextCycleNs = 0;  // the sampler's alone
 
@@ -34,10 +30,14 @@ bool waitsOnSchedule(JVMPI_RawMonitor monitor) {
     return monitor && monitor == g_CycleMonitor.load(std::memory_order_acquire);
 }
 
+int64_t nextCycleDeadline(int64_t now, int64_t previous, int64_t period) {
+    bool offSchedule = previous == 0 || now - previous > kMostCycleLagNs || previous - now > period;
+    return offSchedule ? now + period : previous + period;
+}
+
 void waitForNextCycle(jlong milliseconds) {
     int64_t period = static_cast<int64_t>(milliseconds > 0 ? milliseconds : 1) * 1'000'000;
     int64_t now = monotonicNs();
-    bool offSchedule = g_NextCycleNs == 0 || now - g_NextCycleNs > kMostLagNs || g_NextCycleNs - now > period;
-    g_NextCycleNs = offSchedule ? now + period : g_NextCycleNs + period;
+    g_NextCycleNs = nextCycleDeadline(now, g_NextCycleNs, period);
     if (g_NextCycleNs > now) sleepUntil(g_NextCycleNs);
 }

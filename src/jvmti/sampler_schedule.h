@@ -8,6 +8,8 @@
 #ifndef QUARNEL_JVMTI_SAMPLER_SCHEDULE_H
 #define QUARNEL_JVMTI_SAMPLER_SCHEDULE_H
 
+#include <cstdint>
+
 #include "jvm/jvmpi.h"
 
 // Called for every raw monitor the agent creates: the sampler's notify
@@ -16,6 +18,14 @@ void noteRawMonitorName(JVMPI_RawMonitor monitor, const char* name);
 
 // True for a wait on the sampler's notify monitor.
 bool waitsOnSchedule(JVMPI_RawMonitor monitor);
+
+// The schedule's next point after `previous` (0 before the first), at
+// `now`: one period on, or, when that lies more than the longest lag behind
+// or more than a period ahead (the period changed), one period from now.
+int64_t nextCycleDeadline(int64_t now, int64_t previous, int64_t period);
+
+// The longest a late schedule is caught up by cycles back to back.
+constexpr int64_t kMostCycleLagNs = 20'000'000;
 
 // The sampler's wait: until the schedule's next point, `milliseconds` on
 // from the last. Called by the sampler thread alone, holding the monitor.

@@ -259,3 +259,68 @@ INSTANTIATE_TEST_SUITE_P(TickSources, CpuTicksTest, ::testing::Values(true, fals
                              return source.param ? "CounterWhereGiven" : "TimerOnly";
                          });
 }  // namespace
+
+namespace {
+void failingWalker(JVMPI_CallTrace* trace, jint, void*, const TStackBounds&) {
+    trace->num_frames = -4;  // as in the VM, where the JVM's walker cannot walk
+}
+
+// Spins until the thread's own CPU clock has moved by this much.
+void spinFor(int64_t nanoseconds) {
+    timespec start{}, now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    do clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    while ((now.tv_sec - start.tv_sec) * 1'000'000'000 + (now.tv_nsec - start.tv_nsec) < nanoseconds);
+}
+}  // namespace
+
+// Every tick says how many milliseconds of CPU it stands for (a timer's
+// overruns too): what they owe adds up to the thread's CPU time.
+TEST_P(CpuTicksTest, TicksOweEveryMillisecondOfCpuTime) {
+    TWorker spinner(true);
+    TTickCell* cell = spinner.arm();
+    ASSERT_NE(cell, nullptr);
+    int64_t start = spinner.cpuNanos();
+    uint64_t owed = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (spinner.cpuNanos() - start < 300'000'000 && std::chrono::steady_clock::now() < deadline) {
+        owed += takeOwedMilliseconds(cell);
+        takeTickWalk(cell, frames, 4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    disarmCpuTicks(cell);
+    int64_t cpuMs = (spinner.cpuNanos() - start) / 1'000'000;
+    EXPECT_GE(owed * 10, static_cast<uint64_t>(cpuMs) * 9) << owed << " ms owed for " << cpuMs << " ms of CPU";
+    EXPECT_LE(owed, static_cast<uint64_t>(cpuMs) + 10) << owed << " ms owed for " << cpuMs << " ms of CPU";
+}
+
+// A tick the walker cannot make while the thread runs one of the host's
+// callbacks leaves the cell empty and the walk wanted at the callback's end,
+// where the thread puts its own walk in; outside a callback the failure is
+// the tick's walk.
+TEST_P(CpuTicksTest, AFailedTickInACallbackIsLeftToTheCallbacksEnd) {
+    ASSERT_TRUE(installSignalWalker(failingWalker));
+    bool wantedAtEnd = false, filled = false;
+    jint outsideCount = 0;
+    std::thread owner([&] {
+        clockid_t clock{};
+        pthread_getcpuclockid(pthread_self(), &clock);
+        TTickCell* cell = armCpuTicks(currentTid(), pthread_self(), clock, kEnv);
+        if (!cell) return;
+        enterHostCallback(cell);
+        spinFor(50'000'000);
+        wantedAtEnd = leaveHostCallback(cell);
+        JVMPI_CallFrame own{77, reinterpret_cast<jmethodID>(kEnv)};
+        filled = wantedAtEnd && fillOwnTickWalk(cell, &own, 1);
+        JVMPI_CallFrame taken[4]{};
+        if (filled) filled = takeTickWalk(cell, taken, 4) == 1 && taken[0].lineno == 77;
+        spinFor(50'000'000);
+        outsideCount = takeTickWalk(cell, taken, 4);
+        disarmCpuTicks(cell);
+    });
+    owner.join();
+    ASSERT_TRUE(installSignalWalker(recordingWalker));
+    EXPECT_TRUE(wantedAtEnd);
+    EXPECT_TRUE(filled);
+    EXPECT_EQ(outsideCount, -4);
+}

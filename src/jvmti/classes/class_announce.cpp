@@ -11,6 +11,7 @@
 #include "jvmti/jvmti_memory.h"
 #include "jvmti/objects/object_tags.h"
 #include "jvmti/objects/tag_ids.h"
+#include "jvmti/stacks/callback_walks.h"
 
 namespace {
 bool isPrepared(jclass klass) {
@@ -30,6 +31,7 @@ jlong announce(JNIEnv* env, jclass klass) {
 }  // namespace
 
 void JNICALL onClassPrepare(jvmtiEnv*, JNIEnv* env, jthread, jclass klass) {
+    THostCallbackScope scope(env);
     // A class tagged earlier, as the element of an array, is announced now.
     // Some JDKs (25) prepare array classes too: they get their array tag.
     announce(env, klass);

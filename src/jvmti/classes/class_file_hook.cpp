@@ -4,6 +4,7 @@
 
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
+#include "jvmti/stacks/callback_walks.h"
 
 namespace {
 void* allocateForJvm(unsigned int size) {
@@ -21,6 +22,7 @@ bool sameBytes(const unsigned char* data, jint length, const unsigned char* othe
 void JNICALL onClassFileLoadHook(jvmtiEnv*, JNIEnv* env, jclass beingRedefined, jobject, const char*, jobject,
                                  jint length, const unsigned char* data, jint* newLength,
                                  unsigned char** newData) {
+    THostCallbackScope scope(env);
     // JVMPI hooked loading only; a redefinition by some other agent passes.
     if (beingRedefined || !agentWants(JVMPI_EVENT_CLASS_LOAD_HOOK)) return;
     JVMPI_Event event{};

@@ -30,6 +30,7 @@
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_stats.h"
+#include "jvmti/stacks/callback_walks.h"
 #include "jvmti/objects/allocation_tag_maps.h"
 #include "jvmti/objects/clone_tagging.h"
 #include "jvmti/objects/heap_sampling.h"
@@ -66,6 +67,7 @@ jobjectID elementClassId(JNIEnv* env, jclass arrayClass) {
 
 // afterCopy: the VM-made object's event, which comes once a clone is whole.
 void deliverAllocation(JNIEnv* env, jobject object, jclass klass, jlong size, bool afterCopy) {
+    THostCallbackScope scope(env);
     bool cloneable = false;
     jlong ownClassTag = cachedClassTag(env, klass, &cloneable);
     if (ownClassTag == g_ClassClassTag) return;

@@ -31,6 +31,11 @@ public:
     std::atomic<jint> count{0};
     // Milliseconds of CPU ticked since the sampler last took them.
     std::atomic<uint32_t> owed{0};
+    // Set by the owner while it runs one of the host's callbacks; a tick
+    // there that the walker cannot make leaves the walk to the callback's
+    // end (wanted).
+    std::atomic<int> inCallback{0};
+    std::atomic<bool> wanted{false};
     timer_t timer{};
     int counter = -1;  // the task clock's counter, else the timer ticks
     TStackBounds stack;
@@ -152,6 +157,8 @@ TTickCell* armCpuTicks(pid_t tid, pthread_t thread, clockid_t clock, JNIEnv* env
     cell->env.store(env, std::memory_order_relaxed);
     cell->stack = stackBoundsOf(thread);
     cell->owed.store(0, std::memory_order_relaxed);
+    cell->inCallback.store(0, std::memory_order_relaxed);
+    cell->wanted.store(false, std::memory_order_relaxed);
     uint32_t generation = generationOf(cell->stamp.load(std::memory_order_acquire));
     uint64_t value = (static_cast<uint64_t>(generation) << kIndexBits) | cell->index;
     cell->counter = openTickCounter(tid, kTickIntervalNs, value);
@@ -230,6 +237,34 @@ void serveTick(const siginfo_t* info, void* ucontext, TSignalWalker walker) {
         return;
     JVMPI_CallTrace trace{cell->env.load(std::memory_order_relaxed), 0, cell->frames};
     walker(&trace, kTickFrames, ucontext, cell->stack);
+    if (trace.num_frames < 0 && cell->inCallback.load(std::memory_order_relaxed) > 0) {
+        cell->wanted.store(true, std::memory_order_relaxed);
+        cell->stamp.store(empty, std::memory_order_release);
+        return;
+    }
     cell->count.store(trace.num_frames, std::memory_order_relaxed);
     cell->stamp.store(stampOf(generation, kFull), std::memory_order_release);
+}
+
+void enterHostCallback(TTickCell* cell) {
+    cell->inCallback.fetch_add(1, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+bool leaveHostCallback(TTickCell* cell) {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (cell->inCallback.fetch_sub(1, std::memory_order_relaxed) != 1) return false;
+    return cell->wanted.exchange(false, std::memory_order_relaxed);
+}
+
+bool fillOwnTickWalk(TTickCell* cell, const JVMPI_CallFrame* frames, jint count) {
+    uint64_t empty = cell->stamp.load(std::memory_order_acquire);
+    if (phaseOf(empty) != kEmpty) return false;
+    uint64_t filling = stampOf(generationOf(empty), kFilling);
+    if (!cell->stamp.compare_exchange_strong(empty, filling, std::memory_order_acq_rel)) return false;
+    jint kept = std::min(count, kTickFrames);
+    if (kept > 0) std::copy(frames, frames + kept, cell->frames);
+    cell->count.store(kept, std::memory_order_relaxed);
+    cell->stamp.store(stampOf(generationOf(empty), kFull), std::memory_order_release);
+    return true;
 }

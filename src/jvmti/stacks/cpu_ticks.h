@@ -57,6 +57,18 @@ bool tickWalkPending(const TTickCell* cell);
 // kNoSignalWalk when the cell held no walk.
 jint takeTickWalk(TTickCell* cell, JVMPI_CallFrame* out, jint depth);
 
+// The owner thread runs one of the host's callbacks (an allocation, a class
+// load) between these two calls: the JVM's walker cannot walk a thread
+// there, so a tick's walk that fails inside is left to the callback's end,
+// when the thread walks itself (callback_walks.h). Leaving says whether such
+// a walk is wanted now. Calls may nest.
+void enterHostCallback(TTickCell* cell);
+bool leaveHostCallback(TTickCell* cell);
+
+// The owner's own walk (the walker's frame layout: bytecode index in
+// `lineno`) into its cell, as a tick's: false when the cell is not empty.
+bool fillOwnTickWalk(TTickCell* cell, const JVMPI_CallFrame* frames, jint count);
+
 // True when the signal is a tick; called from the walk signal's handler, which
 // then serves it with its walker.
 bool isTick(const siginfo_t* info);

@@ -15,8 +15,11 @@
 
 #include "jvm/jvmpi.h"
 
-// More owed than this (a sampler held up for a second) is forgotten.
-constexpr uint32_t kMostOwedMs = 1000;
+// More owed than this is forgotten: the sampler is that far behind the
+// thread (held up, or starved of CPU by a thousand busy threads), and a
+// thread that owes more than cycles can catch up would be sampled in every
+// cycle for long after, and threads that ran early over those that ran late.
+constexpr uint32_t kMostOwedMs = 20;
 
 class TOwedWalk {
 public:

@@ -14,6 +14,7 @@
 #include "jvmti/objects/object_tags.h"
 #include "jvmti/objects/tag_ids.h"
 #include "jvmti/threads/system_threads.h"
+#include "jvmti/stacks/callback_walks.h"
 #include "jvmti/threads/thread_table.h"
 
 namespace {
@@ -70,6 +71,7 @@ void JNICALL onThreadEnd(jvmtiEnv*, JNIEnv* env, jthread) {
     forgetClassTags(env);
     if (threadEndFindsEntry(env)) {
         // First of all: from here on the thread may go at any moment.
+        forgetOwnTickCell();
         closeSignals(env);
         endThreadCpuTime(env);
         // The agent finishes with the thread before its reference may go.

@@ -265,6 +265,14 @@ JVMPI_CallFrame* tickScratch() {
 }
 }  // namespace
 
+TTickCell* ownTickCell(JNIEnv* env) {
+    TBorrowedThread thread = borrowThread(env);
+    CLocker<TMutex> signalLock(table().signalLock);
+    if (!thread || !thread.m_Entry->m_Signalable) return nullptr;
+    if (!pthread_equal(thread.m_Entry->native(), pthread_self())) return nullptr;
+    return thread.m_Entry->m_Ticks;
+}
+
 jint takeThreadTickWalk(JNIEnv* env, JVMPI_CallFrame* out, jint depth) {
     TBorrowedThread thread = borrowThread(env);
     CLocker<TMutex> signalLock(table().signalLock);

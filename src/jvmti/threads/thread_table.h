@@ -21,6 +21,7 @@
 #include "jvmti/threads/thread_cpu_times.h"
 
 class TThreadEntry;
+class TTickCell;
 
 // What a thread's CPU ticks hold: no ticks (not started, or no timer for
 // it), nothing owed (it has used no CPU worth a tick since its last sample),
@@ -42,6 +43,7 @@ private:
     friend ETickWalk threadTickWalk(const TBorrowedThread&);
     friend bool threadOnCpuNow(const TBorrowedThread&);
     friend jint takeThreadTickWalk(JNIEnv*, JVMPI_CallFrame*, jint);
+    friend TTickCell* ownTickCell(JNIEnv*);
     std::shared_ptr<TThreadEntry> m_Entry;
 };
 
@@ -106,6 +108,10 @@ ETickWalk threadTickWalk(const TBorrowedThread& thread);
 // Whether the thread is on a CPU at this moment (onCpuNow); false for an
 // unknown or ending thread.
 bool threadOnCpuNow(const TBorrowedThread& thread);
+
+// The calling thread's own tick cell (it is the thread of `env`), or null
+// when it has none, is not known, or has begun to end.
+TTickCell* ownTickCell(JNIEnv* env);
 
 // One sample owed by the thread's ticks: its latest tick's walk (taken
 // from the cell when a new one is there), at most `depth` frames; the
