@@ -44,7 +44,8 @@ public class EarlierTreesTest {
         assertEquals(Arrays.asList("app.Work.loop(()V)", "java.lang.Thread.exit(()V)"),
                 rootNames(thread(sampling, "worker-2")));
         CallNode loop = thread(sampling, "worker-2").roots.get(0);
-        assertEquals(Arrays.asList(4L, 8L, 0L), Arrays.asList(loop.samples, loop.time, loop.ownTime));
+        // No threads-cpu.txt: the sampler's 8 ms, in nanoseconds.
+        assertEquals(Arrays.asList(4L, 8_000_000L, 0L), Arrays.asList(loop.samples, loop.time, loop.ownTime));
         assertEquals(1, loop.children.size());
         assertEquals(Arrays.asList(2, 0, 2), Arrays.asList(thread(sampling, "main").earlierTrees,
                 thread(sampling, "worker").earlierTrees, thread(sampling, "worker-2").earlierTrees));
