@@ -98,7 +98,7 @@ void printHostStats() {
     std::fprintf(stderr,
                  "Quarnel host: %llu allocations delivered, %llu walks from signals, %llu by handshake"
                  " (%llu of them signal walks that stopped short); %llu walks taken from CPU ticks,"
-                 " %llu dropped (failed or short, the thread off the CPU), %llu whole on a later signal\n",
+                 " %llu dropped (failed, taken by no handshake), %llu whole on a later signal\n",
                  static_cast<unsigned long long>(allocations),
                  static_cast<unsigned long long>(g_SignalWalks.load(std::memory_order_relaxed)),
                  static_cast<unsigned long long>(g_HandshakeWalks.load(std::memory_order_relaxed)),

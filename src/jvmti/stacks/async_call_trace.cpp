@@ -92,11 +92,12 @@ bool asyncCallTracesStarted() {
     return started && asyncCallTracesOn();
 }
 
-bool asyncCallTrace(JVMPI_CallTrace* trace, jint depth, TWalkOutcome* outcome) {
+bool asyncCallTrace(JVMPI_CallTrace* trace, jint depth, TWalkOutcome* outcome, EWalkSource source) {
     *outcome = TWalkOutcome{};
     if (!asyncCallTracesOn()) return false;
-    // The walk the thread took on its last CPU tick, else one on request.
-    jint count = takeThreadTickWalk(trace->env_id, trace->frames, depth);
+    // The walk of the thread's latest CPU tick, else one on request.
+    jint count = source == EWalkSource::OwedOrRequest ? takeThreadTickWalk(trace->env_id, trace->frames, depth)
+                                                      : kNoSignalWalk;
     if (count != kNoSignalWalk) {
         countTickWalk();
         outcome->fromTick = true;

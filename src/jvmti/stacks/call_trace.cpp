@@ -63,8 +63,9 @@ void noteHandshakeResult(JNIEnv* env, jint failure, jint frames) {
 
 // True when the signal path gave the trace: a whole walk, or the known
 // empty one of a thread that runs no Java code.
-bool takenBySignal(JVMPI_CallTrace* trace, jint depth, TWalkOutcome* outcome) {
-    if (asyncCallTrace(trace, depth, outcome)) {
+bool takenBySignal(JVMPI_CallTrace* trace, jint depth, TWalkOutcome* outcome,
+                   EWalkSource source = EWalkSource::OwedOrRequest) {
+    if (asyncCallTrace(trace, depth, outcome, source)) {
         if (walkIsWhole(trace->env_id, trace->frames, trace->num_frames, depth)) {
             countSignalWalk();
             return true;
@@ -111,18 +112,23 @@ void hostGetCallTrace(JVMPI_CallTrace* trace, jint depth) {
     if (signals && takenBySignal(trace, depth, &outcome)) return;
     bool onCpu = signals && threadOnCpuNow(borrowThread(trace->env_id));
     // The walker fails where the thread's pc is in code it cannot place (a
-    // stub, a frame being built): microseconds later the thread is
-    // elsewhere, so a walk by signal is tried again before a handshake,
-    // which would move the sample to the next safepoint poll.
+    // frame being built, the VM): microseconds later the thread is
+    // elsewhere, so it is asked for a fresh walk by signal (not the owed
+    // one again) before anything else.
+    bool fromTick = outcome.fromTick;
     for (int retry = 0; onCpu && retry < kSignalRetries; ++retry) {
-        if (!takenBySignal(trace, depth, &outcome)) continue;
+        if (!takenBySignal(trace, depth, &outcome, EWalkSource::Request)) continue;
         countRetriedWalk();
         return;
     }
-    // A tick's walk that failed, of a thread now off the CPU: a handshake
-    // would wait until the thread is given a core again, and every other
-    // thread's sample with it. No sample this time.
-    if (signals && outcome.fromTick && !onCpu) {
+    // A walk that failed is not taken by handshake: of a thread now off the
+    // CPU it would wait until the thread is given a core again (and every
+    // other thread's sample with it), of one on a CPU it would move the
+    // sample to its next safepoint poll. No sample this time. Only a walk
+    // cut short (to learn the thread's outermost frame) or one of a thread
+    // that may run no Java code at all goes on to a handshake.
+    bool learning = outcome.failure >= 0 || outcome.failure == kWalkNotInJava;
+    if (signals && (fromTick || onCpu) && !learning) {
         countDroppedWalk();
         return;
     }
