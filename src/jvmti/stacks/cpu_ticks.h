@@ -65,9 +65,12 @@ jint takeTickWalk(TTickCell* cell, JVMPI_CallFrame* out, jint depth);
 void enterHostCallback(TTickCell* cell);
 bool leaveHostCallback(TTickCell* cell);
 
-// The owner's own walk (the walker's frame layout: bytecode index in
-// `lineno`) into its cell, as a tick's: false when the cell is not empty.
-bool fillOwnTickWalk(TTickCell* cell, const JVMPI_CallFrame* frames, jint count);
+// The owner's own walk into its cell, as a tick's: claimed (the cell's
+// kTickFrames frames to fill, or null when the cell is not empty), then
+// published with its count (the walker's frame layout: bytecode index in
+// `lineno`).
+JVMPI_CallFrame* claimOwnTickWalk(TTickCell* cell);
+void publishOwnTickWalk(TTickCell* cell, jint count);
 
 // True when the signal is a tick; called from the walk signal's handler, which
 // then serves it with its walker.
