@@ -41,8 +41,9 @@ struct TWalkOutcome {
     bool fromTick = false;
 };
 
-// The frames of another thread, with source lines, as GetCallTrace gives
-// them; false (and `trace` untouched) when no complete walk was had.
+// The frames of another thread, at most `depth`, with bytecode indices for
+// lines (walk_frames.h); false (and `trace` untouched) when no complete walk
+// was had.
 bool asyncCallTrace(JVMPI_CallTrace* trace, jint depth, TWalkOutcome* outcome);
 
 #endif
