@@ -30,8 +30,9 @@ constexpr int kSignalRetries = 2;
 // How deep another thread's stack is walked for a trace that may be cut
 // (deep_trace.h): as deep as a tick's cell and a request hold, so that a
 // stack up to this deep gives its outermost frames in the same walk. The
-// walker takes about 0.15 us a frame in the thread's signal handler, so this
-// bounds what one walk costs the thread.
+// walker's time in the thread's signal handler grows with the frames it
+// walks, so this bounds what one walk costs the thread: twice the walk of
+// the 1,000 frames asked for, where 4,096 would be four times.
 constexpr jint kDeepWalkFrames = std::min(kTickFrames, kSignalRequestFrames);
 
 // The calling thread's own stack: the allocation traces, a few frames each.
