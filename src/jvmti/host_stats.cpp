@@ -78,12 +78,14 @@ void countCutTrace(ECutBottom bottom) {
 
 void printCutTraces() {
     auto cut = [](ECutBottom bottom) {
-        return static_cast<unsigned long long>(g_CutTraces[static_cast<int>(bottom)].load(std::memory_order_relaxed));
+        return static_cast<unsigned long long>(
+            g_CutTraces[static_cast<int>(bottom)].load(std::memory_order_relaxed));
     };
-    std::fprintf(stderr,
-                 "Quarnel host: traces cut, deeper than asked: %llu with the outermost frames of the same walk,"
-                 " %llu of an earlier one, %llu taken from the bottom by GetStackTrace, %llu without them\n",
-                 cut(ECutBottom::SameWalk), cut(ECutBottom::Noted), cut(ECutBottom::Learnt), cut(ECutBottom::Unknown));
+    std::fprintf(
+        stderr,
+        "Quarnel host: traces cut, deeper than asked: %llu with the outermost frames of the same walk,"
+        " %llu of an earlier one, %llu taken from the bottom by GetStackTrace, %llu without them\n",
+        cut(ECutBottom::SameWalk), cut(ECutBottom::Noted), cut(ECutBottom::Learnt), cut(ECutBottom::Unknown));
 }
 
 void printFailures() {

@@ -57,14 +57,16 @@ jvmtiError JNICALL declaringClass(jvmtiEnv*, jmethodID method, jclass*) {
     return JVMTI_ERROR_INVALID_METHODID;
 }
 
-jvmtiError JNICALL objectsWithTags(jvmtiEnv*, jint tagCount, const jlong* tags, jint* count, jobject**, jlong**) {
+jvmtiError JNICALL objectsWithTags(jvmtiEnv*, jint tagCount, const jlong* tags, jint* count, jobject**,
+                                   jlong**) {
     for (jint i = 0; i < tagCount; ++i) g_Asked.tags.push_back(tags[i]);
     *count = 0;
     return JVMTI_ERROR_NONE;
 }
 
 // The outermost frames only: as many as asked for, from below the bottom.
-jvmtiError JNICALL stackTrace(jvmtiEnv*, jthread, jint start, jint most, jvmtiFrameInfo* frames, jint* count) {
+jvmtiError JNICALL stackTrace(jvmtiEnv*, jthread, jint start, jint most, jvmtiFrameInfo* frames,
+                              jint* count) {
     ++g_Asked.stackTraces;
     if (g_Asked.stackTraceAnswer != JVMTI_ERROR_NONE) return g_Asked.stackTraceAnswer;
     if (start != -most) return JVMTI_ERROR_ILLEGAL_ARGUMENT;
@@ -149,8 +151,8 @@ TEST_F(HostCutMarkerTest, NeitherTheClassOfTheMarkerNorTheObjectOfItsClassIsAske
 TEST_F(HostCutMarkerTest, EveryFrameButTheMarkerHasItsLineMapped) {
     // Ids no other test maps: the line tables are kept for the whole run.
     jmethodID inner = methodAt(0xA2000), outer = methodAt(0xA2010);
-    JVMPI_CallFrame frames[] = {{3, inner}, {3, inner}, {kNoLineNumber, cutMarkerMethod()}, {5, outer},
-                                {kNativeLineNumber, outer}};
+    JVMPI_CallFrame frames[] = {
+        {3, inner}, {3, inner}, {kNoLineNumber, cutMarkerMethod()}, {5, outer}, {kNativeLineNumber, outer}};
     mapWalkLines(frames, 5);
     std::vector<jint> lines;
     for (const JVMPI_CallFrame& frame : frames) lines.push_back(frame.lineno);
@@ -175,7 +177,8 @@ TEST_F(HostCutMarkerTest, TheBottomOfADeepStackIsAskedOfJvmtiOnlyNowAndThen) {
     EXPECT_EQ(1, g_Asked.stackTraces);
     ASSERT_EQ(kKeptOutermostFrames, bottom.count);
     EXPECT_EQ(methodAt(0xB0000), bottom.frames[0].method_id);
-    EXPECT_EQ(kKeptOutermostFrames - 1, bottom.frames[kKeptOutermostFrames - 1].lineno) << "its bytecode index";
+    EXPECT_EQ(kKeptOutermostFrames - 1, bottom.frames[kKeptOutermostFrames - 1].lineno)
+        << "its bytecode index";
     for (uint32_t use = 0; use < kStackBottomUses; ++use) ASSERT_TRUE(stackBottomOf(deep, &bottom));
     EXPECT_EQ(1, g_Asked.stackTraces) << "the noted bottom serves its uses";
     ASSERT_TRUE(stackBottomOf(deep, &bottom));

@@ -127,7 +127,8 @@ void takeByHandshake(JNIEnv* env, TWalk* walk) {
     if (!thread) return;
     std::unique_ptr<jvmtiFrameInfo[]> frames(new jvmtiFrameInfo[walk->bound]);
     jint count = 0;
-    if (g_HostJvmti->GetStackTrace(thread.get(), 0, walk->bound, frames.get(), &count) != JVMTI_ERROR_NONE) return;
+    if (g_HostJvmti->GetStackTrace(thread.get(), 0, walk->bound, frames.get(), &count) != JVMTI_ERROR_NONE)
+        return;
     walk->take(count, walkFramesOf(frames.get(), count, walk->frames));
 }
 

@@ -19,8 +19,8 @@ bool bottomByStackTrace(JNIEnv* env, TStackBottom* bottom) {
     if (!thread) return false;
     jvmtiFrameInfo frames[kKeptOutermostFrames];
     jint count = 0;
-    if (g_HostJvmti->GetStackTrace(thread.get(), -kKeptOutermostFrames, kKeptOutermostFrames, frames, &count) !=
-        JVMTI_ERROR_NONE)
+    if (g_HostJvmti->GetStackTrace(thread.get(), -kKeptOutermostFrames, kKeptOutermostFrames, frames,
+                                   &count) != JVMTI_ERROR_NONE)
         return false;  // among others, a stack no longer that deep
     bottom->count = walkFramesOf(frames, count, bottom->frames);
     bottom->uses = 0;
