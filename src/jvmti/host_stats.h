@@ -41,6 +41,12 @@ void countCallbackWalk();
 // with a frame that has no method id.
 void countFailedWalk(jint code);
 
+// A trace of a stack deeper than the depth asked for, cut (stacks/deep_trace.h),
+// by where its outermost frames came from: the same walk, an earlier one, the
+// bottom of the stack by GetStackTrace, or nowhere (innermost frames only).
+enum class ECutBottom { SameWalk, Noted, Learnt, Unknown };
+void countCutTrace(ECutBottom bottom);
+
 // Prints the counts, if asked for.
 void printHostStats();
 

@@ -27,9 +27,11 @@ class TTickCell;
 // The CPU time between two ticks of a thread.
 constexpr long kTickIntervalNs = 1'000'000;
 
-// The most frames a tick walk holds (the sampler asks for 1000); a deeper
-// request is walked the other way.
-constexpr jint kTickFrames = 1024;
+// The most frames a tick walk holds: deeper than the sampler's traces (1000
+// frames), so that a stack a little deeper gives its outermost frames in
+// the same walk (deep_trace.h). A walk touches only the cell's pages it
+// fills.
+constexpr jint kTickFrames = 2048;
 
 // Makes the ticks of the thread `tid` (whose CPU clock is `clock` and
 // whose env is `env`), a counter or else a timer, and its cell. Null when

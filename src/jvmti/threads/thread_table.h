@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "jvm/jvmpi.h"
+#include "jvmti/stacks/stack_bottom.h"
 
 class TThreadEntry;
 class TTickCell;
@@ -55,6 +56,12 @@ struct TOutermostFrame {
 // The thread's outermost frame as last noted; nothing for an unknown env.
 TOutermostFrame knownOutermostFrame(JNIEnv* env);
 void noteOutermostFrame(JNIEnv* env, TOutermostFrame outermost);
+
+// The outermost frames of a thread deeper than its walks reach
+// (stack_bottom.h), as last written: copied into `bottom`, this read counted
+// among its uses; false when none was written or the env is unknown.
+bool readStackBottom(JNIEnv* env, TStackBottom* bottom);
+void writeStackBottom(JNIEnv* env, const TStackBottom& bottom);
 
 // Registers a thread under its env with a new global reference to it. False
 // (and nothing changed) when the env is already registered.
