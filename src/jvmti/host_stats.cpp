@@ -26,6 +26,7 @@ std::atomic<uint64_t> g_DroppedWalks{0};
 std::atomic<uint64_t> g_RetriedWalks{0};
 std::atomic<uint64_t> g_SteppedBackWalks{0};
 std::atomic<uint64_t> g_CallbackWalks{0};
+std::atomic<uint64_t> g_CutTraces[static_cast<int>(ECutBottom::Unknown) + 1];
 // By the walker's failure code, negated (0 is a walk with a frame but no
 // method id); the last slot takes any other code.
 constexpr int kFailureCodes = 16;
@@ -81,6 +82,22 @@ void countFailedWalk(jint code) {
     g_FailedWalks[slot].fetch_add(1, std::memory_order_relaxed);
 }
 
+void countCutTrace(ECutBottom bottom) {
+    if (g_Printed) g_CutTraces[static_cast<int>(bottom)].fetch_add(1, std::memory_order_relaxed);
+}
+
+void printCutTraces() {
+    auto cut = [](ECutBottom bottom) {
+        return static_cast<unsigned long long>(
+            g_CutTraces[static_cast<int>(bottom)].load(std::memory_order_relaxed));
+    };
+    std::fprintf(
+        stderr,
+        "Quarnel host: traces cut, deeper than asked: %llu with the outermost frames of the same walk,"
+        " %llu of an earlier one, %llu taken from the bottom by GetStackTrace, %llu without them\n",
+        cut(ECutBottom::SameWalk), cut(ECutBottom::Noted), cut(ECutBottom::Learnt), cut(ECutBottom::Unknown));
+}
+
 void printFailures() {
     std::fprintf(stderr, "Quarnel host: failed signal walks by code:");
     for (int slot = 0; slot < kFailureCodes; ++slot) {
@@ -98,7 +115,7 @@ void printHostStats() {
     std::fprintf(stderr,
                  "Quarnel host: %llu allocations delivered, %llu walks from signals, %llu by handshake"
                  " (%llu of them signal walks that stopped short); %llu walks taken from CPU ticks,"
-                 " %llu dropped (failed or short, the thread off the CPU), %llu whole on a later signal\n",
+                 " %llu dropped (failed, taken by no handshake), %llu whole on a later signal\n",
                  static_cast<unsigned long long>(allocations),
                  static_cast<unsigned long long>(g_SignalWalks.load(std::memory_order_relaxed)),
                  static_cast<unsigned long long>(g_HandshakeWalks.load(std::memory_order_relaxed)),
@@ -112,5 +129,6 @@ void printHostStats() {
                  static_cast<unsigned long long>(g_SteppedBackWalks.load(std::memory_order_relaxed)),
                  static_cast<unsigned long long>(g_CallbackWalks.load(std::memory_order_relaxed)));
     printFailures();
+    printCutTraces();
     std::fflush(stderr);
 }

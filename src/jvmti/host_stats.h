@@ -21,8 +21,9 @@ void countHandshakeWalk();
 void countShortWalk();
 // A walk taken from a thread's CPU tick (whole or not).
 void countTickWalk();
-// A tick's walk that failed or stopped short, of a thread off the CPU: not
-// delivered, as a handshake would wait for the thread to get a core.
+// A walk that failed, also when walked again by signal: not delivered, as a
+// handshake would wait for the thread to get a core, or move the sample of a
+// thread on a CPU to its next safepoint poll.
 void countDroppedWalk();
 // A failed or short walk of a thread on a CPU, whole when walked once more
 // by signal (counted among the walks from signals too).
@@ -39,6 +40,12 @@ void countCallbackWalk();
 // A signal walk that failed: the walker's code (negative), or 0 for a walk
 // with a frame that has no method id.
 void countFailedWalk(jint code);
+
+// A trace of a stack deeper than the depth asked for, cut (stacks/deep_trace.h),
+// by where its outermost frames came from: the same walk, an earlier one, the
+// bottom of the stack by GetStackTrace, or nowhere (innermost frames only).
+enum class ECutBottom { SameWalk, Noted, Learnt, Unknown };
+void countCutTrace(ECutBottom bottom);
 
 // Prints the counts, if asked for.
 void printHostStats();

@@ -2,6 +2,7 @@
 
 #include "jvmti/attach/agent_properties.h"
 #include "jvmti/classes/class_announce.h"
+#include "jvmti/classes/marker_class.h"
 #include "jvmti/event_control.h"
 #include "jvmti/frontend/exit_hook.h"
 #include "jvmti/frontend/frontend_calls.h"
@@ -21,6 +22,7 @@ void JNICALL onVmInit(jvmtiEnv*, JNIEnv* env, jthread thread) {
     prepareAllocationEvents(env);
     preparePendingFrees(env);
     announceLoadedClasses(env);
+    announceCutMarker(env);
     // main runs before its own ThreadStart, which then finds it known.
     announceCurrentThread(env, thread);
     initialiseFrontEnd(env);

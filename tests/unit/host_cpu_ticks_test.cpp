@@ -310,8 +310,12 @@ TEST_P(CpuTicksTest, AFailedTickInACallbackIsLeftToTheCallbacksEnd) {
         enterHostCallback(cell);
         spinFor(50'000'000);
         wantedAtEnd = leaveHostCallback(cell);
-        JVMPI_CallFrame own{77, reinterpret_cast<jmethodID>(kEnv)};
-        filled = wantedAtEnd && fillOwnTickWalk(cell, &own, 1);
+        JVMPI_CallFrame* own = wantedAtEnd ? claimOwnTickWalk(cell) : nullptr;
+        if (own) {
+            own[0] = JVMPI_CallFrame{77, reinterpret_cast<jmethodID>(kEnv)};
+            publishOwnTickWalk(cell, 1);
+        }
+        filled = own != nullptr;
         JVMPI_CallFrame taken[4]{};
         if (filled) filled = takeTickWalk(cell, taken, 4) == 1 && taken[0].lineno == 77;
         spinFor(50'000'000);

@@ -18,6 +18,7 @@
 #include "jvmti/attach/schedule_thread.h"
 #include "jvmti/attach/status_line.h"
 #include "jvmti/classes/class_announce.h"
+#include "jvmti/classes/marker_class.h"
 #include "jvmti/event_control.h"
 #include "jvmti/frontend/exit_hook.h"
 #include "jvmti/frontend/frontend_calls.h"
@@ -39,6 +40,7 @@ void announceWhatRuns(JNIEnv* env, jthread self) {
     prepareAllocationEvents(env);
     preparePendingFrees(env);
     announceLoadedClasses(env);
+    announceCutMarker(env);
     TAdoption adoption = adoptLiveThreads(env, self);
     if (adoption.withoutOsIdentity > 0)
         hostWarning("%d of the %d threads running at the attach did not say who they are: they are walked by "

@@ -5,6 +5,7 @@
 #include "jvmti/objects/object_tags.h"
 
 #include "jvmti/classes/class_announce.h"
+#include "jvmti/classes/marker_class.h"
 #include "jvmti/host_state.h"
 #include "jvmti/jvmti_memory.h"
 #include "jvmti/objects/allocation_tag_maps.h"
@@ -48,6 +49,7 @@ jobject taggedObject(JNIEnv* env, jlong tag) {
 }
 
 jobjectID hostGetMethodClass(jmethodID method) {
+    if (isCutMarker(method)) return cutMarkerClassId();
     JNIEnv* env = hostCurrentEnv();
     jclass owner = nullptr;
     if (!env || g_HostJvmti->GetMethodDeclaringClass(method, &owner) != JVMTI_ERROR_NONE) return nullptr;
@@ -57,6 +59,7 @@ jobjectID hostGetMethodClass(jmethodID method) {
 }
 
 jobject hostObjectIdToObject(jobjectID id) {
+    if (isCutMarkerClass(id)) return nullptr;  // no object: the host's own class
     JNIEnv* env = hostCurrentEnv();
     return env ? taggedObject(env, tagOfId(id)) : nullptr;
 }

@@ -1,6 +1,7 @@
 // The walker's frames have the JVMPI layout, but `lineno` holds the bytecode
-// index (-3 for a native method); it is mapped to a source line here, on
-// the sampler, outside the signal handler. A frame without a method id (a
+// index (-3 for a native method); it is mapped to a source line once the
+// trace is composed (walk_frames.h), on the sampler, outside the signal
+// handler. A frame without a method id (a
 // method whose ids were never made) makes the walk count as failed, so
 // every trace is either whole or taken the other way. A walk that finds no
 // Java frame at all (a thread runnable inside the VM, as the JVM's
@@ -18,7 +19,6 @@
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
 #include "jvmti/host_stats.h"
-#include "jvmti/stacks/line_cache.h"
 #include "jvmti/stacks/signal_request.h"
 #include "jvmti/stacks/stepping_walk.h"
 #include "jvmti/threads/thread_table.h"
@@ -48,23 +48,6 @@ bool allHaveMethods(const JVMPI_CallFrame* frames, jint count) {
         if (!frames[i].method_id) return false;
     return true;
 }
-
-// A frame at the same place as the one before it (a recursion's frames,
-// one call site over and over) has its line: deep recursions look up one.
-void mapLines(JVMPI_CallFrame* frames, jint count) {
-    jmethodID lastMethod = nullptr;
-    jint lastBci = 0;
-    jint lastLine = 0;
-    for (jint i = 0; i < count; ++i) {
-        jint bci = frames[i].lineno;
-        if (frames[i].method_id != lastMethod || bci != lastBci) {
-            lastMethod = frames[i].method_id;
-            lastBci = bci;
-            lastLine = bci == kNativeLineNumber ? kNativeLineNumber : frameLine(lastMethod, bci);
-        }
-        frames[i].lineno = lastLine;
-    }
-}
 }  // namespace
 
 void JNICALL onClassLoadForWalks(jvmtiEnv*, JNIEnv*, jthread, jclass) {}
@@ -92,11 +75,12 @@ bool asyncCallTracesStarted() {
     return started && asyncCallTracesOn();
 }
 
-bool asyncCallTrace(JVMPI_CallTrace* trace, jint depth, TWalkOutcome* outcome) {
+bool asyncCallTrace(JVMPI_CallTrace* trace, jint depth, TWalkOutcome* outcome, EWalkSource source) {
     *outcome = TWalkOutcome{};
     if (!asyncCallTracesOn()) return false;
-    // The walk the thread took on its last CPU tick, else one on request.
-    jint count = takeThreadTickWalk(trace->env_id, trace->frames, depth);
+    // The walk of the thread's latest CPU tick, else one on request.
+    jint count = source == EWalkSource::OwedOrRequest ? takeThreadTickWalk(trace->env_id, trace->frames, depth)
+                                                      : kNoSignalWalk;
     if (count != kNoSignalWalk) {
         countTickWalk();
         outcome->fromTick = true;
@@ -109,7 +93,6 @@ bool asyncCallTrace(JVMPI_CallTrace* trace, jint depth, TWalkOutcome* outcome) {
         countFailedWalk(count < 0 ? count : 0);
         return false;
     }
-    mapLines(trace->frames, count);
     trace->num_frames = count;
     return true;
 }

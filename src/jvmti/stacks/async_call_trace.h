@@ -41,8 +41,14 @@ struct TWalkOutcome {
     bool fromTick = false;
 };
 
-// The frames of another thread, with source lines, as GetCallTrace gives
-// them; false (and `trace` untouched) when no complete walk was had.
-bool asyncCallTrace(JVMPI_CallTrace* trace, jint depth, TWalkOutcome* outcome);
+// Where a walk may come from: a sample the thread's ticks owe (else a walk
+// on request), or a walk on request alone, fresh where the owed one failed.
+enum class EWalkSource { OwedOrRequest, Request };
+
+// The frames of another thread, at most `depth`, with bytecode indices for
+// lines (walk_frames.h); false (and `trace` untouched) when no complete walk
+// was had.
+bool asyncCallTrace(JVMPI_CallTrace* trace, jint depth, TWalkOutcome* outcome,
+                    EWalkSource source = EWalkSource::OwedOrRequest);
 
 #endif

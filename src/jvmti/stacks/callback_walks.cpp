@@ -7,12 +7,13 @@
 #include <jvmti.h>
 
 #include <cstdint>
-#include <vector>
+#include <cstring>
 
 #include "jvmti/host_state.h"
 #include "jvmti/host_stats.h"
 #include "jvmti/stacks/cpu_ticks.h"
 #include "jvmti/stacks/line_numbers.h"
+#include "jvmti/stacks/stepping_walk.h"
 #include "jvmti/threads/thread_table.h"
 
 namespace {
@@ -38,17 +39,28 @@ TTickCell* ownCell(JNIEnv* env) {
     return own.cell;
 }
 
-// The calling thread's stack into its cell, as a tick's walk would be.
+static_assert(sizeof(jvmtiFrameInfo) == sizeof(JVMPI_CallFrame), "a JVMTI frame turns into a JVMPI one in place");
+
+// The calling thread's stack into its cell, as a tick's walk would be: the
+// JVMTI frames land in the cell's own buffer and are turned in place.
 void walkSelfIntoCell(TTickCell* cell) {
-    static thread_local std::vector<jvmtiFrameInfo> frames(kTickFrames);
-    static thread_local std::vector<JVMPI_CallFrame> walk(kTickFrames);
+    JVMPI_CallFrame* frames = claimOwnTickWalk(cell);
+    if (!frames) return;
     jint count = 0;
-    if (g_HostJvmti->GetStackTrace(nullptr, 0, kTickFrames, frames.data(), &count) != JVMTI_ERROR_NONE) return;
-    for (jint i = 0; i < count; ++i) {
-        walk[i].method_id = frames[i].method;
-        walk[i].lineno = frames[i].location == kNativeLocation ? kNativeLineNumber : static_cast<jint>(frames[i].location);
+    if (g_HostJvmti->GetStackTrace(nullptr, 0, kTickFrames, reinterpret_cast<jvmtiFrameInfo*>(frames), &count) !=
+        JVMTI_ERROR_NONE) {
+        publishOwnTickWalk(cell, kWalkNotWalkableNotJava);
+        return;
     }
-    if (fillOwnTickWalk(cell, walk.data(), count)) countCallbackWalk();
+    for (jint i = 0; i < count; ++i) {
+        jvmtiFrameInfo frame;
+        std::memcpy(&frame, &frames[i], sizeof frame);
+        jint bci = frame.location == kNativeLocation ? kNativeLineNumber : static_cast<jint>(frame.location);
+        JVMPI_CallFrame turned{bci, frame.method};
+        std::memcpy(&frames[i], &turned, sizeof turned);
+    }
+    publishOwnTickWalk(cell, count);
+    countCallbackWalk();
 }
 }  // namespace
 

@@ -257,14 +257,15 @@ bool leaveHostCallback(TTickCell* cell) {
     return cell->wanted.exchange(false, std::memory_order_relaxed);
 }
 
-bool fillOwnTickWalk(TTickCell* cell, const JVMPI_CallFrame* frames, jint count) {
+JVMPI_CallFrame* claimOwnTickWalk(TTickCell* cell) {
     uint64_t empty = cell->stamp.load(std::memory_order_acquire);
-    if (phaseOf(empty) != kEmpty) return false;
+    if (phaseOf(empty) != kEmpty) return nullptr;
     uint64_t filling = stampOf(generationOf(empty), kFilling);
-    if (!cell->stamp.compare_exchange_strong(empty, filling, std::memory_order_acq_rel)) return false;
-    jint kept = std::min(count, kTickFrames);
-    if (kept > 0) std::copy(frames, frames + kept, cell->frames);
-    cell->count.store(kept, std::memory_order_relaxed);
-    cell->stamp.store(stampOf(generationOf(empty), kFull), std::memory_order_release);
-    return true;
+    return cell->stamp.compare_exchange_strong(empty, filling, std::memory_order_acq_rel) ? cell->frames : nullptr;
+}
+
+void publishOwnTickWalk(TTickCell* cell, jint count) {
+    uint64_t filling = cell->stamp.load(std::memory_order_acquire);
+    cell->count.store(std::min(count, kTickFrames), std::memory_order_relaxed);
+    cell->stamp.store(stampOf(generationOf(filling), kFull), std::memory_order_release);
 }

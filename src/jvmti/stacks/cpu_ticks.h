@@ -27,9 +27,11 @@ class TTickCell;
 // The CPU time between two ticks of a thread.
 constexpr long kTickIntervalNs = 1'000'000;
 
-// The most frames a tick walk holds (the sampler asks for 1000); a deeper
-// request is walked the other way.
-constexpr jint kTickFrames = 1024;
+// The most frames a tick walk holds: deeper than the sampler's traces (1000
+// frames), so that a stack a little deeper gives its outermost frames in
+// the same walk (deep_trace.h). A walk touches only the cell's pages it
+// fills.
+constexpr jint kTickFrames = 2048;
 
 // Makes the ticks of the thread `tid` (whose CPU clock is `clock` and
 // whose env is `env`), a counter or else a timer, and its cell. Null when
@@ -65,9 +67,12 @@ jint takeTickWalk(TTickCell* cell, JVMPI_CallFrame* out, jint depth);
 void enterHostCallback(TTickCell* cell);
 bool leaveHostCallback(TTickCell* cell);
 
-// The owner's own walk (the walker's frame layout: bytecode index in
-// `lineno`) into its cell, as a tick's: false when the cell is not empty.
-bool fillOwnTickWalk(TTickCell* cell, const JVMPI_CallFrame* frames, jint count);
+// The owner's own walk into its cell, as a tick's: claimed (the cell's
+// kTickFrames frames to fill, or null when the cell is not empty), then
+// published with its count (the walker's frame layout: bytecode index in
+// `lineno`).
+JVMPI_CallFrame* claimOwnTickWalk(TTickCell* cell);
+void publishOwnTickWalk(TTickCell* cell, jint count);
 
 // True when the signal is a tick; called from the walk signal's handler, which
 // then serves it with its walker.

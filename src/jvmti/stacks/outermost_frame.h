@@ -14,9 +14,10 @@
 #include "jvm/jvmpi.h"
 
 // A walk of `count` frames (innermost first) of the thread of `env`, asked
-// for `depth`: whole when it fills the depth (the stack is deeper than
-// asked, and the trace is its top) or ends in the thread's outermost frame.
-// On the sampler; guesses the frame (a JNI call) when nothing is known.
+// for `depth`: whole when it fills the depth (the stack is deeper than the
+// walk reaches: its top, and its outermost frames are had another way,
+// stack_bottom.h) or ends in the thread's outermost frame. On the sampler;
+// guesses the frame (a JNI call) when nothing is known.
 bool walkIsWhole(JNIEnv* env, const JVMPI_CallFrame* frames, jint count, jint depth);
 
 // Notes the outermost frame of a whole walk of the thread (a handshake's).

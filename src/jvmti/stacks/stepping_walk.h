@@ -18,6 +18,7 @@
 using TRawWalker = void (*)(JVMPI_CallTrace* trace, jint depth, void* ucontext);
 
 // The walker's codes after which a step back is tried.
+constexpr jint kWalkNotWalkableNotJava = -4;
 constexpr jint kWalkUnknownJavaFrame = -5;
 constexpr jint kWalkNotWalkableJava = -6;
 

@@ -62,6 +62,8 @@ public:
     // Cleared, under the table's signal lock, when the thread begins to end.
     bool m_Signalable = true;
     TOutermostFrame m_Outermost;  // under the table's lock
+    // Made when a walk of the thread is first too deep for a trace; under the table's lock.
+    std::unique_ptr<TStackBottom> m_Bottom;
     // The CPU time seen at the last look, under the signal lock.
     jlong m_LastCpuNanos = -1;
     int64_t m_LastLookNanos = 0;
@@ -191,6 +193,26 @@ void noteOutermostFrame(JNIEnv* env, TOutermostFrame outermost) {
     CLocker<TMutex> lock(table().lock);
     auto found = table().entries.find(env);
     if (found != table().entries.end()) found->second->m_Outermost = outermost;
+}
+
+bool readStackBottom(JNIEnv* env, TStackBottom* bottom) {
+    CLocker<TMutex> lock(table().lock);
+    auto found = table().entries.find(env);
+    if (found == table().entries.end() || !found->second->m_Bottom) return false;
+    TStackBottom& noted = *found->second->m_Bottom;
+    ++noted.uses;
+    *bottom = noted;
+    return true;
+}
+
+void writeStackBottom(JNIEnv* env, const TStackBottom& bottom) {
+    CLocker<TMutex> lock(table().lock);
+    auto found = table().entries.find(env);
+    if (found == table().entries.end()) return;
+    TThreadEntry& entry = *found->second;
+    // Once for the thread: a small block, made under the leaf lock.
+    if (!entry.m_Bottom) entry.m_Bottom = std::make_unique<TStackBottom>();
+    *entry.m_Bottom = bottom;
 }
 
 TBorrowedThread borrowThread(JNIEnv* env) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "jvm/jvmpi.h"
+#include "jvmti/stacks/stack_bottom.h"
 #include "jvmti/threads/thread_cpu_times.h"
 
 class TThreadEntry;
@@ -58,6 +59,12 @@ struct TOutermostFrame {
 // The thread's outermost frame as last noted; nothing for an unknown env.
 TOutermostFrame knownOutermostFrame(JNIEnv* env);
 void noteOutermostFrame(JNIEnv* env, TOutermostFrame outermost);
+
+// The outermost frames of a thread deeper than its walks reach
+// (stack_bottom.h), as last written: copied into `bottom`, this read counted
+// among its uses; false when none was written or the env is unknown.
+bool readStackBottom(JNIEnv* env, TStackBottom* bottom);
+void writeStackBottom(JNIEnv* env, const TStackBottom& bottom);
 
 // Registers a thread under its env with a new global reference to it. False
 // (and nothing changed) when the env is already registered.

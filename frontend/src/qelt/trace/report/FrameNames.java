@@ -46,9 +46,13 @@ final class FrameNames {
         return owners.get(shortName) != null ? shortName : common.apply(fullName);
     }
 
-    /** The name up to its signature: "p.C.m((I)V)" gives "p.C.m"; a name with none is left whole. */
+    /**
+     * The name up to its signature: "p.C.m((I)V)" gives "p.C.m"; a name with none is left whole. A name
+     * that begins with "(" is no JVM's: the frame the host puts where a deep stack's trace leaves frames
+     * out, "(deep stack).frames left out()" ("(deep stack).frames left out").
+     */
     static String shortName(String fullName) {
-        int signature = fullName.indexOf('(');
+        int signature = fullName.indexOf('(', 1);
         return signature > 0 ? fullName.substring(0, signature) : fullName;
     }
 

@@ -111,13 +111,21 @@ function duration(ms) {
 
 // "pkg.Outer$Inner.method((I)V)" -> "Outer$Inner.method": what fits in a frame.
 // A hidden class's name ends in its address ("Demo$$Lambda$1.0x7f3a"), which
-// says nothing alone, so the part before it stays.
+// says nothing alone, so the part before it stays. A name that begins with
+// "(" is the host's cut frame (isCutName): its signature comes after that.
 function shortName(display) {
-  const paren = display.indexOf('(');
+  const paren = display.indexOf('(', 1);
   const parts = (paren > 0 ? display.slice(0, paren) : display).split('.');
   let keep = 2;
   if (parts.length > 2 && /^0x[0-9a-f]+$/i.test(parts[parts.length - 2])) keep = 3;
   return parts.slice(-keep).join('.');
+}
+
+// The frame the host puts where a trace of a stack deeper than a sample holds
+// leaves frames out: the stack's outermost frames are its callers, its
+// innermost frames its callees.
+function isCutName(display) {
+  return display.startsWith('(deep stack).');
 }
 
 function isJdkName(display) {

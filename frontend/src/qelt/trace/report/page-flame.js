@@ -185,6 +185,7 @@ function addFrame(flame, node, x, w, kind) {
 
 function frameColor(node) {
   if (!node.parent) return '#c9ced4';
+  if (isCutName(node.name)) return 'repeating-linear-gradient(135deg, #e4e7eb 0 5px, #cdd2d8 5px 10px)';
   const paren = node.name.indexOf('(');
   const qualified = paren > 0 ? node.name.slice(0, paren) : node.name;
   const hash = hashOf(qualified.slice(0, qualified.lastIndexOf('.') + 1) || qualified);
@@ -205,6 +206,7 @@ function showFlameTip(flame, node, event) {
   const lines = flameHooks.tip ? flameHooks.tip(node, flame) : [
     count(node.samples) + ' samples (' + share(node.samples, total) + '), ' + count(node.self) + ' in the method itself',
     clockWord(flame.clock) + ' ' + cpuMs(node.time) + ', ' + cpuMs(node.own) + ' in the method itself'];
+  if (isCutName(node.name)) lines.push('the stack was deeper than a sample holds: the frames between its outermost ones (above) and its innermost ones (below) are left out');
   tip.append(el('b', { text: node.name }), ...lines.map((line) => el('div', { text: line })));
   tip.style.display = 'block';
   const x = Math.min(event.clientX + 14, window.innerWidth - tip.offsetWidth - 8);

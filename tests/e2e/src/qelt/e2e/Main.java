@@ -46,6 +46,7 @@ public final class Main {
             case "leak-suspects": LeakingProgram.run(setup, check); break;
             case "attach-errors": AttachScenarios.attachErrors(setup, check); break;
             case "other-profiler": OtherProfiler.run(setup, check); break;
+            case "deep-stack": DeepStacks.run(setup, check); break;
             default: usage();
         }
         if (check.passed()) {
@@ -60,7 +61,7 @@ public final class Main {
     private static void usage() {
         System.err.println("usage: Main sampling|sampling-handshake|heap|heap-sampled|hook|monitor|everything|startup-recorder"
                 + "|out-of-memory|exit|exit-cases|real-database|tool-launcher|servlet-container|virtual-threads|javac-tree|many-threads"
-                + "|cpu-truth|exit-heap|soak|options|attach|attach-heap|commands|schedule|attach-errors|leak-suspects|other-profiler"
+                + "|cpu-truth|exit-heap|soak|options|attach|attach-heap|commands|schedule|attach-errors|leak-suspects|other-profiler|deep-stack"
                 + " --java path --agent lib --examples jar --work dir [--strict] [--runs n] [--parallel n] [--seconds n]"
                 + " [--report-only] [--mode m]");
         System.exit(2);

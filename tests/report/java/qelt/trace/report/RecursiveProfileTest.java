@@ -106,6 +106,7 @@ public class RecursiveProfileTest {
         Object[][] cases = {
             {"p.C.m((I)V)", "p.C.m"}, {"p.C.<init>(()V)", "p.C.<init>"}, {"p.C$1.run(()V)", "p.C$1.run"},
             {"no signature", "no signature"}, {"(odd)", "(odd)"},
+            {"(deep stack).frames left out()", "(deep stack).frames left out"},
         };
         for (Object[] c : cases) assertEquals(c[1], FrameNames.shortName((String) c[0]));
     }
