@@ -12,6 +12,7 @@
 namespace {
 const char kNotifyMonitorName[] = "___Notify monitor";
 std::atomic<JVMPI_RawMonitor> g_CycleMonitor{nullptr};
+std::atomic<bool> g_ScheduleEnded{false};
 int64_t g_NextCycleNs = 0;  // the sampler's alone
 
 void sleepUntil(int64_t deadlineNs) {
@@ -27,7 +28,12 @@ void noteRawMonitorName(JVMPI_RawMonitor monitor, const char* name) {
 }
 
 bool waitsOnSchedule(JVMPI_RawMonitor monitor) {
-    return monitor && monitor == g_CycleMonitor.load(std::memory_order_acquire);
+    return monitor && monitor == g_CycleMonitor.load(std::memory_order_acquire) &&
+           !g_ScheduleEnded.load(std::memory_order_acquire);
+}
+
+void endSteadySchedule() {
+    g_ScheduleEnded.store(true, std::memory_order_release);
 }
 
 int64_t nextCycleDeadline(int64_t now, int64_t previous, int64_t period) {

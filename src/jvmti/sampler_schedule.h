@@ -16,8 +16,13 @@
 // monitor is known by its name.
 void noteRawMonitorName(JVMPI_RawMonitor monitor, const char* name);
 
-// True for a wait on the sampler's notify monitor.
+// True for a wait on the sampler's notify monitor, until the schedule ends.
 bool waitsOnSchedule(JVMPI_RawMonitor monitor);
+
+// From VMDeath on, the sampler waits on its monitor again: a thread that
+// sleeps in native code holds the JVM's exit up (it waits up to 300 ms for
+// threads in native code to block), one in a JVMTI wait does not.
+void endSteadySchedule();
 
 // The schedule's next point after `previous` (0 before the first), at
 // `now`: one period on, or, when that lies more than the longest lag behind

@@ -16,6 +16,7 @@
 #include "jvmti/objects/pending_frees.h"
 #include "jvmti/threads/system_threads.h"
 #include "jvmti/threads/thread_events.h"
+#include "jvmti/sampler_schedule.h"
 
 void JNICALL onVmInit(jvmtiEnv*, JNIEnv* env, jthread thread) {
     g_HostLive.store(true, std::memory_order_release);
@@ -41,6 +42,7 @@ void JNICALL onVmInit(jvmtiEnv*, JNIEnv* env, jthread thread) {
 
 // The exit hook has mostly done this already.
 void JNICALL onVmDeath(jvmtiEnv*, JNIEnv* env) {
+    endSteadySchedule();
     shutDownOnce(env, true);
     printHostStats();
     g_HostDead.store(true, std::memory_order_release);
