@@ -79,6 +79,7 @@ WORKLOAD_RUNS = {
 SHARES = {"sixty": 60, "thirty": 30, "ten": 10}
 SHARE_CLASSES = ("qelt.examples.Shares", "CpuSplit")
 STATS = re.compile(r"Quarnel host: (\d+) allocations delivered, (\d+) walks from signals, (\d+) by handshake")
+TICK_STATS = re.compile(r"(\d+) walks taken from CPU ticks, (\d+) dropped")
 FLOOR_STATS = re.compile(r"floor: (\d+) allocations")
 
 
@@ -119,7 +120,7 @@ def run_once(main_class, args, config, classes, scratch, jvm_flags=()):
     run = {"wall": wall, "cpu": usage.ru_utime + usage.ru_stime, "rss_mb": usage.ru_maxrss / 1024.0}
     run.update(read_reports(out, stdout, stderr))
     if threads is not None:
-        run["thread_cpu_s"] = threads
+        run["thread_cpu_s"], run["thread_sys_s"] = threads
     shutil.rmtree(out, ignore_errors=True)
     return run
 
@@ -129,9 +130,10 @@ TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def watch_threads(pid):
-    """Each thread's CPU seconds by name (summed over threads of one name), as
-    last read from /proc/<pid>/task/*/stat every 20 ms until the process ends:
-    a thread that ends is kept at its last reading (up to 20 ms short)."""
+    """Each thread's CPU seconds by name (summed over threads of one name), and
+    of them the system time, as last read from /proc/<pid>/task/*/stat every
+    20 ms until the process ends: a thread that ends is kept at its last
+    reading (up to 20 ms short)."""
     last = {}
     while True:
         try:
@@ -148,19 +150,23 @@ def watch_threads(pid):
             fields = text[text.rindex(")") + 2:].split()
             if fields[0] == "Z" and tid == str(pid):
                 break  # the process has ended: waited for below
-            last[tid] = (name, (int(fields[11]) + int(fields[12])) / TICKS)
+            last[tid] = (name, (int(fields[11]) + int(fields[12])) / TICKS, int(fields[12]) / TICKS)
         else:
             time.sleep(0.02)
             continue
         break
-    by_name = {}
-    for name, seconds in last.values():
+    by_name, system = {}, {}
+    for name, seconds, kernel in last.values():
         by_name[name] = by_name.get(name, 0) + seconds
-    return by_name
+        system[name] = system.get(name, 0) + kernel
+    return by_name, system
 
 
 def read_reports(out, stdout, stderr):
     found = {}
+    ticks = TICK_STATS.search(stderr)
+    if ticks:
+        found["tick_walks"], found["dropped_walks"] = map(int, ticks.groups())
     found["stepped_back"] = int(re.search(r"(\d+) signal walks stepped back", stderr).group(1)) \
         if "signal walks stepped back" in stderr else None
     thread_ms = dict((m.group(1), float(m.group(2))) for m in re.finditer(r"thread cpu ms (\S+) ([\d.]+)", stdout))
@@ -189,15 +195,17 @@ def read_reports(out, stdout, stderr):
 
 
 def counted_samples(path):
-    """Per thread, its counted samples (the counts of its call trees' roots:
-    a method line counts a recursive method once per frame); and the
-    AllMethods counts of the Shares work methods."""
+    """Per thread, its samples (the sum of its methods' own counts: each
+    sample has one top frame; a method's total counts a recursive method once
+    per frame, and the call tree of a thread starts over when a trace with
+    another outermost frame comes, dropping the samples before); and the
+    AllMethods counts of the 60/30/10 work methods."""
     per_thread, shares = {}, {}
     with open(path, "rb") as report:
         for raw in report:
             fields = raw.decode("latin-1").rstrip("\n").split("|")
-            if fields[0] == "CallTree" and len(fields) == 7 and fields[1] == "0":
-                per_thread[fields[2]] = per_thread.get(fields[2], 0) + int(fields[4])
+            if fields[0] == "Method" and len(fields) >= 9:  # Method|i|thread|name|count|direct|time|directTime|lines
+                per_thread[fields[2]] = per_thread.get(fields[2], 0) + int(fields[-4])
             elif fields[0] == "AllMethods" and len(fields) == 9:
                 for method in SHARES:
                     if any(fields[3].startswith("%s.%s(" % (c, method)) for c in SHARE_CLASSES):
