@@ -129,32 +129,38 @@ WATCH_THREADS = False
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
+def thread_readings(pid):
+    """tid: (name, CPU seconds, of them system seconds) of each of the
+    process's threads, from /proc; None once the process has ended."""
+    try:
+        tids = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return None
+    readings = {}
+    for tid in tids:
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, tid)) as stat:
+                text = stat.read()
+        except OSError:
+            continue  # the thread has just ended
+        fields = text[text.rindex(")") + 2:].split()
+        if fields[0] == "Z" and tid == str(pid):
+            return None  # a zombie, until it is waited for
+        readings[tid] = (text[text.index("(") + 1:text.rindex(")")], (int(fields[11]) + int(fields[12])) / TICKS,
+                         int(fields[12]) / TICKS)
+    return readings
+
+
 def watch_threads(pid):
     """Each thread's CPU seconds by name (summed over threads of one name), and
-    of them the system time, as last read from /proc/<pid>/task/*/stat every
-    20 ms until the process ends: a thread that ends is kept at its last
-    reading (up to 20 ms short)."""
+    of them the system time, as last read every 20 ms until the process ends:
+    a thread that ends is kept at its last reading (up to 20 ms short)."""
     last = {}
-    while True:
-        try:
-            tids = os.listdir("/proc/%d/task" % pid)
-        except OSError:
-            break
-        for tid in tids:
-            try:
-                with open("/proc/%d/task/%s/stat" % (pid, tid)) as stat:
-                    text = stat.read()
-            except OSError:
-                continue
-            name = text[text.index("(") + 1:text.rindex(")")]
-            fields = text[text.rindex(")") + 2:].split()
-            if fields[0] == "Z" and tid == str(pid):
-                break  # the process has ended: waited for below
-            last[tid] = (name, (int(fields[11]) + int(fields[12])) / TICKS, int(fields[12]) / TICKS)
-        else:
-            time.sleep(0.02)
-            continue
-        break
+    readings = thread_readings(pid)
+    while readings is not None:
+        last.update(readings)
+        time.sleep(0.02)
+        readings = thread_readings(pid)
     by_name, system = {}, {}
     for name, seconds, kernel in last.values():
         by_name[name] = by_name.get(name, 0) + seconds
@@ -391,7 +397,9 @@ def render(rows, runs, noise):
             s["rss_mb"]))
     lines.append("")
     lines.append("Medians of %d interleaved runs; ratios are to the same workload without an agent. Noise: the "
-                 "no-agent runs' wall times spread by %s." % (runs, ", ".join(
+                 "no-agent runs' wall times spread by %s. Samples per worker CPU ms: each worker thread's samples "
+                 "(its methods' own counts in cpu.txt) over the CPU time the thread read for itself as it ended; "
+                 "CPU µs per sample: the run's extra CPU over all its samples." % (runs, ", ".join(
                      "%s %.0f%%" % (n, v) for n, v in noise.items())))
     return "\n".join(lines)
 
@@ -639,6 +647,8 @@ def main():
         if not os.path.exists(path):
             sys.exit("build first (cmake --workflow --preset default): %s is missing" % path)
     print("agent %s" % " and ".join(libraries), file=sys.stderr)
+    if options.json and os.path.exists(options.json):
+        os.remove(options.json)  # one series to a file; written workload by workload as each ends
     scratch = tempfile.mkdtemp(prefix="quarnel-bench-")
     classes = os.path.join(scratch, "classes")
     compile_workloads(classes)
