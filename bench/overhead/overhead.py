@@ -4,12 +4,15 @@ Flight Recorder, measured in interleaved series so that the machine's drift
 cancels. Prints the figures and the targets, and rewrites docs/performance.md.
 
     python3 bench/overhead/overhead.py [--runs N] [--only Workload,...] [--no-write]
+        [--lib other/libQuarnel.so] [--configs 'none;sampling 0,10,1;...'] [--json runs.json]
+        [--threads]
 
 Needs a build (build/lib/libQuarnel.so, quarnel-frontend.jar and the
 examples' jar: cmake --workflow --preset default)."""
 
 import argparse
 import datetime
+import json
 import os
 import platform
 import re
@@ -26,6 +29,7 @@ EXAMPLES = os.path.join(ROOT, "build", "examples", "quarnel-examples.jar")
 WORKLOADS = os.path.join(ROOT, "bench", "overhead", "workloads")
 
 FLOOR = os.path.join(ROOT, "build", "bench", "libquarnel_floor_agent.so")
+OTHER_LIB = None
 
 AGENT = "-agentpath:{lib}="
 SAMPLED = "-Dqelt.trace.heapSampling=512k"
@@ -40,13 +44,24 @@ CONFIGS = {
     # The JVM's own cost of what heap tracking asks of it: a tag in one of
     # four tag maps, a 10-frame stack and the free of every object.
     "JVM floor of heap tracking": ["-agentpath:{floor}=tag,stack,free,envs=4"],
+    # The same sampling with each thread's ticks from a POSIX timer on its CPU
+    # clock instead of a counter of its task clock.
+    "sampling 0,10,1, CPU-clock timers": [AGENT + "0,10,1"],
+    # Another build's library (--against), in the same interleaved series.
+    "sampling 0,10,1, other library": ["-agentpath:{other}=0,10,1"],
 }
+# Environment a configuration adds to the run's.
+CONFIG_ENV = {"sampling 0,10,1, CPU-clock timers": {"QUARNEL_TICK_COUNTERS": "0"}}
 EVERY = ["none", "sampling 0,10,1", "heap 2,10,0", "all 7,10,1", "JFR profile"]
+SAMPLING = ["none", "sampling 0,10,1"]
 BIG = ["-Xms2g", "-Xmx2g"]
 
 # workload: (main class, arguments, configurations, JVM flags, most runs)
 WORKLOAD_RUNS = {
     "CpuBound": ("CpuBound", [], EVERY, [], None),
+    "CpuSplit": ("CpuSplit", [], SAMPLING + ["JFR profile"], [], None),
+    "StubHeavy": ("StubHeavy", [], SAMPLING, [], None),
+    "Bursty": ("Bursty", [], SAMPLING, [], None),
     "AllocHeavy": ("AllocHeavy", [], EVERY, [], None),
     "DeepStack": ("DeepStack", [], EVERY, [], None),
     "Empty": ("Empty", [], EVERY, [], None),
@@ -62,7 +77,9 @@ WORKLOAD_RUNS = {
                                             "JVM floor of heap tracking", "JFR profile"], BIG, 3),
 }
 SHARES = {"sixty": 60, "thirty": 30, "ten": 10}
+SHARE_CLASSES = ("qelt.examples.Shares", "CpuSplit")
 STATS = re.compile(r"Quarnel host: (\d+) allocations delivered, (\d+) walks from signals, (\d+) by handshake")
+TICK_STATS = re.compile(r"(\d+) walks taken from CPU ticks, (\d+) dropped")
 FLOOR_STATS = re.compile(r"floor: (\d+) allocations")
 
 
@@ -84,13 +101,14 @@ def compile_workloads(classes):
 
 def run_once(main_class, args, config, classes, scratch, jvm_flags=()):
     out = tempfile.mkdtemp(dir=scratch)
-    flags = [f.format(lib=LIB, out=out, floor=FLOOR) for f in CONFIGS[config]]
+    flags = [f.format(lib=LIB, out=out, floor=FLOOR, other=OTHER_LIB) for f in CONFIGS[config]]
     command = [java(), "-Dqelt.trace.out=" + out] + list(jvm_flags) + flags
     command += ["-cp", classes + os.pathsep + EXAMPLES, main_class] + args
-    environment = dict(os.environ, QUARNEL_HOST_STATS="1")
+    environment = dict(os.environ, QUARNEL_HOST_STATS="1", **CONFIG_ENV.get(config, {}))
     with open(os.path.join(out, "stdout"), "w+b") as stdout, open(os.path.join(out, "stderr"), "w+b") as stderr:
         start = time.perf_counter()
         process = subprocess.Popen(command, stdout=stdout, stderr=stderr, cwd=out, env=environment)
+        threads = watch_threads(process.pid) if WATCH_THREADS else None
         _, status, usage = os.wait4(process.pid, 0)
         wall = time.perf_counter() - start
         process.returncode = status
@@ -101,12 +119,65 @@ def run_once(main_class, args, config, classes, scratch, jvm_flags=()):
         sys.exit("run failed: %s\n%s" % (" ".join(command), stderr[-2000:]))
     run = {"wall": wall, "cpu": usage.ru_utime + usage.ru_stime, "rss_mb": usage.ru_maxrss / 1024.0}
     run.update(read_reports(out, stdout, stderr))
+    if threads is not None:
+        run["thread_cpu_s"], run["thread_sys_s"] = threads
     shutil.rmtree(out, ignore_errors=True)
     return run
 
 
+WATCH_THREADS = False
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def thread_readings(pid):
+    """tid: (name, CPU seconds, of them system seconds) of each of the
+    process's threads, from /proc; None once the process has ended."""
+    try:
+        tids = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return None
+    readings = {}
+    for tid in tids:
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, tid)) as stat:
+                text = stat.read()
+        except OSError:
+            continue  # the thread has just ended
+        fields = text[text.rindex(")") + 2:].split()
+        if fields[0] == "Z" and tid == str(pid):
+            return None  # a zombie, until it is waited for
+        readings[tid] = (text[text.index("(") + 1:text.rindex(")")], (int(fields[11]) + int(fields[12])) / TICKS,
+                         int(fields[12]) / TICKS)
+    return readings
+
+
+def watch_threads(pid):
+    """Each thread's CPU seconds by name (summed over threads of one name), and
+    of them the system time, as last read every 20 ms until the process ends:
+    a thread that ends is kept at its last reading (up to 20 ms short)."""
+    last = {}
+    readings = thread_readings(pid)
+    while readings is not None:
+        last.update(readings)
+        time.sleep(0.02)
+        readings = thread_readings(pid)
+    by_name, system = {}, {}
+    for name, seconds, kernel in last.values():
+        by_name[name] = by_name.get(name, 0) + seconds
+        system[name] = system.get(name, 0) + kernel
+    return by_name, system
+
+
 def read_reports(out, stdout, stderr):
     found = {}
+    ticks = TICK_STATS.search(stderr)
+    if ticks:
+        found["tick_walks"], found["dropped_walks"] = map(int, ticks.groups())
+    found["stepped_back"] = int(re.search(r"(\d+) signal walks stepped back", stderr).group(1)) \
+        if "signal walks stepped back" in stderr else None
+    thread_ms = dict((m.group(1), float(m.group(2))) for m in re.finditer(r"thread cpu ms (\S+) ([\d.]+)", stdout))
+    if thread_ms:
+        found["thread_cpu_ms"] = thread_ms
     stats = STATS.search(stderr)
     if stats:
         found["allocations"], found["signal_walks"], found["handshake_walks"] = map(int, stats.groups())
@@ -130,18 +201,20 @@ def read_reports(out, stdout, stderr):
 
 
 def counted_samples(path):
-    """Per thread, its counted samples (the counts of its call trees' roots:
-    a method line counts a recursive method once per frame); and the
-    AllMethods counts of the Shares work methods."""
+    """Per thread, its samples (the sum of its methods' own counts: each
+    sample has one top frame; a method's total counts a recursive method once
+    per frame, and the call tree of a thread starts over when a trace with
+    another outermost frame comes, dropping the samples before); and the
+    AllMethods counts of the 60/30/10 work methods."""
     per_thread, shares = {}, {}
     with open(path, "rb") as report:
         for raw in report:
             fields = raw.decode("latin-1").rstrip("\n").split("|")
-            if fields[0] == "CallTree" and len(fields) == 7 and fields[1] == "0":
-                per_thread[fields[2]] = per_thread.get(fields[2], 0) + int(fields[4])
+            if fields[0] == "Method" and len(fields) >= 9:  # Method|i|thread|name|count|direct|time|directTime|lines
+                per_thread[fields[2]] = per_thread.get(fields[2], 0) + int(fields[-4])
             elif fields[0] == "AllMethods" and len(fields) == 9:
                 for method in SHARES:
-                    if fields[3].startswith("qelt.examples.Shares.%s(" % method):
+                    if any(fields[3].startswith("%s.%s(" % (c, method)) for c in SHARE_CLASSES):
                         shares[method] = shares.get(method, 0) + int(fields[4])
     return per_thread, shares
 
@@ -181,6 +254,20 @@ def summarise(runs, baseline):
         if r.get("allocations"):
             per_allocation.append((r["wall"] - b["wall"]) / r["allocations"] * 1e6)
     s["rate"], s["cost_us"], s["alloc_us"] = median(rates), median(costs), median(per_allocation)
+    # Samples per millisecond of each worker's own CPU: all workers together,
+    # and the least of them.
+    per_ms, least = [], []
+    for r in runs:
+        cpu_ms, samples = r.get("thread_cpu_ms"), r.get("samples")
+        if cpu_ms and samples:
+            per_ms.append(sum(samples.get(t, 0) for t in cpu_ms) / sum(cpu_ms.values()))
+            least.append(min(samples.get(t, 0) / ms for t, ms in cpu_ms.items()))
+    s["per_cpu_ms"], s["least_per_cpu_ms"] = median(per_ms), median(least)
+    s["worker_cpu_s"] = median([sum(r["thread_cpu_ms"].values()) / 1000 for r in runs if r.get("thread_cpu_ms")])
+    watched = [r["thread_cpu_s"] for r in runs if r.get("thread_cpu_s") is not None]
+    if watched:
+        names = sorted(set(n for w in watched for n in w))
+        s["thread_cpu_s"] = {n: median([w.get(n, 0) for w in watched]) for n in names}
     s["allocations"] = median([r.get("allocations") for r in runs])
     walks = [(r.get("signal_walks", 0), r.get("handshake_walks", 0)) for r in runs]
     signal, handshake = sum(w[0] for w in walks), sum(w[1] for w in walks)
@@ -250,7 +337,7 @@ def fmt(value, pattern):
     return "-" if value is None else pattern % value
 
 
-def measure(options, classes, scratch):
+def measure(options, classes, scratch, json_path=None):
     names = [n for n in options.only.split(",") if n in WORKLOAD_RUNS] if options.only else list(WORKLOAD_RUNS)
     rows, noise = [], {}
     for name in names:
@@ -262,6 +349,8 @@ def measure(options, classes, scratch):
             order = configs[index % len(configs):] + configs[:index % len(configs)]
             for config in order:
                 results[config].append(run_once(main_class, args, config, classes, scratch, jvm_flags))
+        if json_path:
+            save_runs(json_path, name, results)
         baseline = results["none"]
         walls = [r["wall"] for r in baseline]
         noise[name] = (max(walls) / min(walls) - 1) * 100
@@ -270,20 +359,47 @@ def measure(options, classes, scratch):
     return rows, noise
 
 
+def save_runs(path, name, results):
+    every = {}
+    if os.path.exists(path):
+        with open(path) as saved:
+            every = json.load(saved)
+    every[name] = results
+    with open(path, "w") as saved:
+        json.dump(every, saved, indent=1)
+
+
+def render_threads(rows):
+    """Each thread group's CPU seconds per configuration (medians), where watched."""
+    lines = []
+    for program, config, s in rows:
+        if s.get("thread_cpu_s"):
+            groups = {}
+            for name, seconds in s["thread_cpu_s"].items():
+                group = re.sub(r"[#\d]+$", "", name).strip() or name
+                groups[group] = groups.get(group, 0) + seconds
+            lines.append("%s | %s | %s" % (program, config, ", ".join(
+                "%s %.2f" % (g, v) for g, v in sorted(groups.items(), key=lambda x: -x[1]) if v >= 0.01)))
+    return "\n".join(lines)
+
+
 def render(rows, runs, noise):
     lines = ["| workload | configuration | wall ratio (min-max) | CPU ratio (min-max) | extra wall s |"
-             " samples/s per busy thread | CPU µs per sample | walks from signals | allocations recorded |"
-             " wall µs per allocation | peak RSS MB |",
-             "|---|---|---|---|---|---|---|---|---|---|---|"]
+             " samples/s per busy thread | samples per worker CPU ms (least thread) | CPU µs per sample |"
+             " walks from signals | allocations recorded | wall µs per allocation | peak RSS MB |",
+             "|---|---|---|---|---|---|---|---|---|---|---|---|"]
     for program, name, s in rows:
-        lines.append("| %s | %s | x%.3f (%.3f-%.3f) | x%.3f (%.3f-%.3f) | %+.3f | %s | %s | %s | %s | %s | %.0f |" % (
+        per_ms = "-" if s["per_cpu_ms"] is None else "%.3f (%.3f)" % (s["per_cpu_ms"], s["least_per_cpu_ms"])
+        lines.append("| %s | %s | x%.3f (%.3f-%.3f) | x%.3f (%.3f-%.3f) | %+.3f | %s | %s | %s | %s | %s | %s | %.0f |" % (
             program, name, s["wall"], s["wall_min"], s["wall_max"], s["cpu"], s["cpu_min"], s["cpu_max"],
-            s["extra_wall_s"], fmt(s["rate"], "%.0f"), fmt(s["cost_us"], "%.1f"),
+            s["extra_wall_s"], fmt(s["rate"], "%.0f"), per_ms, fmt(s["cost_us"], "%.1f"),
             fmt(s["signal_share"], "%.0f%%"), fmt(s["allocations"], "%.0f"), fmt(s["alloc_us"], "%.2f"),
             s["rss_mb"]))
     lines.append("")
     lines.append("Medians of %d interleaved runs; ratios are to the same workload without an agent. Noise: the "
-                 "no-agent runs' wall times spread by %s." % (runs, ", ".join(
+                 "no-agent runs' wall times spread by %s. Samples per worker CPU ms: each worker thread's samples "
+                 "(its methods' own counts in cpu.txt) over the CPU time the thread read for itself as it ended; "
+                 "CPU µs per sample: the run's extra CPU over all its samples." % (runs, ", ".join(
                      "%s %.0f%%" % (n, v) for n, v in noise.items())))
     return "\n".join(lines)
 
@@ -351,6 +467,29 @@ def checks(rows, servlet_rows=None, record_bytes=None):
                round(per_object), 300)
         target("reports over 1,000,000 live objects: histogram + 20 site reports ms <= 1000",
                round(live["reports_ms"] or 0), 1000)
+    split = find(rows, "CpuSplit", "sampling 0,10,1")
+    if split:
+        target("CpuSplit (four threads, work split 60/30/10 over three methods): CPU ratio <= 1.04",
+               round(split["cpu"], 3), 1.04)
+        target("CpuSplit: wall ratio <= 1.04", round(split["wall"], 3), 1.04)
+        target("CpuSplit: CPU µs per sample <= 40", round(split["cost_us"] or 0, 1), 40.0)
+        if split.get("shares"):
+            out.append("| (for reference) CpuSplit: shares of sixty/thirty/ten, %% | %s | |" % "/".join(
+                "%.1f" % split["shares"][m] for m in SHARES))
+        jfr = find(rows, "CpuSplit", "JFR profile")
+        if jfr:
+            out.append("| (for reference) CpuSplit under the JDK's Flight Recorder (profile settings) | wall x%.3f,"
+                       " CPU x%.3f | |" % (jfr["wall"], jfr["cpu"]))
+    for name, what in (("StubHeavy", "StubHeavy (SHA-256, CRC32 and array copies in the JVM's stubs, and plain Java)"),
+                       ("Bursty", "Bursty (four threads computing 0.3 ms between parks of 1 ms, one spinning)")):
+        found = find(rows, name, "sampling 0,10,1")
+        if found:
+            target("%s: CPU ratio <= 1.05" % what, round(found["cpu"], 3), 1.05)
+    for name in ("CpuBound", "CpuSplit", "StubHeavy", "Bursty", "DeepStack1500"):
+        found = find(rows, name, "sampling 0,10,1")
+        if found and found["per_cpu_ms"] is not None:
+            out.append("| (for reference) %s 0,10,1: samples per millisecond of the workers' own CPU, all of them"
+                       " (the least thread) | %.3f (%.3f) | |" % (name, found["per_cpu_ms"], found["least_per_cpu_ms"]))
     deep = find(rows, "DeepStack1500", "sampling 0,10,1")
     if deep:
         target("deep stacks (DeepStack1500, four threads 1,500 frames deep): CPU ratio <= 1.15",
@@ -440,6 +579,10 @@ def write_doc(table, targets, options, load):
         doc.write("Machine: %s; load average %s before the series and %s after (the machine is shared).\n\n" % (
             machine(), load[0], load[1]))
         doc.write("Workloads (bench/overhead/workloads): CpuBound, four busy threads and a waiting main; "
+                  "CpuSplit, the same fixed work split 60/30/10 over three methods in 400 rounds; StubHeavy, fixed "
+                  "work in the JVM's intrinsic stubs (a thread each of SHA-256 over a 64 KiB buffer, CRC32 over "
+                  "16 MiB, System.arraycopy of 4 MiB arrays) beside a thread of plain Java; Bursty, four threads "
+                  "computing about 0.3 ms and parking 1 ms, 3,000 rounds, beside one spinning thread; "
                   "AllocHeavy, four threads allocating 500,000 short-lived objects each beside a retained "
                   "set of 100,000; DeepStack, four busy threads 300 frames deep; Empty, start-up and shut-down "
                   "alone; Shares, the example whose work is split 60/30/10 over three methods; LiveMillion, "
@@ -468,19 +611,49 @@ def main():
     parser.add_argument("--only", help="comma-separated workloads, e.g. CpuBound,Empty")
     parser.add_argument("--no-write", action="store_true", help="print only; leave docs/performance.md")
     parser.add_argument("--lib", help="another libQuarnel.so (with its front-end jar beside it), to compare")
+    parser.add_argument("--configs", help="semicolon-separated configurations instead of each workload's own, "
+                        "'none' always among them, e.g. 'none;sampling 0,10,1;sampling 0,10,1, CPU-clock timers'")
+    parser.add_argument("--against", help="another libQuarnel.so, run as 'sampling 0,10,1, other library' beside "
+                        "this build's in the same series (name it in --configs)")
+    parser.add_argument("--json", help="write every run's figures to this file")
+    parser.add_argument("--threads", action="store_true",
+                        help="read each thread's CPU from /proc while it runs; print them per configuration")
     options = parser.parse_args()
+    global LIB, OTHER_LIB, WATCH_THREADS
+    WATCH_THREADS = options.threads
+    libraries = [LIB]
     if options.lib:
-        global LIB
         LIB = os.path.abspath(options.lib)
+        libraries = [LIB]
         options.no_write = True
-    for needed in (LIB, EXAMPLES):
-        if not os.path.exists(needed):
-            sys.exit("build first (cmake --workflow --preset default): %s is missing" % needed)
+    if options.against:
+        OTHER_LIB = os.path.abspath(options.against)
+        libraries.append(OTHER_LIB)
+    elif options.configs and "sampling 0,10,1, other library" in options.configs:
+        sys.exit("'sampling 0,10,1, other library' needs --against")
+    if options.configs:
+        configs = ["none"] + [c for c in options.configs.split(";") if c != "none"]
+        unknown = [c for c in configs if c not in CONFIGS]
+        if unknown:
+            sys.exit("unknown configuration %s; known: %s" % (unknown, "; ".join(CONFIGS)))
+        for name, (main_class, args, _, jvm_flags, most) in list(WORKLOAD_RUNS.items()):
+            WORKLOAD_RUNS[name] = (main_class, args, configs, jvm_flags, most)
+        options.no_write = True
+    # The agent finds its front end beside itself: a library without one
+    # would run and write no reports, and measure something else.
+    needed = [EXAMPLES] + [p for lib in libraries for p in (lib, os.path.join(os.path.dirname(lib),
+                                                                                "quarnel-frontend.jar"))]
+    for path in needed:
+        if not os.path.exists(path):
+            sys.exit("build first (cmake --workflow --preset default): %s is missing" % path)
+    print("agent %s" % " and ".join(libraries), file=sys.stderr)
+    if options.json and os.path.exists(options.json):
+        os.remove(options.json)  # one series to a file; written workload by workload as each ends
     scratch = tempfile.mkdtemp(prefix="quarnel-bench-")
     classes = os.path.join(scratch, "classes")
     compile_workloads(classes)
     load = [load_average()]
-    rows, noise = measure(options, classes, scratch)
+    rows, noise = measure(options, classes, scratch, options.json)
     servlet_rows = measure_servlet(options)
     record_bytes = bytes_per_record() if not options.only else None
     load.append(load_average())
@@ -490,6 +663,9 @@ def main():
         table += "\n\nServlet container (Debian's tomcat10, a JSP under ab -n 20000 -c 16 on 127.0.0.1, medians of " \
                  "%d interleaved runs):\n\n%s" % (min(options.runs, 3), render_servlet(servlet_rows))
     print(targets + "\n\n" + table)
+    if options.threads:
+        print("\nCPU seconds by thread (medians; threads of one name with a trailing number summed):\n"
+              + render_threads(rows))
     if not options.no_write:
         write_doc(table, targets, options, load)
 

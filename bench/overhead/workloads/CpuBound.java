@@ -7,10 +7,9 @@ public final class CpuBound {
         long start = System.nanoTime();
         Thread[] busy = new Thread[4];
         for (int t = 0; t < busy.length; t++) {
-            busy[t] = new Thread(() -> sink += spin(work), "busy-" + t);
-            busy[t].start();
+            busy[t] = ThreadCpu.start("busy-" + t, () -> sink += spin(work));
         }
-        for (Thread thread : busy) thread.join();
+        ThreadCpu.joinAndPrint(busy);
         System.out.printf("busy s %.3f%n", (System.nanoTime() - start) / 1e9);
     }
 

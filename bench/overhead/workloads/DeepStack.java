@@ -8,10 +8,9 @@ public final class DeepStack {
         long start = System.nanoTime();
         Thread[] busy = new Thread[4];
         for (int t = 0; t < busy.length; t++) {
-            busy[t] = new Thread(() -> sink += descend(frames, work), "busy-" + t);
-            busy[t].start();
+            busy[t] = ThreadCpu.start("busy-" + t, () -> sink += descend(frames, work));
         }
-        for (Thread thread : busy) thread.join();
+        ThreadCpu.joinAndPrint(busy);
         System.out.printf("busy s %.3f%n", (System.nanoTime() - start) / 1e9);
     }
 
