@@ -13,8 +13,8 @@
 #include "jvmti/host_state.h"
 #include "jvmti/objects/object_tags.h"
 #include "jvmti/objects/tag_ids.h"
-#include "jvmti/threads/system_threads.h"
 #include "jvmti/stacks/callback_walks.h"
+#include "jvmti/threads/system_threads.h"
 #include "jvmti/threads/thread_table.h"
 
 namespace {
