@@ -2,12 +2,18 @@ package qelt.e2e;
 
 import java.io.File;
 import java.util.Collections;
+import java.util.HashMap;
+import java.util.Map;
 
 /**
  * Virtual threads (Java 21 and later) under 0,10,1 and 2,10,0: the run ends
  * cleanly with its reports, and no thread that only waits is charged as CPU:
  * neither the JDK's unblocker, blocked in native code, nor a parked thread.
- * The times against a run without the agent are printed, not asserted.
+ * Parking itself costs CPU (JDK 25's delay scheduler spends much of its time
+ * arming timed parks), so samples in park are bounded by each thread's own
+ * clock, not by a share: a thread charged while it sat parked through the
+ * idle end has more samples than CPU milliseconds. The times against a run
+ * without the agent are printed, not asserted.
  */
 final class VirtualThreads {
     private VirtualThreads() {}
@@ -63,20 +69,40 @@ final class VirtualThreads {
         }
         CpuReport cpu = CpuReport.parse(JvmRun.read(run.report("cpu.txt")));
         check.addAll(cpu.problems);
-        long all = 0, park = 0, unblockWait = 0, unblocker = 0;
+        long all = 0, park = 0, unblockWait = 0;
         for (CpuReport.Bill bill : cpu.allMethods.values()) {
             all += bill.direct;
             if (bill.method.startsWith(PARK)) park += bill.direct;
             if (bill.method.startsWith(UNBLOCK_WAIT)) unblockWait += bill.direct;
         }
-        for (CpuReport.ThreadBlock thread : cpu.threads)
-            if (thread.name.equals(UNBLOCKER)) unblocker += thread.countedSamples();
+        Map<String, Long> clocks = cpuMillis(JvmRun.read(run.report("threads-cpu.txt")));
+        Map<String, Long> samples = new HashMap<>();
+        for (CpuReport.ThreadBlock thread : cpu.threads) samples.merge(thread.name, thread.directSamples(), Long::sum);
         String counts = String.format("of %d samples: %d in park, %d in the unblocker's wait, %d of the unblocker",
-                all, park, unblockWait, unblocker);
+                all, park, unblockWait, samples.getOrDefault(UNBLOCKER, 0L));
         System.out.println(which + counts);
         check.that(all > 0, which + "no sample at all");
         // A thread may be sampled once as it goes into a wait; through the idle end, never.
-        check.that(park * 100 <= all * 5 && unblockWait <= 2 && unblocker <= 2,
+        check.that(unblockWait <= 2 && samples.getOrDefault(UNBLOCKER, 0L) <= 2,
                 which + "waiting threads charged as CPU, " + counts);
+        for (Map.Entry<String, Long> thread : samples.entrySet()) {
+            Long millis = clocks.get(thread.getKey());
+            if (millis == null) continue; // ended before the report: no reading
+            check.that(thread.getValue() <= millis + millis / 20 + 5, String.format(
+                    "%s%s has %d samples for %d ms of CPU on its own clock", which, thread.getKey(),
+                    thread.getValue(), millis));
+        }
+    }
+
+    /** threads-cpu.txt's "Thread|NAME|NANOS" lines: each name's CPU milliseconds. */
+    private static Map<String, Long> cpuMillis(String text) {
+        Map<String, Long> millis = new HashMap<>();
+        for (String line : text.split("\n")) {
+            int last = line.lastIndexOf('|');
+            if (!line.startsWith("Thread|") || last < "Thread|".length()) continue;
+            millis.merge(line.substring("Thread|".length(), last),
+                    Long.parseLong(line.substring(last + 1)) / 1_000_000, Long::sum);
+        }
+        return millis;
     }
 }
