@@ -69,6 +69,8 @@ final class LiveReports {
      */
     static long takeDueSnapshot() {
         try {
+            // Without snapshots the lock is not waited for: a dump may hold it for long.
+            if (snapshotIntervalMillis() <= 0) return -1;
             synchronized (WriteLock.LOCK) {
                 if (ReportWriter.exited()) return -1;
                 StartSettings settings = Settings.start();
