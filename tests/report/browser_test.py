@@ -344,6 +344,16 @@ def check_empty_views(checks, driver):
     checks.check("no frame is drawn without samples", not frames(driver))
 
 
+def check_depth_cut(checks, driver, expected):
+    said = [n.text for n in driver.find_elements(By.CSS_SELECTOR, ".note") if "levels were cut" in n.text]
+    summary = " ".join(n.text for n in driver.find_elements(By.CSS_SELECTOR, "#summary .note"))
+    if expected:
+        checks.check("the summary says once what was cut of trees too deep",
+                     len(said) == 1 and "levels were cut" in summary, said)
+    else:
+        checks.check("nothing is said cut of trees no deeper than the renderer reads", not said, said)
+
+
 def check_screenshot(checks, driver, path):
     driver.execute_script("window.scrollTo(0, 0)")
     driver.save_screenshot(path)
@@ -361,6 +371,7 @@ def main():
     parser.add_argument("--search", help="a method the flame graph's search must find")
     parser.add_argument("--hostile", action="store_true", help="the folder holds names made to break the page")
     parser.add_argument("--expect-empty", action="store_true", help="the folder holds no samples and no heap")
+    parser.add_argument("--depth-cut", action="store_true", help="the folder holds trees deeper than the renderer reads")
     parser.add_argument("--screenshot", help="where to keep the screenshot (default: FOLDER/report.png)")
     parser.add_argument("folder")
     args = parser.parse_args()
@@ -386,6 +397,7 @@ def main():
         check_heap_section(checks, driver, folder)
         if args.hostile:
             check_hostile_names(checks, driver)
+        check_depth_cut(checks, driver, args.depth_cut)
         check_screenshot(checks, driver, args.screenshot or os.path.join(folder, "report.png"))
         check_console(checks, driver)
     print("%d passed, %d failed" % (checks.passed, checks.failed))

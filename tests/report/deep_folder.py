@@ -2,7 +2,8 @@
 """Writes a report folder whose call tree and allocation-site tree are one
 recursion far deeper than any stack a recursive walk of them could use, and
 renders it with the report command: the renderer, its exports and the page
-must read such trees with stacks of their own.
+must read such trees with stacks of their own, and keep their first 2,048
+levels, the deeper ones folded into the deepest kept.
 
 The thread "deep" runs main > down > down > ... DEPTH levels deep, 3 samples;
 at level BRANCH, down also calls log (1 sample), and the innermost down ends

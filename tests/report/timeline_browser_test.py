@@ -5,7 +5,9 @@ the samples of the windows' collapsed files, a window clicked, a range
 dragged and a range picked with the selects each show in the flame graph,
 the hot methods and the threads exactly the samples of those windows'
 window/cpu.collapsed, an empty window says so, and the clear control gives
-the whole run back. With --none, the folder has no snapshots and the page
+the whole run back. A snapshot whose meta.properties says it was taken late,
+or after skipped due times, has its window marked in each chart, and the
+timeline says how many. With --none, the folder has no snapshots and the page
 shows no timeline.
 
 usage: timeline_browser_test.py [--none] FOLDER
@@ -37,6 +39,34 @@ def window_stacks(folder):
                 stacks[stack] += int(samples)
         windows.append(stacks)
     return windows
+
+
+def schedule_marks(folder):
+    """Per snapshot whose meta.properties says so, by index: "late" or, else, "skipped"."""
+    snapshots = os.path.join(folder, "snapshots") if os.path.isdir(os.path.join(folder, "snapshots")) else folder
+    marks = {}
+    names = sorted(n for n in os.listdir(snapshots) if os.path.isdir(os.path.join(snapshots, n)))
+    for i, name in enumerate(names):
+        with open(os.path.join(snapshots, name, "meta.properties"), encoding="latin-1") as text:
+            keys = dict(line.rstrip("\n").split("=", 1) for line in text if "=" in line and not line.startswith("#"))
+        if int(keys.get("snapshot.late.millis", "0")) > 0:
+            marks[i] = "late"
+        elif int(keys.get("snapshot.skipped", "0")) > 0:
+            marks[i] = "skipped"
+    return marks
+
+
+def check_schedule(checks, driver, folder):
+    expected = schedule_marks(folder)
+    drawn = driver.execute_script("""
+        const chart = document.querySelector('#timeline svg');
+        return Array.from(chart.querySelectorAll('.schedule-mark')).map(m =>
+          [Number(m.dataset.index), m.classList.contains('late') ? 'late' : 'skipped']);""")
+    checks.check("the late and skipped snapshots are marked on the timeline", dict(drawn) == expected,
+                 (drawn, expected))
+    said = driver.find_elements(By.ID, "timeline-schedule")
+    checks.check("the timeline says how many were late or skipped, only when some were",
+                 bool(said) == bool(expected), [e.text for e in said])
 
 
 def short(name):
@@ -162,6 +192,7 @@ def main():
         else:
             windows = window_stacks(folder)
             check_bars(checks, driver, windows)
+            check_schedule(checks, driver, folder)
             check_choices(checks, driver, windows)
         check_console(checks, driver)
     print("%d passed, %d failed" % (checks.passed, checks.failed))

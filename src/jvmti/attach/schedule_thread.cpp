@@ -15,7 +15,7 @@
 #include "jvmti/threads/system_threads.h"
 
 namespace {
-constexpr auto kStatusPeriod = std::chrono::seconds(1);
+constexpr std::chrono::milliseconds kStatusPeriod{1000};
 
 // A condition variable needs a std::mutex; it is a leaf, never held across
 // a call into the JVM.
@@ -38,34 +38,32 @@ bool ending() {
 }
 
 // Sleeps for the period while profiling runs, or until woken while it is
-// stopped. True when woken.
-bool sleepUntilDue(bool running) {
+// stopped.
+void sleepUntilDue(bool running, std::chrono::milliseconds period) {
     std::unique_lock<std::mutex> lock(schedule().lock);
     auto isWoken = [] { return schedule().wake; };
-    bool woken = running ? schedule().woken.wait_for(lock, kStatusPeriod, isWoken)
-                         : (schedule().woken.wait(lock, isWoken), true);
+    if (running) {
+        schedule().woken.wait_for(lock, period, isWoken);
+    } else {
+        schedule().woken.wait(lock, isWoken);
+    }
     schedule().wake = false;
-    return woken;
 }
 
 void runSchedule(void*) {
     JNIEnv* env = hostCurrentEnv();
     if (!env) return;
     setAllocationsHidden(true);
-    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    // The front end counts the snapshots' due times from each start; this only wakes in time for them.
+    std::chrono::milliseconds period = kStatusPeriod;
     while (!ending()) {
-        bool running = profilingState().running;
-        if (sleepUntilDue(running)) last = std::chrono::steady_clock::now();
+        sleepUntilDue(profilingState().running, period);
         if (ending()) return;
+        period = kStatusPeriod;
         if (!profilingState().running) continue;
         refreshStatus(env);
-        int64_t interval = frontEndSnapshotIntervalMillis(env);
-        auto now = std::chrono::steady_clock::now();
-        if (interval > 0 && now - last >= std::chrono::milliseconds(interval)) {
-            last = now;
-            // The front end tells a snapshot it could not write; the next is tried all the same.
-            frontEndSnapshot(env);
-        }
+        int64_t untilDue = frontEndTakeDueSnapshot(env);
+        if (untilDue >= 0 && untilDue < kStatusPeriod.count()) period = std::chrono::milliseconds(untilDue);
     }
 }
 }  // namespace

@@ -63,17 +63,13 @@ std::string frontEndDump(JNIEnv* env, const std::string& directory) {
     return callText(env, "dump", "(Ljava/lang/String;)Ljava/lang/String;", &directory, kNoFrontEnd);
 }
 
-std::string frontEndSnapshot(JNIEnv* env) {
-    return callText(env, "snapshot", "()Ljava/lang/String;", nullptr, kNoFrontEnd);
-}
-
-int64_t frontEndSnapshotIntervalMillis(JNIEnv* env) {
+int64_t frontEndTakeDueSnapshot(JNIEnv* env) {
     THiddenAllocations hidden;
     jclass trace = frontEndClass();
-    jmethodID interval = staticMethod(env, trace, "snapshotIntervalMillis", "()J");
-    if (!interval) return 0;
-    jlong millis = env->CallStaticLongMethod(trace, interval);
-    return clearPendingException(env) || millis < 0 ? 0 : millis;
+    jmethodID takeDue = staticMethod(env, trace, "takeDueSnapshot", "()J");
+    if (!takeDue) return -1;
+    jlong millis = env->CallStaticLongMethod(trace, takeDue);
+    return clearPendingException(env) || millis < 0 ? -1 : millis;
 }
 
 std::string frontEndStatusText(JNIEnv* env) {

@@ -20,11 +20,10 @@ void frontEndProfilingStarted(JNIEnv* env, const std::string& settings, bool att
 // or "error <why>".
 std::string frontEndDump(JNIEnv* env, const std::string& directory);
 
-// A snapshot folder under the configured one. "ok <folder>" or "error <why>".
-std::string frontEndSnapshot(JNIEnv* env);
-
-// The interval of the snapshots in milliseconds, 0 for none.
-int64_t frontEndSnapshotIntervalMillis(JNIEnv* env);
+// The scheduled snapshot, when one is due (the front end counts the due
+// times from the start and tells a snapshot it could not write). Returns the
+// milliseconds until the next is due, -1 when there are no snapshots.
+int64_t frontEndTakeDueSnapshot(JNIEnv* env);
 
 // The front end's part of the status: words for a person, and key=value
 // fields joined by ";" for a tool.

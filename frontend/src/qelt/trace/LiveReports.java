@@ -61,6 +61,30 @@ final class LiveReports {
         }
     }
 
+    /**
+     * Takes the scheduled snapshot that is due, if one is, and returns the
+     * milliseconds until the next is due: -1 when no snapshots are asked for
+     * or the JVM is going. The host's schedule thread calls this when it
+     * last said to, or sooner.
+     */
+    static long takeDueSnapshot() {
+        try {
+            // Without snapshots the lock is not waited for: a dump may hold it for long.
+            if (snapshotIntervalMillis() <= 0) return -1;
+            synchronized (WriteLock.LOCK) {
+                if (ReportWriter.exited()) return -1;
+                StartSettings settings = Settings.start();
+                long interval = settings.intervalMillis();
+                // The snapshot tells its own failure; the next is due all the same.
+                snapshots.takeDue(settings.out(), settings.keep(), interval, System.currentTimeMillis());
+                return snapshots.untilDue(System.currentTimeMillis(), interval);
+            }
+        } catch (RuntimeException | LinkageError | VirtualMachineError failure) {
+            WriteLog.say("Quarnel: could not take a snapshot: " + failure);
+            return -1;
+        }
+    }
+
     static long snapshotIntervalMillis() {
         try {
             return Settings.start().intervalMillis();

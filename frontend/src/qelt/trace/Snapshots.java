@@ -15,6 +15,8 @@ import qelt.trace.report.WindowRenderer;
  * cumulative call trees of the last snapshot whose window was written are
  * kept as the next window's baseline; a snapshot that fails before its
  * window leaves the baseline as it was, so the next window spans both.
+ * Scheduled snapshots are due as SnapshotSchedule counts them from the
+ * start, and each says its due time in its meta.properties.
  *
  * <p>Callers hold WriteLock.LOCK.
  */
@@ -25,6 +27,7 @@ final class Snapshots {
     private final AgentReports agent;
     private CpuBaseline baseline = CpuBaseline.EMPTY;
     private long windowStart;
+    private final SnapshotSchedule schedule;
     /** Read without the lock, for the status. */
     private volatile int written;
 
@@ -32,6 +35,7 @@ final class Snapshots {
     Snapshots(long startMillis, AgentReports agent) {
         this.agent = agent;
         windowStart = startMillis;
+        schedule = new SnapshotSchedule(startMillis);
     }
 
     int written() {
@@ -44,6 +48,25 @@ final class Snapshots {
      * the line: one line for the whole snapshot.
      */
     String take(File out, int keep, long now) {
+        return take(out, keep, now, null);
+    }
+
+    /**
+     * Takes the snapshot that is due at now with this interval, as take
+     * does; null when none is due (or the one due is skipped).
+     */
+    String takeDue(File out, int keep, long intervalMillis, long now) {
+        SnapshotSchedule.Due due = schedule.due(now, intervalMillis);
+        return due == null ? null : take(out, keep, now, due);
+    }
+
+    /** Milliseconds from now until the next scheduled snapshot is due, 0 when it is; -1 without an interval. */
+    long untilDue(long now, long intervalMillis) {
+        return schedule.untilDue(now, intervalMillis);
+    }
+
+    /** A snapshot at now, for a due time of the schedule or, with due null, for none. */
+    private String take(File out, int keep, long now, SnapshotSchedule.Due due) {
         File parent = new File(out.getAbsoluteFile(), SnapshotFolders.FOLDER);
         File folder;
         try {
@@ -52,7 +75,7 @@ final class Snapshots {
             return WriteLog.toldError("Quarnel: could not take a snapshot: " + failure.getMessage());
         }
         WriteLog log = new WriteLog(false);
-        write(folder, now, log);
+        write(folder, now, due, log);
         for (File left : SnapshotFolders.prune(parent, keep)) {
             WriteLog.say("Quarnel: could not remove the old snapshot " + left);
         }
@@ -66,8 +89,9 @@ final class Snapshots {
     }
 
     /** The window comes before the page: the page takes the most memory and is the likelier to fail. */
-    private void write(File folder, long now, WriteLog log) {
+    private void write(File folder, long now, SnapshotSchedule.Due due, WriteLog log) {
         Map<String, String> window = new HashMap<>();
+        if (due != null) due.putInto(window);
         window.put(RunInfo.WINDOW_START_MILLIS, Long.toString(windowStart));
         window.put(RunInfo.WINDOW_END_MILLIS, Long.toString(now));
         window.put(RunInfo.HEAP_NOTE, UNCOLLECTED_NOTE);

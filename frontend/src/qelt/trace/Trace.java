@@ -140,6 +140,15 @@ public final class Trace {
         return LiveReports.snapshot();
     }
 
+    /**
+     * Takes the scheduled snapshot that is due now, if one is (as snapshot
+     * does, its due time in its meta.properties); returns the milliseconds
+     * until the next is due, -1 when no snapshots are asked for. Never throws.
+     */
+    public static long takeDueSnapshot() {
+        return LiveReports.takeDueSnapshot();
+    }
+
     /** The interval between snapshots in force, 0 for none. */
     public static long snapshotIntervalMillis() {
         return LiveReports.snapshotIntervalMillis();

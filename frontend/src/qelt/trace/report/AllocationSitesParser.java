@@ -14,14 +14,20 @@ final class AllocationSitesParser {
 
     /** The root of the tree, or null for a text with no node. */
     static SiteNode parse(String text) {
+        return parse(text, new DepthCut());
+    }
+
+    /** As parse, adding to cut what was folded of a tree too deep. */
+    static SiteNode parse(String text, DepthCut cut) {
         List<SiteNode> roots = new ArrayList<>(1);
-        BracketedTree<SiteNode> tree = new BracketedTree<>("+", "-", node -> node.children);
+        BracketedTree<SiteNode> tree = new BracketedTree<>("+", "-", node -> node.children, SiteNode::fold);
         for (String line : TextLines.of(text)) {
             if (tree.readBracket(line)) continue;
             SiteNode node = nodeLine(line);
             // The tree has one root; anything after it is not part of it.
             if (node != null) tree.add(node, top -> roots.isEmpty() && roots.add(top));
         }
+        cut.add(tree.cut());
         return roots.isEmpty() ? null : roots.get(0);
     }
 

@@ -25,6 +25,11 @@ final class CallNode {
         return Math.max(0L, self);
     }
 
+    /** Takes a node folded into this one from below the deepest level kept (DepthCut): its own time. */
+    static void fold(CallNode ancestor, CallNode folded) {
+        ancestor.ownTime += folded.ownTime;
+    }
+
     /** The child of this name, or null. Children are few, so a scan is cheap. */
     CallNode child(String childName) {
         for (CallNode child : children) {

@@ -32,6 +32,8 @@ final class DiffSide {
                     + SavedReports.HEAP_FILE + " or " + RunInfo.FILE + " in it)");
         }
         SavedReports reports = SavedReports.load(folder);
+        String cut = reports.depthCut();
+        if (cut != null) System.err.println("Quarnel: " + folder + ": " + cut);
         long windowStart = reports.run.number(RunInfo.WINDOW_START_MILLIS);
         if (windowStart < 0) return new DiffSide(reports, reports.sampling, false, "all samples of the run");
         if (windowStart <= reports.run.number(RunInfo.START_MILLIS)) {

@@ -29,7 +29,11 @@ public final class EarlierTrees {
     /** cpu.txt's report with the trees of the earlier text (null: none) given to its threads. */
     static SamplingReport parse(String cpu, String earlier) {
         SamplingReport report = SamplingReportParser.parse(cpu);
-        if (earlier != null) addTo(report, SamplingReportParser.parse(earlier).threads);
+        if (earlier != null) {
+            SamplingReport earlierReport = SamplingReportParser.parse(earlier);
+            addTo(report, earlierReport.threads);
+            report.cut.add(earlierReport.cut);
+        }
         return report;
     }
 

@@ -42,7 +42,7 @@ final class PageData {
         writeFilters(json, reports.run.text(RunInfo.FILTERS));
         json.name("notes").beginObject();
         json.member("cpu", ViewNotes.cpu(reports)).member("heap", ViewNotes.heap(reports));
-        json.member("sites", ViewNotes.sites(reports));
+        json.member("sites", ViewNotes.sites(reports)).member("depthCut", ViewNotes.depthCut(reports));
         json.member("heapListed", ViewNotes.SMALL_TYPES_LEFT_OUT).endObject();
         json.name("exports").beginArray();
         for (String export : exports) json.value(export);

@@ -34,6 +34,8 @@ public final class ReportRenderer {
         removeEarlier(page);
         for (String export : EXPORTS) removeEarlier(new File(folder, export));
         SavedReports reports = SavedReports.load(reportsFolder);
+        String cut = reports.depthCut();
+        if (cut != null) System.err.println("Quarnel: " + cut);
         writeCollapsed(new File(folder, CollapsedStacks.FILE), reports.sampling);
         write(new File(folder, CpuProfile.FILE), CpuProfile.of(reports.sampling, reports.run));
         write(new File(folder, HeapProfile.FILE), HeapProfile.of(reports));

@@ -35,6 +35,16 @@ public final class RunInfo {
     /** A snapshot's window: the samples of window/ were taken between these. */
     public static final String WINDOW_START_MILLIS = "window.start.millis";
     public static final String WINDOW_END_MILLIS = "window.end.millis";
+    /**
+     * A scheduled snapshot's due time (the start plus a whole number of
+     * intervals) and the interval; how late it was begun, when more than a
+     * tenth of the interval; and how many due times were skipped right before
+     * it, when any were.
+     */
+    public static final String SNAPSHOT_DUE_MILLIS = "snapshot.due.millis";
+    public static final String SNAPSHOT_INTERVAL_MILLIS = "snapshot.interval.millis";
+    public static final String SNAPSHOT_LATE_MILLIS = "snapshot.late.millis";
+    public static final String SNAPSHOT_SKIPPED = "snapshot.skipped";
 
     private final Properties properties;
 

@@ -11,6 +11,8 @@ import java.util.List;
 final class SamplingReport {
     final List<MethodTotals> allMethods = new ArrayList<>();
     final List<SampledThread> threads = new ArrayList<>();
+    /** What was folded of call trees deeper than the renderer reads. */
+    final DepthCut cut = new DepthCut();
     private CallNode merged;
 
     /** The trees of all threads merged path by path, made once: the flame graph and cpu.collapsed both read it. */

@@ -41,12 +41,13 @@ final class SamplingReportParser {
         /** Nanoseconds a time of the text stands for. */
         private long scale = 1_000_000;
         private final BracketedTree<CallNode> tree =
-                new BracketedTree<>("begin children", "end children", node -> node.children);
+                new BracketedTree<>("begin children", "end children", node -> node.children, CallNode::fold);
 
         SamplingReport read(String text) {
             List<String> lines = TextLines.of(text);
             if (!lines.isEmpty() && lines.get(0).equals(NANOSECONDS)) scale = 1;
             for (String line : lines) readLine(line);
+            report.cut.add(tree.cut());
             return report;
         }
 

@@ -36,6 +36,8 @@ final class SavedReports {
     final List<HeapType> heap;
     /** Allocation-site trees by type name, in the order of the histogram. */
     final Map<String, SiteNode> sites;
+    /** What was folded of site trees deeper than the renderer reads. */
+    final DepthCut siteCut;
     /** The ages trees of those types that have one (none in older folders). */
     final Map<String, SiteAgesParser.Parsed> siteAges;
     final RunInfo run;
@@ -43,7 +45,7 @@ final class SavedReports {
     final int classesListed;
 
     private SavedReports(File folder, String cpu, String earlierTrees, List<ThreadCpuTimes.Reading> threadTimes,
-            String heap, Map<String, SiteNode> sites, RunInfo run, int classesListed) {
+            String heap, Map<String, SiteNode> sites, DepthCut siteCut, RunInfo run, int classesListed) {
         this.folder = folder;
         this.hasCpuFile = cpu != null;
         this.threadTimes = threadTimes;
@@ -53,6 +55,7 @@ final class SavedReports {
         this.hasHeapFile = heap != null;
         this.heap = HeapHistogramParser.parse(heap == null ? "" : heap);
         this.sites = sites;
+        this.siteCut = siteCut;
         this.siteAges = readSiteAges(folder, sites);
         this.run = run;
         this.classesListed = classesListed;
@@ -67,9 +70,10 @@ final class SavedReports {
         List<HeapType> types = HeapHistogramParser.parse(heap == null ? "" : heap);
         String classes = readIfThere(new File(folder, CLASSES_FILE));
         int classesListed = classes == null ? -1 : TextLines.of(classes).size();
-        return new SavedReports(folder, cpu, earlierTrees, threadTimes, heap,
-                readSites(new File(folder, SiteFiles.FOLDER), types), readRunInfo(new File(folder, RunInfo.FILE)),
-                classesListed);
+        DepthCut siteCut = new DepthCut();
+        Map<String, SiteNode> sites = readSites(new File(folder, SiteFiles.FOLDER), types, siteCut);
+        return new SavedReports(folder, cpu, earlierTrees, threadTimes, heap, sites, siteCut,
+                readRunInfo(new File(folder, RunInfo.FILE)), classesListed);
     }
 
     /**
@@ -87,16 +91,21 @@ final class SavedReports {
      * file of sites/, named after its file, so that no saved tree is left out.
      */
     static Map<String, SiteNode> readSites(File sites, List<HeapType> types) throws IOException {
+        return readSites(sites, types, new DepthCut());
+    }
+
+    /** As readSites, adding to cut what was folded of trees too deep. */
+    static Map<String, SiteNode> readSites(File sites, List<HeapType> types, DepthCut cut) throws IOException {
         Map<String, SiteNode> trees = new LinkedHashMap<>();
         List<String> unread = new ArrayList<>(fileNames(sites));
         for (HeapType type : types) {
             String fileName = SiteFiles.fileName(type.name);
             if (trees.containsKey(type.name) || !unread.remove(fileName)) continue;
-            addTree(trees, type.name, readIfThere(new File(sites, fileName)));
+            addTree(trees, type.name, readIfThere(new File(sites, fileName)), cut);
         }
         for (String fileName : unread) {
             String type = fileName.substring(0, fileName.length() - ".txt".length());
-            if (!trees.containsKey(type)) addTree(trees, type, readIfThere(new File(sites, fileName)));
+            if (!trees.containsKey(type)) addTree(trees, type, readIfThere(new File(sites, fileName)), cut);
         }
         return trees;
     }
@@ -118,8 +127,8 @@ final class SavedReports {
         return ages;
     }
 
-    private static void addTree(Map<String, SiteNode> trees, String type, String text) {
-        SiteNode root = text == null ? null : AllocationSitesParser.parse(text);
+    private static void addTree(Map<String, SiteNode> trees, String type, String text, DepthCut cut) {
+        SiteNode root = text == null ? null : AllocationSitesParser.parse(text, cut);
         if (root != null) trees.put(type, root);
     }
 
@@ -142,6 +151,11 @@ final class SavedReports {
             }
         }
         return new RunInfo(properties);
+    }
+
+    /** The line that says what was cut of trees too deep to read whole, or null when none was. */
+    String depthCut() {
+        return DepthCut.line(sampling.cut, siteCut);
     }
 
     /** The file's text, decoded as the agent's, or null when there is no such file. */

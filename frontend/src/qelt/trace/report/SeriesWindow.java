@@ -5,7 +5,9 @@ import java.util.List;
 /**
  * One snapshot of a series as the timeline shows it: the times of its
  * window, the CPU samples taken in it (null when they cannot be known from
- * the folders there) and the live heap its heap.txt counted.
+ * the folders there), the live heap its heap.txt counted and, for a
+ * scheduled snapshot, its due time, how late it was taken and how many due
+ * times were skipped before it.
  */
 final class SeriesWindow {
     final String name;
@@ -20,6 +22,12 @@ final class SeriesWindow {
     final boolean hasHeap;
     final long liveObjects;
     final long liveBytes;
+    /** Its due time, -1 for a snapshot not on the schedule (or of an older front end). */
+    long due = -1;
+    /** Milliseconds it was taken late by, 0 when on time. */
+    long late;
+    /** Due times skipped right before it. */
+    long skipped;
 
     SeriesWindow(String name, long start, long end, SamplingReport cpu, List<MethodTotals> methods, boolean hasHeap,
             long liveObjects, long liveBytes) {
@@ -31,5 +39,13 @@ final class SeriesWindow {
         this.hasHeap = hasHeap;
         this.liveObjects = liveObjects;
         this.liveBytes = liveBytes;
+    }
+
+    /** The schedule's times, as the snapshot's meta.properties says them. */
+    SeriesWindow scheduled(RunInfo run) {
+        due = run.number(RunInfo.SNAPSHOT_DUE_MILLIS);
+        late = Math.max(0, run.number(RunInfo.SNAPSHOT_LATE_MILLIS));
+        skipped = Math.max(0, run.number(RunInfo.SNAPSHOT_SKIPPED));
+        return this;
     }
 }

@@ -48,7 +48,7 @@ final class SeriesWindows {
             List<MethodTotals> methods = window == null ? null
                     : reading.fromCalls ? window.allMethods : sampledTotals(window);
             each.accept(new SeriesWindow(folder.getName(), start, end, window, methods, heapText != null,
-                    live.objects, live.bytes));
+                    live.objects, live.bytes).scheduled(run));
         }
     }
 

@@ -19,6 +19,14 @@ final class SiteAgeNode {
         this.aged = aged;
     }
 
+    /** Takes the own objects and bytes of a node folded into this one (DepthCut), age by age. */
+    static void fold(SiteAgeNode ancestor, SiteAgeNode folded) {
+        for (int age = 0; age < Math.min(ancestor.aged.length, folded.aged.length); age++) {
+            ancestor.aged[age][2] += folded.aged[age][2];
+            ancestor.aged[age][3] += folded.aged[age][3];
+        }
+    }
+
     long ownObjects(int age) {
         return aged[age][2];
     }

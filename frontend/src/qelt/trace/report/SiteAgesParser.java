@@ -30,7 +30,7 @@ final class SiteAgesParser {
         long[] ages = lines.isEmpty() ? null : agesLine(lines.get(0));
         if (ages == null) return null;
         List<SiteAgeNode> roots = new ArrayList<>(1);
-        BracketedTree<SiteAgeNode> tree = new BracketedTree<>("+", "-", node -> node.children);
+        BracketedTree<SiteAgeNode> tree = new BracketedTree<>("+", "-", node -> node.children, SiteAgeNode::fold);
         for (String line : lines.subList(1, lines.size())) {
             if (tree.readBracket(line)) continue;
             SiteAgeNode node = nodeLine(line, ages.length);

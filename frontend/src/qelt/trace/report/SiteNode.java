@@ -12,8 +12,9 @@ final class SiteNode {
     final String name;
     final long objects;
     final long bytes;
-    final long ownObjects;
-    final long ownBytes;
+    /** Not final: a node at the deepest level kept takes those of the nodes folded into it (DepthCut). */
+    long ownObjects;
+    long ownBytes;
     final List<SiteNode> children = new ArrayList<>();
 
     SiteNode(String name, long objects, long bytes, long ownObjects, long ownBytes) {
@@ -22,5 +23,10 @@ final class SiteNode {
         this.bytes = bytes;
         this.ownObjects = ownObjects;
         this.ownBytes = ownBytes;
+    }
+
+    static void fold(SiteNode ancestor, SiteNode folded) {
+        ancestor.ownObjects += folded.ownObjects;
+        ancestor.ownBytes += folded.ownBytes;
     }
 }

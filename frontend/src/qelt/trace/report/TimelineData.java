@@ -13,7 +13,8 @@ import java.util.Set;
  * window ([name, samples, self samples, time, own time, children], under a
  * root named after the thread, times in nanoseconds) and whether the
  * thread is charged its own CPU time, its methods' totals, and its live
- * objects and bytes. The page
+ * objects and bytes; for a scheduled snapshot its due time, how late it
+ * was taken (ms) and the due times skipped before it. The page
  * sums the trees of a chosen range itself. All windows share one node
  * budget, so that a long series of a busy service still gives a page that
  * loads quickly; within a window its threads share the window's part.
@@ -45,6 +46,7 @@ final class TimelineData {
     private static void writeWindow(JsonWriter json, SeriesWindow window, int nodes, NameTable names) {
         json.beginObject().member("name", window.name).member("start", window.start).member("end", window.end);
         json.name("known").value(window.cpu != null);
+        json.member("due", window.due).member("late", window.late).member("skipped", window.skipped);
         json.name("heap").value(window.hasHeap).member("objects", window.liveObjects).member("bytes", window.liveBytes);
         long samples = window.cpu == null ? 0 : window.cpu.treeSamples();
         json.member("samples", samples).name("threads").beginArray();

@@ -59,6 +59,12 @@ final class ViewNotes {
         return "live objects allocated since " + local.format(Instant.ofEpochMilli(since));
     }
 
+    /** What was folded of trees too deep to read whole, as a sentence, or null when nothing was. */
+    static String depthCut(SavedReports reports) {
+        String line = reports.depthCut();
+        return line == null ? null : Character.toUpperCase(line.charAt(0)) + line.substring(1) + ".";
+    }
+
     /** Why no allocation site is shown, or null when some are. */
     static String sites(SavedReports reports) {
         for (SiteNode root : reports.sites.values()) {

@@ -23,6 +23,7 @@ function renderSummary() {
     ['Report folder', s.folder],
   ];
   if (s.heapNote) sectionBody('summary').append(heapNote());
+  if (data.notes.depthCut) sectionBody('summary').append(note(data.notes.depthCut));
   const grid = el('dl', { className: 'summary-grid' });
   for (const [label, value] of rows) {
     if (value === null || value === undefined) continue;

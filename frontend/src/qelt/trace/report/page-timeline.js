@@ -40,6 +40,8 @@ function renderTimeline() {
   } else {
     body.append(note('The snapshots count no live objects: the heap was not tracked in this run, or held nothing of a listed size.'));
   }
+  const schedule = scheduleSummary(windows);
+  if (schedule) body.append(el('p', { id: 'timeline-schedule', className: 'note', text: schedule }));
   if (windows.some((w) => !w.known)) body.append(note('A window drawn hatched starts at a snapshot that is no longer in the folder (removed to keep the newest, or never completed): its samples cannot be told apart from the earlier ones.'));
   listenToCharts(state);
   showRange(state, -1, -1, false);
@@ -74,6 +76,16 @@ function chartFrame(state, label, top) {
     chart.append(svg('rect', { class: 'slot' + (known ? '' : ' unknown'), 'data-index': String(i),
       x: slot.x0, y: CHART.top, width: slot.x1 - slot.x0, height: bottom - CHART.top }));
   });
+  state.windows.forEach((w, i) => {
+    if (!w.late && !w.skipped) return;
+    // A notch at the top of the window's end: the snapshot that closes it was late, or came after skipped ones.
+    const x = state.slots.spans[i].x1;
+    const mark = svg('path', { class: 'schedule-mark ' + (w.late ? 'late' : 'skipped'), 'data-index': String(i),
+      d: 'M' + (x - 4) + ' ' + CHART.top + ' h8 l-4 7 z' });
+    mark.append(svg('title'));
+    mark.firstChild.textContent = scheduleNote(w);
+    chart.append(mark);
+  });
   chart.append(svg('line', { class: 'axis', x1: CHART.left, x2: CHART.width - CHART.right, y1: bottom, y2: bottom }));
   const max = svg('text', { class: 'axis-label', x: CHART.left - 4, y: CHART.top + 9, 'text-anchor': 'end' });
   max.textContent = top;
@@ -104,6 +116,26 @@ function ticks(state) {
     shown.push({ x: CHART.left + (count === 1 ? plot : plot * k / (count - 1)), label: clockTime(t, days) });
   }
   return shown;
+}
+
+// What the schedule did at a snapshot: taken late, or after due times skipped.
+function scheduleNote(w) {
+  const parts = [];
+  if (w.late) parts.push('taken ' + duration(w.late) + ' after its due time, ' + clockTime(w.due));
+  if (w.skipped) parts.push(count(w.skipped) + (w.skipped === 1 ? ' due time' : ' due times') + ' skipped before it, its window spanning them');
+  return 'Snapshot ' + w.name + ': ' + parts.join('; ') + '.';
+}
+
+// One line on the snapshots that kept not to their due times; null when all did.
+function scheduleSummary(windows) {
+  const late = windows.filter((w) => w.late > 0).length;
+  const skipped = windows.reduce((sum, w) => sum + w.skipped, 0);
+  if (!late && !skipped) return null;
+  const said = [];
+  if (late) said.push(count(late) + (late === 1 ? ' snapshot was' : ' snapshots were') + ' taken late');
+  if (skipped) said.push(count(skipped) + (skipped === 1 ? ' due time was' : ' due times were') + ' skipped');
+  return 'Snapshots are due at the start plus whole intervals. ' + said.join(' and ')
+    + ', the writing of the one before still going on (marked by a notch at the window\'s end; hover it for the times).';
 }
 
 function clockTime(ms, withDay) {

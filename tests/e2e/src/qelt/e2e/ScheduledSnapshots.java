@@ -18,6 +18,8 @@ import java.util.regex.Pattern;
  * holding the cumulative reports and the window since the snapshot before. With all kept the windows
  * tile the profile; with keep=2 only the two newest are left; pprof reads a window.
  * The test watches the folder while the target runs and tells it to finish after the fourth snapshot.
+ * Each snapshot is due at the start plus a whole number of seconds, and is taken within a quarter of a
+ * second of it unless its meta.properties says it was late; due times it skipped are counted in the next.
  */
 final class ScheduledSnapshots {
     private ScheduledSnapshots() {}
@@ -29,6 +31,7 @@ final class ScheduledSnapshots {
     private static final String WORK = "qelt.examples.AttachTarget.work";
     /** Where samples() puts the workers' samples and all. */
     private static final int OF_WORKERS = 0, OF_ALL = 1;
+    private static final long INTERVAL_MILLIS = 1000;
     private static final Pattern NAME = Pattern.compile("(\\d{8}-\\d{6})(-\\d+)?");
 
     /** What a run left in snapshots/, and every folder the test saw there while it ran. */
@@ -50,6 +53,7 @@ final class ScheduledSnapshots {
             check.that(all.left.containsAll(all.seen), "with keep=1000 snapshots were removed: saw " + all.seen
                     + ", left " + all.left);
             windowsTile(all, check);
+            keepToTheirDueTimes(all, check);
             File last = new File(all.snapshots, all.left.get(all.left.size() - 1));
             Properties meta = meta(last, check);
             double seconds = (Long.parseLong(meta.getProperty("window.end.millis", "0"))
@@ -144,6 +148,46 @@ final class ScheduledSnapshots {
         long perSecond = millis > 0 ? last[OF_ALL] * 1000 / millis : 0;
         check.that(Math.abs(windows - last[OF_ALL]) <= perSecond, "the windows hold " + windows + " samples, the"
                 + " last snapshot " + last[OF_ALL] + ": more than a second's samples, " + perSecond + ", apart");
+    }
+
+    /**
+     * Each snapshot says its due time, the start plus k intervals, k rising by one more than the due times
+     * it says it skipped; it was taken at its due time within a quarter of the interval, or says how late
+     * it was, by no more than half the interval. A loaded machine may make some late: the marks are
+     * checked, not the absence of lateness.
+     */
+    private static void keepToTheirDueTimes(Observed observed, Check check) throws IOException {
+        long previous = 0;
+        for (String name : observed.left) {
+            Properties meta = meta(new File(observed.snapshots, name), check);
+            long start = Long.parseLong(meta.getProperty("start.millis", "-1"));
+            long taken = Long.parseLong(meta.getProperty("window.end.millis", "-1"));
+            String due = meta.getProperty("snapshot.due.millis");
+            if (due == null) {
+                check.fail("snapshot " + name + " says no due time: " + meta);
+                return;
+            }
+            long sinceStart = Long.parseLong(due) - start;
+            long k = sinceStart / INTERVAL_MILLIS;
+            check.that(k >= 1 && sinceStart % INTERVAL_MILLIS == 0, "snapshot " + name + " is due " + sinceStart
+                    + " ms after the start, not a whole number of intervals");
+            check.equal(String.valueOf(INTERVAL_MILLIS), meta.getProperty("snapshot.interval.millis"),
+                    "the interval snapshot " + name + " says");
+            long skipped = Long.parseLong(meta.getProperty("snapshot.skipped", "0"));
+            check.equal(previous + 1 + skipped, k, "the due time of snapshot " + name + " after " + previous
+                    + " with " + skipped + " skipped");
+            long late = taken - Long.parseLong(due);
+            String saidLate = meta.getProperty("snapshot.late.millis");
+            if (saidLate != null) {
+                check.that(String.valueOf(late).equals(saidLate) && late <= INTERVAL_MILLIS / 2,
+                        "snapshot " + name + " taken " + late + " ms after its due time says it was " + saidLate
+                                + " ms late");
+            } else {
+                check.that(late >= 0 && late <= INTERVAL_MILLIS / 4, "snapshot " + name + " was taken " + late
+                        + " ms after its due time and does not say it was late");
+            }
+            previous = k;
+        }
     }
 
     /** The samples of the workers' stacks and of all stacks in a cpu.collapsed. */

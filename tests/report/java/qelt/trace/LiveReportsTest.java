@@ -33,6 +33,9 @@ public class LiveReportsTest {
         Trace.profilingStarted("out=" + attached + ",interval=3,keep=2,service=svc", true);
         long after = System.currentTimeMillis();
         assertEquals(3000, Trace.snapshotIntervalMillis());
+        // The first snapshot is due an interval after the start: none is taken yet, and the wait is said.
+        long untilDue = Trace.takeDueSnapshot();
+        assertTrue(untilDue + " ms", untilDue > 3000 - (System.currentTimeMillis() - before) - 1 && untilDue <= 3000);
         assertEquals("out=" + attached + ";interval=3;snapshots=0", Trace.statusFields());
         assertEquals("reports to " + attached + ", snapshots every 3 s (0 written)", Trace.statusText());
 
@@ -56,6 +59,7 @@ public class LiveReportsTest {
         File restarted = new File(temporary.getRoot(), "restarted");
         Trace.profilingStarted("out=" + restarted, false);
         assertEquals(0, Trace.snapshotIntervalMillis());
+        assertEquals(-1, Trace.takeDueSnapshot());
         assertEquals("reports to " + restarted + ", no snapshots", Trace.statusText());
         File elsewhere = new File(temporary.getRoot(), "elsewhere");
         quietly(() -> Trace.dump(elsewhere.getPath()));

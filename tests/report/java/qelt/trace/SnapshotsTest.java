@@ -179,6 +179,63 @@ public class SnapshotsTest {
         assertTrue(told.get(0), told.get(0).endsWith("could not write cpu-earlier.txt: the agent gave no earlier trees"));
     }
 
+    /**
+     * Scheduled snapshots each say their due time; a write that ran past the
+     * next due time makes that one late, or, more than half an interval on,
+     * skipped, and the windows still tile. The page's timeline says it.
+     */
+    @Test
+    public void aWriteThatRanOverGivesALateOrSkippedSnapshotSaidInItsRecordAndTheTimeline() throws Exception {
+        File out = temporary.getRoot();
+        GivenReports agent = new GivenReports();
+        agent.cpu = new CpuText().add("main", PARSE, 3).text();
+        Snapshots snapshots = new Snapshots(START, agent);
+        long second = 1000;
+        assertEquals(null, snapshots.takeDue(out, 10, second, START + 999));
+        File onTime = folderOf(snapshots.takeDue(out, 10, second, START + 1000));
+        // The write of the first ran to 2,300 ms: the second is taken then, late.
+        File late = folderOf(snapshots.takeDue(out, 10, second, START + 2300));
+        // The next write ran to 3,600 ms, more than half an interval past its due time: skipped.
+        assertEquals(null, snapshots.takeDue(out, 10, second, START + 3600));
+        assertEquals(400, snapshots.untilDue(START + 3600, second));
+        File afterSkip = folderOf(snapshots.takeDue(out, 10, second, START + 4000));
+        File unscheduled = folderOf(snapshots.take(out, 10, START + 4500));
+
+        String[][] expected = {
+            // due, late, skipped, window start, window end
+            {"1000", null, null, "0", "1000"},
+            {"2000", "300", null, "1000", "2300"},
+            {"4000", null, "1", "2300", "4000"},
+            {null, null, null, "4000", "4500"},
+        };
+        File[] taken = {onTime, late, afterSkip, unscheduled};
+        for (int i = 0; i < taken.length; i++) {
+            Properties meta = meta(taken[i]);
+            String[] keys = {"snapshot.due.millis", "snapshot.late.millis", "snapshot.skipped",
+                "window.start.millis", "window.end.millis"};
+            for (int k = 0; k < keys.length; k++) {
+                String value = meta.getProperty(keys[k]);
+                boolean time = k == 0 || k >= 3;
+                String got = value == null ? null : time ? Long.toString(Long.parseLong(value) - START) : value;
+                assertEquals(taken[i].getName() + " " + keys[k], expected[i][k], got);
+            }
+        }
+
+        qelt.trace.report.ReportRenderer.render(out);
+        String page = read(new File(out, "report.html"));
+        assertTrue(page, page.contains("\"due\":" + (START + 2000) + ",\"late\":300,\"skipped\":0"));
+        assertTrue(page, page.contains("\"due\":" + (START + 4000) + ",\"late\":0,\"skipped\":1"));
+        assertTrue(page, page.contains("\"due\":-1,\"late\":0,\"skipped\":0"));
+    }
+
+    private static Properties meta(File snapshot) throws IOException {
+        Properties meta = new Properties();
+        try (InputStream in = new FileInputStream(new File(snapshot, "meta.properties"))) {
+            meta.load(in);
+        }
+        return meta;
+    }
+
     @Test
     public void aSnapshotThatCannotHaveAFolderSaysSo() throws Exception {
         File notAFolder = temporary.newFile("out");

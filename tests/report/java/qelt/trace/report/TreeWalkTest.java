@@ -20,9 +20,11 @@ import org.junit.rules.TemporaryFolder;
 
 /**
  * The walk that every tree of the renderer goes by: its order, and trees
- * deeper than a thread's stack could walk by recursion, rendered whole:
- * main > down > ... > down, DEPTH downs, with log called at level BRANCH;
- * the type's allocation sites follow the same calls.
+ * deeper than a thread's stack could walk by recursion: one made in memory,
+ * walked whole, and one read from a folder, rendered down to the levels the
+ * renderer keeps (DepthCut): main > down > ... > down, DEPTH downs, with
+ * log called at level BRANCH; the type's allocation sites follow the same
+ * calls.
  */
 public class TreeWalkTest {
     private static final int DEPTH = 100_000;
@@ -31,6 +33,8 @@ public class TreeWalkTest {
     private static final String DOWN = "app.Deep.down((I)V)";
     private static final String LOG = "app.Deep.log((I)V)";
     private static final String TYPE = "app.Cell";
+    /** The downs kept below main, or below the site tree's root. */
+    private static final int KEPT_DOWNS = DepthCut.MAX_DEPTH - 1;
 
     @Rule public final TemporaryFolder temporary = new TemporaryFolder();
 
@@ -87,32 +91,56 @@ public class TreeWalkTest {
     }
 
     @Test(timeout = 120_000)
-    public void theExportsHoldEveryLevel() throws IOException {
+    public void theExportsHoldTheLevelsKeptAndEverySample() throws IOException {
         File folder = rendered();
         String collapsed = new String(Files.readAllBytes(new File(folder, CollapsedStacks.FILE).toPath()),
                 StandardCharsets.UTF_8);
         String down = "app.Deep.down";
-        assertEquals("app.Deep.main;" + repeated(down, DEPTH) + " 2\n"
+        assertEquals("app.Deep.main;" + repeated(down, KEPT_DOWNS) + " 2\n"
                 + "app.Deep.main;" + repeated(down, BRANCH) + ";app.Deep.log 1\n", collapsed);
 
         DecodedProfile cpu = new DecodedProfile(Files.readAllBytes(new File(folder, CpuProfile.FILE).toPath()));
         assertEquals(3, cpu.total(0));
-        List<String> innermost = new ArrayList<>(Collections.nCopies(DEPTH, down));
+        List<String> innermost = new ArrayList<>(Collections.nCopies(KEPT_DOWNS, down));
         innermost.add("app.Deep.main");
-        assertNotNull("the innermost sample's stack holds every level",
+        assertNotNull("the innermost samples end at the deepest level kept",
                 cpu.withStack(innermost.toArray(new String[0])));
 
         DecodedProfile heap = new DecodedProfile(Files.readAllBytes(new File(folder, HeapProfile.FILE).toPath()));
         assertEquals(2000, heap.total(0));
         List<String> allocated = new ArrayList<>(Arrays.asList(TYPE));
-        allocated.addAll(Collections.nCopies(DEPTH, down));
+        allocated.addAll(Collections.nCopies(KEPT_DOWNS, down));
         DecodedProfile.Sample deepest = heap.withStack(allocated.toArray(new String[0]));
-        assertNotNull("the innermost site's stack holds every level, under the type", deepest);
+        assertNotNull("the innermost site is the deepest level kept, under the type", deepest);
         assertEquals(1500, deepest.values[0]);
     }
 
     @Test(timeout = 120_000)
-    public void thePageCountsEachSampleOnceAndSaysWhatItLeavesOut() throws IOException {
+    public void aTreeMadeDeeperThanAnyReadIsWalkedWhole() throws IOException {
+        CallNode main = new CallNode(MAIN, 3, 30, 0);
+        CallNode node = main;
+        for (int level = 1; level <= DEPTH; level++) {
+            CallNode down = new CallNode(DOWN, 3, 30, level == DEPTH ? 30 : 0);
+            node.children.add(down);
+            node = down;
+        }
+        SamplingReport report = new SamplingReport();
+        SampledThread thread = new SampledThread("deep", 300);
+        thread.roots.add(main);
+        report.threads.add(thread);
+        assertEquals("app.Deep.main;" + repeated("app.Deep.down", DEPTH) + " 3\n", CollapsedStacks.of(report));
+        StringBuilder flame = new StringBuilder();
+        FlameData.write(new JsonWriter(flame), report, new NameTable());
+        // Each view: its root, main and every down, less those its budget keeps.
+        assertTrue("the merged view counts the nodes it leaves out", flame.toString().contains(
+                "\"label\":\"" + FlameData.ALL_THREADS + "\",\"samples\":3,\"leftOut\":"
+                        + (DEPTH + 2 - FlameData.MERGED_NODES) + ","));
+        assertTrue("the thread's view counts the nodes it leaves out", flame.toString().contains(
+                "\"label\":\"deep\",\"samples\":3,\"leftOut\":" + (DEPTH + 2 - FlameData.NODES_PER_THREAD) + ","));
+    }
+
+    @Test(timeout = 120_000)
+    public void thePageCountsEachSampleOnceAndSaysWhatItCut() throws IOException {
         File folder = rendered();
         SavedReports reports = SavedReports.load(folder);
         Map<String, SampledMethods.Totals> methods = SampledMethods.of(reports.sampling.threads);
@@ -130,15 +158,13 @@ public class TreeWalkTest {
 
         String page = new String(Files.readAllBytes(new File(folder, ReportPage.FILE).toPath()),
                 StandardCharsets.UTF_8);
-        // The view of all threads: its root, main, every down and log, less those kept.
-        int mergedNodes = 1 + 1 + DEPTH + 1;
-        assertTrue("the merged view counts the nodes it leaves out",
-                page.contains("\"label\":\"" + FlameData.ALL_THREADS + "\",\"samples\":3,\"leftOut\":"
-                        + (mergedNodes - FlameData.MERGED_NODES) + ","));
-        // The type's tree: its root, every down and log.
-        int siteNodes = 1 + DEPTH + 1;
-        assertTrue("the site tree counts the nodes it leaves out", page.contains(
-                "\"type\":\"" + TYPE + "\",\"leftOut\":" + (siteNodes - HeapData.NODES_PER_TREE) + ","));
+        // The view of all threads: its root, main, the downs kept and log, all of them drawn.
+        assertTrue("the merged view draws every level kept",
+                page.contains("\"label\":\"" + FlameData.ALL_THREADS + "\",\"samples\":3,\"leftOut\":0,"));
+        // The type's tree: its root, the downs kept and log, within a tree's share.
+        assertTrue("the site tree draws every level kept", page.contains(
+                "\"type\":\"" + TYPE + "\",\"leftOut\":0,"));
+        assertEquals("the page says what was cut, once", 1, occurrences(page, "levels were cut"));
     }
 
     @Test
@@ -154,6 +180,12 @@ public class TreeWalkTest {
         assertTrue(alone.next() && !alone.leaving());
         assertTrue(alone.next() && alone.leaving());
         assertTrue("the walk ends at the root's leaving, and stays ended", !alone.next() && !alone.next());
+    }
+
+    static int occurrences(String text, String part) {
+        int count = 0;
+        for (int at = text.indexOf(part); at >= 0; at = text.indexOf(part, at + 1)) count++;
+        return count;
     }
 
     private static CallNode node(String name, CallNode... children) {
