@@ -37,6 +37,17 @@ TEST(LineNames, ControlBytesAreEscapedAndOtherNamesPassAsTheyAre) {
     }
 }
 
+// Names are scanned eight bytes at a time: a byte to escape is found at every offset of a word.
+TEST(LineNames, EveryPlaceInALongNameIsSeen) {
+    for (size_t at = 0; at < 27; ++at) {
+        for (const NameCase& c : {NameCase{"\t", "\\t"}, NameCase{"\x7f", "\\x7F"}, NameCase{"\\n", "\\\\n"},
+                                  NameCase{"\\", "\\"}, NameCase{"\xc3\xa9", "\xc3\xa9"}}) {
+            std::string name = std::string(at, 'a') + c.name + std::string(26 - at, 'b');
+            EXPECT_EQ(std::string(at, 'a') + c.written + std::string(26 - at, 'b'), lineName(name)) << at << c.written;
+        }
+    }
+}
+
 TEST(LineNames, AppendsAfterWhatTheTextHolds) {
     std::string text = "Thread|";
     appendLineName(text, std::string("a\nb"));
