@@ -111,11 +111,11 @@ public class LineNamesTest {
             assertEquals(types[i][0], reports.heap.get(i).name);
             SiteNode root = reports.sites.get(types[i][0]);
             assertNotNull(types[i][0], root);
-            assertEquals("app.Maker." + types[i][1] + "(()V)", root.children.get(0).name);
+            assertEquals("app.Maker." + types[i][1] + "(()V)", root.children.get(0).children.get(0).name);
         }
         DecodedProfile heap = new DecodedProfile(HeapProfile.of(reports));
-        assertArrayEquals(new long[] {1, 3072}, heap.withStack("Col\tA", "app.Maker.makeTab").values);
-        assertArrayEquals(new long[] {1, 2048}, heap.withStack("Col_A", "app.Maker.makeUnderscore").values);
+        assertArrayEquals(new long[] {1, 3072}, heap.withStack("Col\tA", "app.Maker.makeTab", "app.Main.main").values);
+        assertArrayEquals(new long[] {1, 2048}, heap.withStack("Col_A", "app.Maker.makeUnderscore", "app.Main.main").values);
         String page = PageData.of(reports, ReportRenderer.EXPORTS);
         assertTrue(page.contains(json("app.Odd\nType")));
     }
