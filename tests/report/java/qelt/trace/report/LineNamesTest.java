@@ -6,7 +6,10 @@ import static org.junit.Assert.assertFalse;
 import static org.junit.Assert.assertNotNull;
 import static org.junit.Assert.assertTrue;
 
+import java.io.File;
 import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.HashMap;
@@ -97,6 +100,24 @@ public class LineNamesTest {
         for (SampledThread thread : reports.sampling.threads) expected.put(thread.name, thread.treeSamples());
         assertEquals(expected, byThread);
         assertNotNull(cpu.withStack("app.Odd\nName.get", "app.Main.run"));
+    }
+
+    @Test
+    public void aWindowsCallsKeepTheNames() throws IOException {
+        SamplingReport report = Fixtures.load("odd-names").sampling;
+        File calls = Files.createTempFile("quarnel-calls", ".txt").toFile();
+        try {
+            WindowCalls.write(calls, report);
+            String text = new String(Files.readAllBytes(calls.toPath()), StandardCharsets.UTF_8);
+            assertFalse(text, text.contains("\nThread|forged"));
+            SamplingReport read = SamplingReportParser.parse(text);
+            List<String> names = new ArrayList<>();
+            for (SampledThread thread : read.threads) names.add(thread.name);
+            assertEquals(THREADS, names);
+            assertEquals("app.Odd\nName.get(()I)", read.threads.get(1).roots.get(0).children.get(0).name);
+        } finally {
+            calls.delete();
+        }
     }
 
     @Test
