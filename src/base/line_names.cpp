@@ -16,10 +16,18 @@ bool escapedAfterBackslash(unsigned char c) {
 void appendEscape(std::string& out, unsigned char c) {
     static const char kHex[] = "0123456789ABCDEF";
     switch (c) {
-        case '\\': out.append("\\\\"); return;
-        case '\n': out.append("\\n"); return;
-        case '\r': out.append("\\r"); return;
-        case '\t': out.append("\\t"); return;
+        case '\\':
+            out.append("\\\\");
+            return;
+        case '\n':
+            out.append("\\n");
+            return;
+        case '\r':
+            out.append("\\r");
+            return;
+        case '\t':
+            out.append("\\t");
+            return;
         default:
             out.append("\\x");
             out.push_back(kHex[c >> 4]);
@@ -55,10 +63,12 @@ void appendLineName(std::string& out, const char* name, size_t size) {
     for (size_t i = nextCandidate(name, size, 0); i < size; ++i) {
         unsigned char c = static_cast<unsigned char>(name[i]);
         if (c >= 0x20 && c != 0x7f && c != '\\') {
-            if ((i & 7) == 7) i = nextCandidate(name, size, i + 1) - 1;  // a word of plain bytes at a time again
+            if ((i & 7) == 7)
+                i = nextCandidate(name, size, i + 1) - 1;  // a word of plain bytes at a time again
             continue;
         }
-        bool escaped = c != '\\' || (i + 1 < size && escapedAfterBackslash(static_cast<unsigned char>(name[i + 1])));
+        bool escaped =
+            c != '\\' || (i + 1 < size && escapedAfterBackslash(static_cast<unsigned char>(name[i + 1])));
         if (!escaped) continue;
         out.append(name + plainFrom, i - plainFrom);
         appendEscape(out, c);

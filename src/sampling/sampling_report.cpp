@@ -72,8 +72,9 @@ void TThreadInfo::printMethodInfo(const char* tag, const std::string& threadName
         outName(threadName);
         outText("|");
         outName(g_MethodNames.name(entry.first));
-        for (long long number : {static_cast<long long>(bill.m_Count), static_cast<long long>(bill.m_DirectCount),
-                                 static_cast<long long>(bill.m_Time), static_cast<long long>(directTime(bill))}) {
+        for (long long number :
+             {static_cast<long long>(bill.m_Count), static_cast<long long>(bill.m_DirectCount),
+              static_cast<long long>(bill.m_Time), static_cast<long long>(directTime(bill))}) {
             outText("|");
             outNumber(number);
         }

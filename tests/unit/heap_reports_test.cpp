@@ -60,11 +60,13 @@ TEST_F(HeapReportsTest, NamesWithControlCharactersStayOnTheirLinesAndFindTheirSi
         jbyteArray tree = Java_qelt_trace_Trace_getAllocationSites(mainEnv(), nullptr, bytes(types[i]));
         ASSERT_NE(tree, nullptr) << lineName(types[i]);
         EXPECT_EQ(text(tree), "??? 1 " + std::to_string(2000 + 100 * i) + " 0 0\n+\n" + lineName(types[i]) +
-                                  ".ma\\nke" + std::to_string(i) + "(()V) 1 " + std::to_string(2000 + 100 * i) +
-                                  " 1 " + std::to_string(2000 + 100 * i) + "\n+\n-\n-\n");
+                                  ".ma\\nke" + std::to_string(i) + "(()V) 1 " +
+                                  std::to_string(2000 + 100 * i) + " 1 " + std::to_string(2000 + 100 * i) +
+                                  "\n+\n-\n-\n");
     }
     EXPECT_EQ(std::count(histogram.begin(), histogram.end(), '\n'), 5);  // pkg.A's and the four
-    EXPECT_EQ(Java_qelt_trace_Trace_getAllocationSites(mainEnv(), nullptr, bytes(lineName(types[0]))), nullptr);
+    EXPECT_EQ(Java_qelt_trace_Trace_getAllocationSites(mainEnv(), nullptr, bytes(lineName(types[0]))),
+              nullptr);
 }
 
 using HeapReportsDeathTest = HeapReportsTest;

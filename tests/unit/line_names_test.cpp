@@ -19,9 +19,14 @@ const NameCase kCases[] = {
     {"req-42\nThread|forged|1\nend children", "req-42\\nThread|forged|1\\nend children"},
     {"tab\there", "tab\\there"},
     {"cr\r\n", "cr\\r\\n"},
-    {std::string("nul\0soh\x01" "esc\x1b" "del\x7f", 16), "nul\\x00soh\\x01esc\\x1Bdel\\x7F"},
+    {std::string("nul\0soh\x01"
+                 "esc\x1b"
+                 "del\x7f",
+                 16),
+     "nul\\x00soh\\x01esc\\x1Bdel\\x7F"},
     {"pool|1|", "pool|1|"},
-    {"blank and\xc3\xa9t\xc3\xa9 \xe2\x80\xa8 \xf0\x9f\x98\x80", "blank and\xc3\xa9t\xc3\xa9 \xe2\x80\xa8 \xf0\x9f\x98\x80"},
+    {"blank and\xc3\xa9t\xc3\xa9 \xe2\x80\xa8 \xf0\x9f\x98\x80",
+     "blank and\xc3\xa9t\xc3\xa9 \xe2\x80\xa8 \xf0\x9f\x98\x80"},
     // A backslash stays single unless it would begin an escape.
     {"back\\slash\\", "back\\slash\\"},
     {"C:\\new\\temp\\x41\\\\", "C:\\\\new\\\\temp\\\\x41\\\\\\"},
@@ -43,7 +48,8 @@ TEST(LineNames, EveryPlaceInALongNameIsSeen) {
         for (const NameCase& c : {NameCase{"\t", "\\t"}, NameCase{"\x7f", "\\x7F"}, NameCase{"\\n", "\\\\n"},
                                   NameCase{"\\", "\\"}, NameCase{"\xc3\xa9", "\xc3\xa9"}}) {
             std::string name = std::string(at, 'a') + c.name + std::string(26 - at, 'b');
-            EXPECT_EQ(std::string(at, 'a') + c.written + std::string(26 - at, 'b'), lineName(name)) << at << c.written;
+            EXPECT_EQ(std::string(at, 'a') + c.written + std::string(26 - at, 'b'), lineName(name))
+                << at << c.written;
         }
     }
 }

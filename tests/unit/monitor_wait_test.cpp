@@ -100,8 +100,9 @@ TEST_F(MonitorWaitTest, NamesArePrintedOnTheirLine) {
     registerClass(lockClass, "pkg.Lock\ttab\nJVMPI_EVENT_OBJECT_DUMP");
     vm().setObjectClass(lock, lockClass);
     EXPECT_EQ(captureStdout([&] { waitOn(JVMPI_EVENT_MONITOR_WAIT, mainEnv(), lock); }),
-              std::string("wait thread: req-42\\nwait thread: forged\n") + kDumpLine + "type: 21 " + pointerText(lock) +
-                  " " + pointerText(lockClass) + " pkg.Lock\\ttab\\nJVMPI_EVENT_OBJECT_DUMP\n");
+              std::string("wait thread: req-42\\nwait thread: forged\n") + kDumpLine + "type: 21 " +
+                  pointerText(lock) + " " + pointerText(lockClass) +
+                  " pkg.Lock\\ttab\\nJVMPI_EVENT_OBJECT_DUMP\n");
 }
 
 TEST_F(MonitorWaitTest, UnknownThreadPrintsAndRequestsNothing) {

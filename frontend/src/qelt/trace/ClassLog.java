@@ -29,10 +29,13 @@ final class ClassLog {
 
     /** One dotted class name a line, in the order the classes were seen, written as LineNames has it. */
     static byte[] text() {
-        StringBuilder text = new StringBuilder();
+        // A class first loaded while the text is built (LineNames itself) is recorded meanwhile.
+        List<String> names;
         synchronized (NAMES) {
-            for (String name : NAMES) text.append(LineNames.encode(name)).append('\n');
+            names = new ArrayList<>(NAMES);
         }
+        StringBuilder text = new StringBuilder();
+        for (String name : names) text.append(LineNames.encode(name)).append('\n');
         return Bytes.of(text.toString());
     }
 }

@@ -33,7 +33,7 @@ final class AllocationSitesParser {
         Long bytes = FieldCutter.number(fields.last());
         Long objects = FieldCutter.number(fields.last());
         if (ownBytes == null || ownObjects == null || bytes == null || objects == null) return null;
-        return new SiteNode(LineNames.decode(fields.middle()), objects.longValue(), bytes.longValue(), ownObjects.longValue(),
-                ownBytes.longValue());
+        return new SiteNode(LineNames.decode(fields.middle()), objects.longValue(), bytes.longValue(),
+                ownObjects.longValue(), ownBytes.longValue());
     }
 }

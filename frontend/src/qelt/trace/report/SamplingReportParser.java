@@ -109,8 +109,8 @@ final class SamplingReportParser {
         if (lineCounts == null) return null;
         String name = withoutThread(fields.middle(), threadField);
         if (name == null) return null;
-        return new MethodTotals(LineNames.decode(name), samples.longValue(), selfSamples.longValue(), nanos(time, scale),
-                nanos(selfTime, scale), lineCounts);
+        return new MethodTotals(LineNames.decode(name), samples.longValue(), selfSamples.longValue(),
+                nanos(time, scale), nanos(selfTime, scale), lineCounts);
     }
 
     /** A call-tree node line, or null when it does not fit the format; its times are of scale ns each. */

@@ -56,7 +56,8 @@ final class WindowCalls {
                 out.write("Thread|" + LineNames.encode(thread.name) + "|" + thread.lastSampleTime + "\n");
                 if (thread.ownClock()) out.write("ThreadCpu|" + thread.cpuNanos + "\n");
                 Set<CallNode> kept = new NodeBudget<CallNode>(NodeBudget.CALLS).keep(roots[i], shares[i]);
-                for (CallNode top : NodeBudget.keptOf(roots[i].children, kept)) writeTree(out, LineNames.encode(thread.name), top, kept);
+                String name = LineNames.encode(thread.name);
+                for (CallNode top : NodeBudget.keptOf(roots[i].children, kept)) writeTree(out, name, top, kept);
             }
         }
     }
@@ -73,8 +74,8 @@ final class WindowCalls {
             }
             CallNode node = walk.node();
             level++;
-            out.write("CallTree|" + level + "|" + thread + "|" + LineNames.encode(node.name) + "|" + node.samples + "|" + node.time
-                    + "|" + node.ownTime + "\nbegin children\n");
+            out.write("CallTree|" + level + "|" + thread + "|" + LineNames.encode(node.name) + "|" + node.samples
+                    + "|" + node.time + "|" + node.ownTime + "\nbegin children\n");
         }
     }
 }

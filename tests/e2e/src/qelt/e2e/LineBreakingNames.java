@@ -28,9 +28,12 @@ final class LineBreakingNames {
     private static final String MAIN = "qelt.examples.LineBreakingNames";
     private static final String FORGED = "req-42\nThread|forged|1\nend children";
     private static final String[] THREADS = {FORGED, "tab\there", "pool|1", "long-" + "x".repeat(295)};
-    private static final String[] TYPES = {"qelt.examples.Odd\nType", "Col\tA", "Col_A", "qelt.examples." + "L".repeat(286)};
+    private static final String[] TYPES = {
+        "qelt.examples.Odd\nType", "Col\tA", "Col_A", "qelt.examples." + "L".repeat(286),
+    };
     private static final long[] OBJECTS = {3000, 2000, 1000, 1500};
-    private static final Set<String> LINE_TAGS = new HashSet<>(Arrays.asList("AllMethods", "Thread", "Method", "CallTree"));
+    private static final Set<String> LINE_TAGS =
+            new HashSet<>(Arrays.asList("AllMethods", "Thread", "Method", "CallTree"));
 
     static void run(Setup setup, Check check) throws Exception {
         JvmRun run = JvmRun.run(setup, new File(setup.work, "run"),
@@ -44,7 +47,9 @@ final class LineBreakingNames {
         checkProfile(run.report("cpu.pb.gz"), THREADS, check);
         checkProfile(run.report("heap.pb.gz"), TYPES, check);
         List<String> classes = Arrays.asList(Scenarios.text(run, "classes.txt", check).split("\n"));
-        for (String type : TYPES) check.that(classes.contains(escaped(type)), "classes.txt does not list " + escaped(type));
+        for (String type : TYPES) {
+            check.that(classes.contains(escaped(type)), "classes.txt does not list " + escaped(type));
+        }
     }
 
     /** As the agent writes a name: these names hold no backslash, so only their control characters change. */
@@ -108,7 +113,9 @@ final class LineBreakingNames {
             bytes = in.readAllBytes();
         }
         String strings = new String(bytes, StandardCharsets.UTF_8);
-        for (String name : names) check.that(strings.contains(name), profile.getName() + " does not name " + escaped(name));
+        for (String name : names) {
+            check.that(strings.contains(name), profile.getName() + " does not name " + escaped(name));
+        }
     }
 
     /** The page's checks; its tree samples. */

@@ -95,7 +95,9 @@ public class LineNamesTest {
 
         DecodedProfile cpu = new DecodedProfile(CpuProfile.of(reports.sampling, reports.run));
         Map<String, Long> byThread = new HashMap<>();
-        for (DecodedProfile.Sample sample : cpu.samples) byThread.merge(sample.labels.get("thread"), sample.values[0], Long::sum);
+        for (DecodedProfile.Sample sample : cpu.samples) {
+            byThread.merge(sample.labels.get("thread"), sample.values[0], Long::sum);
+        }
         Map<String, Long> expected = new HashMap<>();
         for (SampledThread thread : reports.sampling.threads) expected.put(thread.name, thread.treeSamples());
         assertEquals(expected, byThread);
@@ -124,7 +126,8 @@ public class LineNamesTest {
     public void everyTypeKeepsItsOwnNameAndTree() throws IOException {
         SavedReports reports = Fixtures.load("odd-names");
         String[][] types = {
-            {"app.Odd\nType", "makeOdd"}, {"Col\tA", "makeTab"}, {"Col_A", "makeUnderscore"}, {"L".repeat(300), "makeLong"},
+            {"app.Odd\nType", "makeOdd"}, {"Col\tA", "makeTab"}, {"Col_A", "makeUnderscore"},
+            {"L".repeat(300), "makeLong"},
         };
         assertEquals(types.length, reports.heap.size());
         assertEquals(types.length, reports.sites.size());
@@ -135,8 +138,9 @@ public class LineNamesTest {
             assertEquals("app.Maker." + types[i][1] + "(()V)", root.children.get(0).children.get(0).name);
         }
         DecodedProfile heap = new DecodedProfile(HeapProfile.of(reports));
-        assertArrayEquals(new long[] {1, 3072}, heap.withStack("Col\tA", "app.Maker.makeTab", "app.Main.main").values);
-        assertArrayEquals(new long[] {1, 2048}, heap.withStack("Col_A", "app.Maker.makeUnderscore", "app.Main.main").values);
+        String main = "app.Main.main";
+        assertArrayEquals(new long[] {1, 3072}, heap.withStack("Col\tA", "app.Maker.makeTab", main).values);
+        assertArrayEquals(new long[] {1, 2048}, heap.withStack("Col_A", "app.Maker.makeUnderscore", main).values);
         String page = PageData.of(reports, ReportRenderer.EXPORTS);
         assertTrue(page.contains(json("app.Odd\nType")));
     }

@@ -33,7 +33,8 @@ public class SiteFilesTest {
     @Test
     public void distinctTypesNeverShareAFileAndEveryNameFits() {
         List<String> types = Arrays.asList("Col\tA", "Col_A", "Col/A", "Col\\A", "L".repeat(252), "L".repeat(300),
-                "L".repeat(300) + "x", "\u00e9".repeat(300), "\u00e9".repeat(300) + "x", "app.Main$$Lambda$14/0x0000000800c03000",
+                "L".repeat(300) + "x", "\u00e9".repeat(300), "\u00e9".repeat(300) + "x",
+                "app.Main$$Lambda$14/0x0000000800c03000",
                 "Col_A~0123456789abcdef01234567");
         Set<String> files = new HashSet<>();
         for (String type : types) {
