@@ -8,6 +8,7 @@
 #include <string>
 
 #include "agent/globals.h"
+#include "base/line_names.h"
 #include "registry/jvm_info.h"
 #include "sampling/thread_info.h"
 
@@ -35,7 +36,8 @@ bool readDumpHeader(const char* data, jint length, TDumpHeader& header) {
 }
 
 void printDumpType(const TDumpHeader& header) {
-    std::string className = TJVMInfo::instance()->getClass(header.classId)->m_Name;
+    // Escaped, as in the reports: a name cannot forge a line of the console.
+    std::string className = lineName(TJVMInfo::instance()->getClass(header.classId)->m_Name);
     // A kind of 0x80 or more is negative as a signed byte: FFFFFF80 and up.
     std::printf("type: %02X %p %p %s\n", static_cast<unsigned int>(header.kind),
                 static_cast<void*>(header.objectId), static_cast<void*>(header.classId), className.c_str());
@@ -50,7 +52,7 @@ void handleMonitorWait(const JVMPI_Event* event) {
     {
         auto thread = TJVMInfo::instance()->getThread(event->env_id);
         if (!thread) return;  // a thread the registry never saw start
-        threadName = thread->m_Name;
+        threadName = lineName(thread->m_Name);
     }
     std::printf(format, threadName.c_str());
     g_MonitorObj = event->u.monitor_wait.object;

@@ -1,5 +1,6 @@
 #include "heap/allocation_site.h"
 
+#include "base/line_names.h"
 #include "registry/jvm_info.h"
 
 TAllocationSite::TAllocationSite() : m_MethodId(nullptr) {}
@@ -52,7 +53,7 @@ TAllocationSite::TPrinted TAllocationSite::printedTotal(size_t age) const {
 // copying it into its parent's would copy the text once per level.
 void TAllocationSite::print(std::string& text) const {
     TPrinted total = printedTotal();
-    text.append(TJVMInfo::instance()->getMethodName(m_MethodId));
+    appendLineName(text, TJVMInfo::instance()->getMethodName(m_MethodId));
     text.append(" ").append(std::to_string(total.count));
     text.append(" ").append(std::to_string(total.bytes));
     text.append(" ").append(std::to_string(m_Own.count()));

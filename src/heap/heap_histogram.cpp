@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/jni_helpers.h"
+#include "base/line_names.h"
 #include "base/tick_count.h"
 #include "heap/instance_table.h"
 #include "heap/sample_weight.h"
@@ -82,7 +83,8 @@ void countTypes(int64_t minAge, TTypeTotals& totals, std::vector<TTypeKey>& orde
 }
 
 void appendLine(std::string& text, const std::string& name, const TTypeInfo& type) {
-    text.append(name).append(" ").append(std::to_string(type.m_Instances));
+    appendLineName(text, name);
+    text.append(" ").append(std::to_string(type.m_Instances));
     text.append(" ").append(std::to_string(type.m_Bytes)).append("\n");
 }
 }  // namespace

@@ -2,6 +2,7 @@
 #include "heap/site_ages.h"
 
 #include "base/jni_helpers.h"
+#include "base/line_names.h"
 #include "base/tick_count.h"
 #include "heap/allocation_sites.h"
 #include "registry/jvm_info.h"
@@ -9,7 +10,7 @@
 namespace {
 // Depth first, as the site tree is printed: at most g_SitesLevel levels deep.
 void printNode(const TAllocationSite& node, size_t ages, std::string& text) {
-    text.append(TJVMInfo::instance()->getMethodName(node.m_MethodId));
+    appendLineName(text, TJVMInfo::instance()->getMethodName(node.m_MethodId));
     for (size_t i = 0; i < ages; ++i) {
         // Summed as the site tree's totals are, so that the printed tree adds up at every age.
         TAllocationSite::TPrinted total = node.printedTotal(i);

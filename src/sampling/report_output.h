@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/handles_and_locks.h"
+#include "base/line_names.h"
 
 // The sampling report buffer.
 extern std::string& g_OutputString QUARNEL_GUARDED_BY(g_SamplingCS);
@@ -22,5 +23,9 @@ inline void outText(const char* text) QUARNEL_REQUIRES(g_SamplingCS) {
     g_OutputString.append(text);
 }
 void outNumber(long long value) QUARNEL_REQUIRES(g_SamplingCS);
+// A thread or method name, its control characters escaped (line_names.h).
+inline void outName(const std::string& name) QUARNEL_REQUIRES(g_SamplingCS) {
+    appendLineName(g_OutputString, name);
+}
 
 #endif

@@ -53,30 +53,47 @@ void TThreadInfo::print() {
 }
 
 void TThreadInfo::printThreadLine() const {
-    doOut("Thread|%s|%lld\n", m_Name.c_str(), static_cast<long long>(m_LastSampleTime));
+    outText("Thread|");
+    outName(m_Name);
+    outText("|");
+    outNumber(m_LastSampleTime);
+    outText("\n");
 }
 
 void TThreadInfo::printMethodInfo(const char* tag, const std::string& threadName, const TBillMap& bills) {
     int index = 0;
     for (const auto& entry : bills) {
         const TMethodBillInfo& bill = entry.second;
-        doOut("%s|%d|%s|%s|%lld|%lld|%lld|%lld|%s\n", tag, index, threadName.c_str(),
-              g_MethodNames.name(entry.first).c_str(), static_cast<long long>(bill.m_Count),
-              static_cast<long long>(bill.m_DirectCount), static_cast<long long>(bill.m_Time),
-              static_cast<long long>(directTime(bill)), bill.lineStat().c_str());
+        // "%s|%d|%s|%s|%qd|%qd|%qd|%qd|%s\n", the two names escaped.
+        outText(tag);
+        outText("|");
+        outNumber(index);
+        outText("|");
+        outName(threadName);
+        outText("|");
+        outName(g_MethodNames.name(entry.first));
+        for (long long number :
+             {static_cast<long long>(bill.m_Count), static_cast<long long>(bill.m_DirectCount),
+              static_cast<long long>(bill.m_Time), static_cast<long long>(directTime(bill))}) {
+            outText("|");
+            outNumber(number);
+        }
+        outText("|");
+        outText(bill.lineStat());
+        outText("\n");
         ++index;
     }
 }
 
 void TMethodCallItem::print(const std::string& threadName, uint32_t level, uint32_t maxLevel) {
     if (m_Empty || level > maxLevel) return;
-    // "CallTree|%d|%s|" then "%s|%qd|%qd|%qd\n", appended piece by piece.
+    // "CallTree|%d|%s|" then "%s|%qd|%qd|%qd\n", appended piece by piece, the names escaped.
     outText("CallTree|");
     outNumber(static_cast<int>(level));
     outText("|");
-    outText(threadName);
+    outName(threadName);
     outText("|");
-    outText(g_MethodNames.name(m_Method));
+    outName(g_MethodNames.name(m_Method));
     outText("|");
     outNumber(m_Bill.m_Count);
     outText("|");

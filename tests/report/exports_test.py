@@ -27,8 +27,14 @@ from browser_test import Checks  # noqa: E402
 
 
 def collapsed_frame(name):
-    """A name as cpu.collapsed writes a frame: ";" cannot be in one."""
-    return "".join("," if c == ";" else "?" if ord(c) < 32 or ord(c) == 127 else c for c in name)
+    """A name as cpu.collapsed writes a frame: ";" cannot be in one, and its control characters are
+    escaped as in cpu.txt."""
+    return report_folder.line_field(name.replace(";", ","))
+
+
+def pprof_shown(name):
+    """A name as pprof's text listings show it: as it is, so a line feed in it ends the row there."""
+    return re.split(r"[\n\r]", name)[0]
 
 
 def read_collapsed(folder):
@@ -118,13 +124,13 @@ def check_cpu_pprof(checks, go, folder, cpu, stacks, method, frames):
     checks.check("pprof reads cpu.pb.gz with all samples", ("of %d total" % total) in output, output[:300])
     cumulative = cumulative_rows(output)
     # Overloads keep their signatures in the profile, and pprof shows them cut at the argument list.
-    named = set(frames.values())
+    named = {pprof_shown(frame) for frame in frames.values()}
     unknown = [name for name in cumulative
                if name not in named and not any(frame.startswith(name + "(") for frame in named)]
     checks.check("pprof names functions by class and method", not unknown, sorted(unknown)[:5])
     over = {name: samples for name, samples in cumulative.items() if samples > total}
     checks.check("no function of cpu.pb.gz holds more than all samples", cumulative and not over, over)
-    row = row_of(top_rows(output), frames.get(method, method))
+    row = row_of(top_rows(output), pprof_shown(frames.get(method, method)))
     checks.check("pprof lists the hottest method %s" % method, row is not None, output[:600])
     if row is None:
         return
@@ -137,7 +143,7 @@ def check_cpu_pprof(checks, go, folder, cpu, stacks, method, frames):
 def check_heap_pprof(checks, go, folder, kept):
     path = os.path.join(folder, "heap.pb.gz")
     output = pprof_top(go, path, "-sample_index=inuse_objects")
-    row = row_of(top_rows(output), kept)
+    row = row_of(top_rows(output), pprof_shown(kept))
     checks.check("pprof reads heap.pb.gz and lists the largest type %s" % kept, row is not None, output[:600])
     root = report_folder.site_tree(folder, kept)
     if row is not None and root is not None and root.callees:
@@ -206,12 +212,18 @@ def raw_cpu_by_thread(raw):
     each followed by its labels."""
     sums = defaultdict(int)
     cpu = None
-    for line in raw.splitlines():
+    lines = raw.splitlines()
+    for at, line in enumerate(lines):
+        # A label with a line feed in its value goes on over the lines after it.
+        while "thread:[" in line and "]" not in line[line.index("thread:["):] and at + 1 < len(lines):
+            at += 1
+            line += "\n" + lines[at]
+            lines[at] = ""
         value = re.match(r"^\s+\d+\s+(\d+): ", line)
         if value:
             cpu = int(value.group(1))
             continue
-        thread = re.search(r"thread:\[(.*?)\](?: |$)", line)
+        thread = re.search(r"thread:\[(.*?)\](?: |$)", line, re.DOTALL)
         if thread and cpu is not None:
             sums[thread.group(1)] += cpu
             cpu = None

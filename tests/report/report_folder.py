@@ -3,6 +3,7 @@ exports are checked against: cpu.txt's call trees and method lines, the heap
 histogram and the allocation-site files. Deliberately simpler than the
 renderer's parser, and written apart from it."""
 
+import hashlib
 import os
 import re
 from collections import defaultdict
@@ -21,6 +22,32 @@ def agent_text(raw):
 def read_text(path):
     with open(path, "rb") as f:
         return agent_text(f.read())
+
+
+LINE_ESCAPE = re.compile(r"\\(n|r|t|\\|x[0-9A-Fa-f]{2})")
+
+
+def line_name(field):
+    """A name as the text reports write it, its control characters escaped ("\\n", "\\r", "\\t",
+    "\\xHH", "\\\\" for a backslash that would begin one); any other backslash is itself."""
+    def plain(match):
+        escape = match.group(1)
+        return {"n": "\n", "r": "\r", "t": "\t", "\\": "\\"}.get(escape) or chr(int(escape[1:], 16))
+    return LINE_ESCAPE.sub(plain, field)
+
+
+def line_field(name):
+    """A name as the text reports write it (the reverse of line_name)."""
+    out = []
+    for i, c in enumerate(name):
+        following = name[i + 1] if i + 1 < len(name) else ""
+        if c == "\\" and following and (following in "nrtx\\" or ord(following) < 32 or ord(following) == 127):
+            out.append("\\\\")
+        elif ord(c) < 32 or ord(c) == 127:
+            out.append({"\n": "\\n", "\r": "\\r", "\t": "\\t"}.get(c) or "\\x%02X" % ord(c))
+        else:
+            out.append(c)
+    return "".join(out)
 
 
 def lines_of(text):
@@ -83,11 +110,11 @@ class CpuReport:
                 continue
             fields = line.split("|")
             if fields[0] == "AllMethods":
-                name = "|".join(fields[3:-5])
+                name = line_name("|".join(fields[3:-5]))
                 self.all_methods[name] = (int(fields[-5]), int(fields[-4]))
             elif fields[0] == "Thread":
-                thread = "|".join(fields[1:-1])
-                threads.append(Node(thread, 0))
+                thread = "|".join(fields[1:-1])  # as its lines write it
+                threads.append(Node(line_name(thread), 0))
                 threads[-1].last = int(fields[-1])
                 threads[-1].counted = 0  # its counted samples: the self samples of its methods
                 threads[-1].earlier = 0  # its trees from cpu-earlier.txt
@@ -99,7 +126,7 @@ class CpuReport:
             elif fields[0] == "CallTree":
                 # "CallTree|level|thread|name|count|time|own": the thread is known.
                 middle = "|".join(fields[2:-3])
-                name = middle[len(thread) + 1:]
+                name = line_name(middle[len(thread) + 1:])
                 node = Node(name, int(fields[-3]))
                 threads[-1].sampler_own_ms += int(fields[-1])
                 parent = open_nodes[-1] if open_nodes else threads[-1]
@@ -135,7 +162,7 @@ def thread_cpu_times(folder):
         fields = line.split("|")
         if fields[0] != "Thread" or len(fields) < 3:
             continue
-        name = re.sub(r"\\(.)", lambda m: {"n": "\n", "r": "\r"}.get(m.group(1), m.group(1)), "|".join(fields[1:-1]))
+        name = line_name("|".join(fields[1:-1]))
         times.append((name, int(fields[-1])))
     return times
 
@@ -255,7 +282,7 @@ def heap_types(folder):
     rows = []
     for line in lines_of(read_text(path)):
         name, objects, size = line.rsplit(" ", 2)
-        rows.append((name, int(objects), int(size)))
+        rows.append((line_name(name), int(objects), int(size)))
     return rows
 
 
@@ -276,8 +303,36 @@ def run_info(folder):
 
 
 def site_file_name(type_name):
-    """As the front end names it where file names are UTF-8."""
-    return "".join("_" if c in "/\\" or ord(c) < 32 else c for c in type_name) + ".txt"
+    """As the front end names it where file names are UTF-8: the name as it is where a file name
+    can hold it, else its letters that cannot be held as "_", cut to fit 255 bytes, and "~" and 24
+    hex digits of the SHA-256 of the name (also for a name that itself ends like that)."""
+    readable = "".join("_" if c in "/\\" or ord(c) < 32 or 0xD800 <= ord(c) <= 0xDFFF else c for c in type_name)
+    if readable == type_name and not re.fullmatch(r".*~[0-9a-f]{24}", readable) \
+            and len((readable + ".txt").encode("utf-8", errors="surrogatepass")) <= 255:
+        return readable + ".txt"
+    digest = hashlib.sha256(jvm_bytes(type_name)).hexdigest()[:24]
+    suffix = "~" + digest + ".txt"
+    kept = ""
+    for c in readable:
+        if len((kept + c + suffix).encode("utf-8", errors="surrogatepass")) > 255:
+            break
+        kept += c
+    return kept + suffix
+
+
+def jvm_bytes(name):
+    """The name in the JVM's modified UTF-8: each UTF-16 unit (a surrogate alone) in one to three bytes, NUL in two."""
+    units = name.encode("utf-16-le", errors="surrogatepass")
+    out = bytearray()
+    for i in range(0, len(units), 2):
+        u = units[i] | units[i + 1] << 8
+        if 0 < u < 0x80:
+            out.append(u)
+        elif u < 0x800:
+            out += bytes([0xC0 | u >> 6, 0x80 | u & 0x3F])
+        else:
+            out += bytes([0xE0 | u >> 12, 0x80 | u >> 6 & 0x3F, 0x80 | u & 0x3F])
+    return bytes(out)
 
 
 class Site:
@@ -304,7 +359,7 @@ def site_tree(folder, type_name):
             stack.pop()
         else:
             name, objects, size, own, own_size = line.rsplit(" ", 4)
-            node = Site(name, int(objects), int(size))
+            node = Site(line_name(name), int(objects), int(size))
             if stack:
                 stack[-1].callees.append(node)
             else:

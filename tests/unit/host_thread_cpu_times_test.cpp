@@ -152,7 +152,8 @@ TEST(HostThreadCpuTimes, LinesKeepEveryThreadOnOneLine) {
         {"", 0, "Thread||0\n"},
         {"pool|1", 7, "Thread|pool|1|7\n"},
         {"two\nlines", 3, "Thread|two\\nlines|3\n"},
-        {"back\\slash\r", 4, "Thread|back\\\\slash\\r|4\n"},
+        {"back\\slash\r", 4, "Thread|back\\slash\\r|4\n"},
+        {"C:\\new\t", 5, "Thread|C:\\\\new\\t|5\n"},
         {"\xc3\xa9t\xc3\xa9", -1, "Thread|\xc3\xa9t\xc3\xa9|-1\n"},
     };
     std::vector<TThreadCpuTime> all;

@@ -91,6 +91,20 @@ TEST_F(MonitorWaitTest, WaitOnAKnownThreadPrintsItsLineThenTheObjectDump) {
     }
 }
 
+// A name cannot forge a line of the console: its control characters are escaped as in the reports.
+TEST_F(MonitorWaitTest, NamesArePrintedOnTheirLine) {
+    loadAndInit("4");
+    vm().deliverThreadStart(mainEnv(), "req-42\nwait thread: forged");
+    jobjectID lock = sim::objectId(5);
+    jobjectID lockClass = sim::objectId(6);
+    registerClass(lockClass, "pkg.Lock\ttab\nJVMPI_EVENT_OBJECT_DUMP");
+    vm().setObjectClass(lock, lockClass);
+    EXPECT_EQ(captureStdout([&] { waitOn(JVMPI_EVENT_MONITOR_WAIT, mainEnv(), lock); }),
+              std::string("wait thread: req-42\\nwait thread: forged\n") + kDumpLine + "type: 21 " +
+                  pointerText(lock) + " " + pointerText(lockClass) +
+                  " pkg.Lock\\ttab\\nJVMPI_EVENT_OBJECT_DUMP\n");
+}
+
 TEST_F(MonitorWaitTest, UnknownThreadPrintsAndRequestsNothing) {
     loadAndInit("4");
     JNIEnv* stranger = vm().newThread("stranger");

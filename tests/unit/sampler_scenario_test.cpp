@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "agent_fixture.h"
+#include "base/line_names.h"
 #include "registry/jvm_info.h"
 
 using sim::methodId;
@@ -233,6 +234,43 @@ TEST_F(SamplerScenarioTest, LongLinesAndOddNamesAreWrittenWhole) {
     EXPECT_THAT(text, HasSubstr("|a|b|Main.run(()V)|"));
     EXPECT_THAT(text, HasSubstr(expectedLines + "\n"));
     EXPECT_GT(expectedLines.size(), 16384u);
+}
+
+// A name with a line feed in it must not start lines of its own: each
+// thread keeps one thread line, and every line is one the format knows.
+TEST_F(SamplerScenarioTest, NamesWithControlCharactersStayOnTheirLines) {
+    const std::string names[] = {"req-42\nThread|forged|1\nend children", "tab\there", "pool|1",
+                                 std::string(299, 'n') + "\r"};
+    for (const std::string& name : names) {
+        JNIEnv* env = thread(name.c_str());
+        vm().setCallTrace(env, {{4, kStep}, {1, kRun}});
+    }
+    for (int i = 0; i < 3; ++i) cycle({10 + i, 11 + i, 12 + i, 13 + i, 14 + i, 15 + i, 16 + i, 17 + i});
+    std::string text = report();
+    std::vector<std::string> threadLines;
+    int open = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        std::string tag = line.substr(0, line.find('|'));
+        if (tag == "Thread") threadLines.push_back(line.substr(7, line.rfind('|') - 7));
+        if (line == "begin children") ++open;
+        if (line == "end children") --open;
+        EXPECT_TRUE(tag == "AllMethods" || tag == "Thread" || tag == "Method" || tag == "CallTree" ||
+                    line == "begin children" || line == "end children")
+            << line;
+        EXPECT_GE(open, 0) << line;
+    }
+    EXPECT_EQ(0, open);
+    std::vector<std::string> written;
+    for (const std::string& name : names) written.push_back(lineName(name));
+    std::sort(threadLines.begin(), threadLines.end());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, threadLines);
+    EXPECT_THAT(text, HasSubstr("Thread|req-42\\nThread|forged|1\\nend children|"));
+    EXPECT_THAT(text, HasSubstr("Method|1|tab\\there|Main.step(()V)|3|3|"));
+    EXPECT_THAT(text, HasSubstr("CallTree|1|" + std::string(299, 'n') + "\\r|Main.step(()V)|3|"));
 }
 
 TEST_F(SamplerScenarioTest, FailedArrayGivesNull) {

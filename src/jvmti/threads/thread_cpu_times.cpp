@@ -2,32 +2,19 @@
 
 #include <utility>
 
+#include "base/line_names.h"
+
 int64_t cpuTimeSince(int64_t baseNanos, int64_t nowNanos) {
     if (baseNanos < 0 || nowNanos < 0) return -1;
     return nowNanos > baseNanos ? nowNanos - baseNanos : 0;
 }
-
-namespace {
-void appendEscaped(std::string& out, const std::string& name) {
-    for (char c : name) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-}
-}  // namespace
 
 std::string threadCpuTimesText(const std::vector<TThreadCpuTime>& threads) {
     std::string text;
     text.reserve(threads.size() * 40);
     for (const TThreadCpuTime& thread : threads) {
         text += "Thread|";
-        appendEscaped(text, thread.name);
+        appendLineName(text, thread.name);
         text += '|';
         text += std::to_string(thread.nanos);
         text += '\n';

@@ -2,6 +2,7 @@ package qelt.trace;
 
 import java.util.ArrayList;
 import java.util.List;
+import qelt.trace.report.LineNames;
 
 /**
  * The classes instrumentClass has seen, kept only when qelt.trace.listClasses
@@ -26,12 +27,15 @@ final class ClassLog {
         return ENABLED;
     }
 
-    /** One dotted class name a line, in the order the classes were seen. */
+    /** One dotted class name a line, in the order the classes were seen, written as LineNames has it. */
     static byte[] text() {
-        StringBuilder text = new StringBuilder();
+        // A class first loaded while the text is built (LineNames itself) is recorded meanwhile.
+        List<String> names;
         synchronized (NAMES) {
-            for (String name : NAMES) text.append(name).append('\n');
+            names = new ArrayList<>(NAMES);
         }
+        StringBuilder text = new StringBuilder();
+        for (String name : names) text.append(LineNames.encode(name)).append('\n');
         return Bytes.of(text.toString());
     }
 }

@@ -8,6 +8,7 @@ import java.util.Collections;
 import java.util.List;
 import java.util.Map;
 import qelt.trace.report.EarlierTrees;
+import qelt.trace.report.LineNames;
 import qelt.trace.report.ReportRenderer;
 import qelt.trace.report.RunInfo;
 import qelt.trace.report.SiteAgeFiles;
@@ -274,14 +275,18 @@ final class ReportWriter {
         return false;
     }
 
-    /** The type names of the histogram's first lines; a line is "name count bytes". */
+    /**
+     * The type names of the histogram's first lines; a line is "name count
+     * bytes". Each is the name the agent holds (LineNames), which is what it
+     * finds the type's objects by.
+     */
     static List<String> typeNames(byte[] heap) {
         List<String> names = new ArrayList<>();
         for (String line : Bytes.text(heap).split("\n")) {
             if (names.size() == MAX_SITE_FILES) break;
             int bytes = line.lastIndexOf(' ');
             int count = bytes > 0 ? line.lastIndexOf(' ', bytes - 1) : -1;
-            if (count > 0) names.add(line.substring(0, count));
+            if (count > 0) names.add(LineNames.decode(line.substring(0, count)));
         }
         return names;
     }

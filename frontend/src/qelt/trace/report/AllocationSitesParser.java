@@ -7,7 +7,8 @@ import java.util.List;
  * Reads one allocation-site tree (a file of sites/): node lines
  * "name objects bytes ownObjects ownBytes", each followed by "+", its
  * callees and "-", as BracketedTree reads them. The method name may hold
- * blanks, so the four numbers are cut from the end.
+ * blanks, so the four numbers are cut from the end; it is read as LineNames
+ * writes it.
  */
 final class AllocationSitesParser {
     private AllocationSitesParser() {}
@@ -38,7 +39,7 @@ final class AllocationSitesParser {
         Long bytes = FieldCutter.number(fields.last());
         Long objects = FieldCutter.number(fields.last());
         if (ownBytes == null || ownObjects == null || bytes == null || objects == null) return null;
-        return new SiteNode(fields.middle(), objects.longValue(), bytes.longValue(), ownObjects.longValue(),
-                ownBytes.longValue());
+        return new SiteNode(LineNames.decode(fields.middle()), objects.longValue(), bytes.longValue(),
+                ownObjects.longValue(), ownBytes.longValue());
     }
 }

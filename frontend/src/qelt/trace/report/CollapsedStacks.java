@@ -57,14 +57,10 @@ final class CollapsedStacks {
     /**
      * A frame as the format can hold it: ";" separates frames and the line
      * ends at a line feed, so a ";" in a name (JVM signatures are full of
-     * them) is written as "," and control characters as "?".
+     * them) is written as "," and control characters escaped as cpu.txt has
+     * them (LineNames).
      */
     static String frame(String name) {
-        StringBuilder frame = new StringBuilder(name.length());
-        for (int i = 0; i < name.length(); i++) {
-            char c = name.charAt(i);
-            frame.append(c == ';' ? ',' : c < ' ' || c == 0x7f ? '?' : c);
-        }
-        return frame.toString();
+        return LineNames.encode(name.replace(';', ','));
     }
 }

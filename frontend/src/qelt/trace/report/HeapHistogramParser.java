@@ -6,7 +6,8 @@ import java.util.List;
 /**
  * Reads the heap histogram (heap.txt): lines "name objects bytes", largest
  * first. A type name may hold blanks, so the two numbers are cut from the
- * end; a line without them is passed over.
+ * end; a line without them is passed over. Names are read as LineNames
+ * writes them.
  */
 final class HeapHistogramParser {
     private HeapHistogramParser() {}
@@ -18,7 +19,7 @@ final class HeapHistogramParser {
             Long bytes = FieldCutter.number(fields.last());
             Long objects = FieldCutter.number(fields.last());
             if (bytes != null && objects != null) {
-                types.add(new HeapType(fields.middle(), objects.longValue(), bytes.longValue()));
+                types.add(new HeapType(LineNames.decode(fields.middle()), objects.longValue(), bytes.longValue()));
             }
         }
         return types;

@@ -12,8 +12,9 @@ import java.util.List;
  * them; each thread's tree starts at its Thread line. Thread and method names
  * may contain "|": the numbers are cut from the back, the tag and index from
  * the front, and the thread name of a thread's lines is known from its Thread
- * line. A line that does not fit is passed over, so a report cut short still
- * gives what it holds.
+ * line. Names are written as LineNames has them, their control characters
+ * escaped, and read back here once cut from their line. A line that does
+ * not fit is passed over, so a report cut short still gives what it holds.
  *
  * <p>cpu.txt's times are milliseconds, read as nanoseconds. A window's
  * calls.txt (WindowCalls) begins "Times|nanoseconds" and holds them
@@ -38,6 +39,8 @@ final class SamplingReportParser {
     private static final class Reading {
         private final SamplingReport report = new SamplingReport();
         private SampledThread thread;
+        /** The thread's name as its lines write it. */
+        private String threadField;
         /** Nanoseconds a time of the text stands for. */
         private long scale = 1_000_000;
         private final BracketedTree<CallNode> tree =
@@ -60,9 +63,9 @@ final class SamplingReportParser {
             } else if (tag.equals("Thread")) {
                 startThread(line);
             } else if (tag.equals("Method") && thread != null) {
-                addTo(thread.methods, methodLine(line, thread.name, scale));
+                addTo(thread.methods, methodLine(line, threadField, scale));
             } else if (tag.equals("CallTree") && thread != null) {
-                CallNode node = treeLine(line, thread.name, scale);
+                CallNode node = treeLine(line, threadField, scale);
                 if (node != null) tree.add(node, thread.roots::add);
             } else if (tag.equals("ThreadCpu") && thread != null && scale == 1) {
                 Long nanos = FieldCutter.number(line.substring(bar + 1));
@@ -75,7 +78,8 @@ final class SamplingReportParser {
             fields.first();
             Long lastSample = FieldCutter.number(fields.last());
             if (lastSample == null) return;
-            thread = new SampledThread(fields.middle(), lastSample.longValue());
+            threadField = fields.middle();
+            thread = new SampledThread(LineNames.decode(threadField), lastSample.longValue());
             report.threads.add(thread);
             tree.restart();
         }
@@ -85,8 +89,11 @@ final class SamplingReportParser {
         if (item != null) list.add(item);
     }
 
-    /** A method line, or null when it does not fit the format; its times are of scale ns each. */
-    static MethodTotals methodLine(String line, String threadName, long scale) {
+    /**
+     * A method line, or null when it does not fit the format; its times are
+     * of scale ns each. threadField is the thread's name as the line has it.
+     */
+    static MethodTotals methodLine(String line, String threadField, long scale) {
         FieldCutter fields = new FieldCutter(line, '|');
         String tag = fields.first();
         String index = fields.first();
@@ -101,14 +108,14 @@ final class SamplingReportParser {
         }
         List<LineCount> lineCounts = lineCounts(lines);
         if (lineCounts == null) return null;
-        String name = withoutThread(fields.middle(), threadName);
+        String name = withoutThread(fields.middle(), threadField);
         if (name == null) return null;
-        return new MethodTotals(name, samples.longValue(), selfSamples.longValue(), nanos(time, scale),
-                nanos(selfTime, scale), lineCounts);
+        return new MethodTotals(LineNames.decode(name), samples.longValue(), selfSamples.longValue(),
+                nanos(time, scale), nanos(selfTime, scale), lineCounts);
     }
 
     /** A call-tree node line, or null when it does not fit the format; its times are of scale ns each. */
-    static CallNode treeLine(String line, String threadName, long scale) {
+    static CallNode treeLine(String line, String threadField, long scale) {
         FieldCutter fields = new FieldCutter(line, '|');
         String tag = fields.first();
         Long level = FieldCutter.number(fields.first());
@@ -116,9 +123,9 @@ final class SamplingReportParser {
         Long time = FieldCutter.number(fields.last());
         Long samples = FieldCutter.number(fields.last());
         if (tag == null || level == null || ownTime == null || time == null || samples == null) return null;
-        String name = withoutThread(fields.middle(), threadName);
+        String name = withoutThread(fields.middle(), threadField);
         if (name == null) return null;
-        return new CallNode(name, samples.longValue(), nanos(time, scale), nanos(ownTime, scale));
+        return new CallNode(LineNames.decode(name), samples.longValue(), nanos(time, scale), nanos(ownTime, scale));
     }
 
     /**
@@ -126,8 +133,8 @@ final class SamplingReportParser {
      * taking it off the front is what keeps a "|" in either name apart from
      * the separator.
      */
-    private static String withoutThread(String threadAndName, String threadName) {
-        String prefix = threadName + "|";
+    private static String withoutThread(String threadAndName, String threadField) {
+        String prefix = threadField + "|";
         if (threadAndName.startsWith(prefix)) return threadAndName.substring(prefix.length());
         int bar = threadAndName.indexOf('|');
         return bar < 0 ? null : threadAndName.substring(bar + 1);

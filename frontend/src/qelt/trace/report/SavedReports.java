@@ -8,6 +8,7 @@ import java.nio.file.Files;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Collections;
+import java.util.HashMap;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
@@ -98,10 +99,20 @@ final class SavedReports {
     static Map<String, SiteNode> readSites(File sites, List<HeapType> types, DepthCut cut) throws IOException {
         Map<String, SiteNode> trees = new LinkedHashMap<>();
         List<String> unread = new ArrayList<>(fileNames(sites));
+        // The names files are written under first, then those of older folders.
+        Map<String, String> files = new HashMap<>();
+        for (int pass = 0; pass < 2; pass++) {
+            for (HeapType type : types) {
+                List<String> names = SiteFiles.savedNames(type.name);
+                if (files.containsKey(type.name) || pass >= names.size()) continue;
+                if (unread.remove(names.get(pass))) files.put(type.name, names.get(pass));
+            }
+        }
         for (HeapType type : types) {
-            String fileName = SiteFiles.fileName(type.name);
-            if (trees.containsKey(type.name) || !unread.remove(fileName)) continue;
-            addTree(trees, type.name, readIfThere(new File(sites, fileName)), cut);
+            String fileName = files.get(type.name);
+            if (fileName != null && !trees.containsKey(type.name)) {
+                addTree(trees, type.name, readIfThere(new File(sites, fileName)), cut);
+            }
         }
         for (String fileName : unread) {
             String type = fileName.substring(0, fileName.length() - ".txt".length());
@@ -110,14 +121,17 @@ final class SavedReports {
         return trees;
     }
 
-    /** The ages tree of each type of sites, from the file of site-ages/ named as its file of sites/. */
+    /** The ages tree of each type of sites, from the file of site-ages/ named as its file of sites/ can be. */
     static Map<String, SiteAgesParser.Parsed> readSiteAges(File folder, Map<String, SiteNode> sites) {
         Map<String, SiteAgesParser.Parsed> ages = new LinkedHashMap<>();
         File agesFolder = new File(folder, SiteAgeFiles.FOLDER);
         if (!agesFolder.isDirectory()) return ages;
         for (String type : sites.keySet()) {
             try {
-                String text = readIfThere(new File(agesFolder, SiteFiles.fileName(type)));
+                String text = null;
+                for (String fileName : SiteFiles.savedNames(type)) {
+                    if (text == null) text = readIfThere(new File(agesFolder, fileName));
+                }
                 SiteAgesParser.Parsed parsed = text == null ? null : SiteAgesParser.parse(text);
                 if (parsed != null) ages.put(type, parsed);
             } catch (IOException unreadable) {

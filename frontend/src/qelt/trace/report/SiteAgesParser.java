@@ -8,7 +8,7 @@ import java.util.List;
  * the minimum ages in ms, then the nodes in the nesting of the site tree
  * ("+", "-"), each "name" and per age "objects bytes ownObjects ownBytes".
  * The four numbers of each age are cut from the end, as the name may hold
- * blanks.
+ * blanks; the name is read as LineNames writes it.
  */
 final class SiteAgesParser {
     private SiteAgesParser() {}
@@ -61,6 +61,6 @@ final class SiteAgesParser {
                 aged[age][field] = number.longValue();
             }
         }
-        return new SiteAgeNode(ages == 0 ? line : fields.middle(), aged);
+        return new SiteAgeNode(LineNames.decode(ages == 0 ? line : fields.middle()), aged);
     }
 }

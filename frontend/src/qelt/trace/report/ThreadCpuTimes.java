@@ -11,8 +11,8 @@ import java.util.List;
  * thread's own clock by the agent's host, beside cpu.txt, whose times are
  * the sampler's readings of its own clock. A line "Thread|name|nanoseconds"
  * a thread, in the order of cpu.txt's threads, -1 where the clock was not
- * read; in a name "\\", "\n" and "\r" stand for a backslash, a line feed and
- * a carriage return, and a "|" is itself (the number is the last field). A
+ * read; the name is written as LineNames has it, and a "|" in it is itself
+ * (the number is the last field). A
  * line that does not fit is passed over, and the threads of its name go
  * unpaired (OwnCpuTime).
  */
@@ -40,7 +40,7 @@ public final class ThreadCpuTimes {
             String tag = fields.first();
             Long nanos = FieldCutter.number(fields.last());
             if (!"Thread".equals(tag) || nanos == null) continue;
-            readings.add(new Reading(unescaped(fields.middle()), Math.max(-1, nanos.longValue())));
+            readings.add(new Reading(LineNames.decode(fields.middle()), Math.max(-1, nanos.longValue())));
         }
         return readings;
     }
@@ -49,20 +49,5 @@ public final class ThreadCpuTimes {
     static List<Reading> read(File folder) throws IOException {
         String text = SavedReports.readIfThere(new File(folder, FILE));
         return text == null ? null : Collections.unmodifiableList(parse(text));
-    }
-
-    static String unescaped(String name) {
-        if (name.indexOf('\\') < 0) return name;
-        StringBuilder plain = new StringBuilder(name.length());
-        for (int i = 0; i < name.length(); i++) {
-            char c = name.charAt(i);
-            if (c == '\\' && i + 1 < name.length()) {
-                char next = name.charAt(++i);
-                plain.append(next == 'n' ? '\n' : next == 'r' ? '\r' : next);
-            } else {
-                plain.append(c);
-            }
-        }
-        return plain.toString();
     }
 }

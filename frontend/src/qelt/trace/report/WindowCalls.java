@@ -25,6 +25,7 @@ import java.util.Set;
  * snapshot again. Its times are nanoseconds, charged as the window was
  * (OwnCpuTime): the first line says so, and a "ThreadCpu|nanoseconds" line
  * after a Thread line gives that thread's own CPU time in the window.
+ * Names are written as the agent writes them (LineNames).
  */
 final class WindowCalls {
     private WindowCalls() {}
@@ -47,19 +48,21 @@ final class WindowCalls {
             out.write(SamplingReportParser.NANOSECONDS + "\n");
             int index = 0;
             for (SampledMethods.Totals method : SampledMethods.of(threads).values()) {
-                out.write("AllMethods|" + index++ + "|all|" + method.name + "|" + method.samples + "|"
+                out.write("AllMethods|" + index++ + "|all|" + LineNames.encode(method.name) + "|" + method.samples + "|"
                         + method.selfSamples + "|" + method.time + "|" + method.selfTime + "|\n");
             }
             for (int i = 0; i < roots.length; i++) {
                 SampledThread thread = threads.get(i);
-                out.write("Thread|" + thread.name + "|" + thread.lastSampleTime + "\n");
+                out.write("Thread|" + LineNames.encode(thread.name) + "|" + thread.lastSampleTime + "\n");
                 if (thread.ownClock()) out.write("ThreadCpu|" + thread.cpuNanos + "\n");
                 Set<CallNode> kept = new NodeBudget<CallNode>(NodeBudget.CALLS).keep(roots[i], shares[i]);
-                for (CallNode top : NodeBudget.keptOf(roots[i].children, kept)) writeTree(out, thread.name, top, kept);
+                String name = LineNames.encode(thread.name);
+                for (CallNode top : NodeBudget.keptOf(roots[i].children, kept)) writeTree(out, name, top, kept);
             }
         }
     }
 
+    /** thread: the thread's name as the lines write it. */
     private static void writeTree(Writer out, String thread, CallNode top, Set<CallNode> kept) throws IOException {
         int level = -1;
         for (TreeWalk<CallNode> walk = new TreeWalk<>(top, node -> NodeBudget.keptOf(node.children, kept));
@@ -71,8 +74,8 @@ final class WindowCalls {
             }
             CallNode node = walk.node();
             level++;
-            out.write("CallTree|" + level + "|" + thread + "|" + node.name + "|" + node.samples + "|" + node.time
-                    + "|" + node.ownTime + "\nbegin children\n");
+            out.write("CallTree|" + level + "|" + thread + "|" + LineNames.encode(node.name) + "|" + node.samples
+                    + "|" + node.time + "|" + node.ownTime + "\nbegin children\n");
         }
     }
 }

@@ -47,6 +47,7 @@ public final class Main {
             case "attach-errors": AttachScenarios.attachErrors(setup, check); break;
             case "other-profiler": OtherProfiler.run(setup, check); break;
             case "deep-stack": DeepStacks.run(setup, check); break;
+            case "line-breaking-names": LineBreakingNames.run(setup, check); break;
             default: usage();
         }
         if (check.passed()) {

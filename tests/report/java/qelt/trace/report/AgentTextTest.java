@@ -58,11 +58,12 @@ public class AgentTextTest {
         try {
             System.setProperty("sun.jnu.encoding", "UTF-8");
             assertEquals(TYPE + ".txt", SiteFiles.fileName(TYPE));
-            assertEquals("a_b_c_[].txt", SiteFiles.fileName("a/b\\c\u0001[]"));
-            assertEquals("lone_.txt", SiteFiles.fileName("lone\uD835"));
+            // A name with letters replaced keeps them apart by a hash of the type's name.
+            assertTrue(SiteFiles.fileName("a/b\\c\u0001[]").matches("a_b_c_\\[\\]~[0-9a-f]{24}\\.txt"));
+            assertTrue(SiteFiles.fileName("lone\uD835").matches("lone_~[0-9a-f]{24}\\.txt"));
             // Under LANG=C the JVM has no bytes for them; it would write '?'.
             System.setProperty("sun.jnu.encoding", "ANSI_X3.4-1968");
-            assertEquals("app.Rp_n___.txt", SiteFiles.fileName(TYPE));
+            assertTrue(SiteFiles.fileName(TYPE).matches("app\\.Rp_n___~[0-9a-f]{24}\\.txt"));
         } finally {
             if (saved == null) System.clearProperty("sun.jnu.encoding");
             else System.setProperty("sun.jnu.encoding", saved);

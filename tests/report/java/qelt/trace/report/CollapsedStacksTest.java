@@ -28,7 +28,7 @@ public class CollapsedStacksTest {
         Object[][] cases = {
             {"a.B.c(()V)", "a.B.c(()V)"},
             {"a.B.c((Ljava/lang/String;[I)V)", "a.B.c((Ljava/lang/String,[I)V)"},
-            {"bad\nname\t1", "bad?name?1"},
+            {"bad\nname\t1", "bad\\nname\\t1"}, // escaped as in cpu.txt
             {"caf\u00e9.\uD835\uDD38(()V)", "caf\u00e9.\uD835\uDD38(()V)"}, // letters outside ASCII as they are
         };
         for (Object[] c : cases) assertEquals(c[0].toString(), c[1], CollapsedStacks.frame((String) c[0]));
