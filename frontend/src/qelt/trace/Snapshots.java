@@ -44,14 +44,16 @@ final class Snapshots {
      * the line: one line for the whole snapshot.
      */
     String take(File out, int keep, long now) {
-        File parent = new File(out.getAbsoluteFile(), SnapshotFolders.FOLDER);
+        WriteLog log = new WriteLog(false);
+        FolderLocks.Held held = ReportWriter.claimed(out, log);
+        if (held == null) return WriteLog.toldError("Quarnel: could not take a snapshot: " + log.firstFailure());
+        File parent = new File(held.folder, SnapshotFolders.FOLDER);
         File folder;
         try {
             folder = SnapshotFolders.create(parent, now);
         } catch (IOException | RuntimeException failure) {
-            return WriteLog.toldError("Quarnel: could not take a snapshot: " + failure.getMessage());
+            return WriteLog.toldError("Quarnel: could not take a snapshot: " + ReportWriter.reason(failure));
         }
-        WriteLog log = new WriteLog(false);
         write(folder, now, log);
         for (File left : SnapshotFolders.prune(parent, keep)) {
             WriteLog.say("Quarnel: could not remove the old snapshot " + left);
@@ -76,7 +78,7 @@ final class Snapshots {
             baseline = WindowRenderer.render(folder, baseline);
             windowStart = now;
         } catch (IOException | RuntimeException | VirtualMachineError failure) {
-            log.failed("Quarnel: could not write " + WindowRenderer.FOLDER + "/: " + failure);
+            log.failed("Quarnel: could not write " + WindowRenderer.FOLDER + "/: " + ReportWriter.reason(failure));
         }
         ReportWriter.render(folder, log);
     }

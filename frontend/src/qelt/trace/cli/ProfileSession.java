@@ -26,16 +26,19 @@ final class ProfileSession {
 
     private String profile(String ourLibrary) {
         TargetProcess target = TargetProcess.inspect(arguments.pid);
-        File out = arguments.out != null ? new File(arguments.out) : OutFolder.defaultFor(target.pid, new Date());
+        TargetUser user = TargetUser.of(target.pid);
+        File defaultOut = OutFolder.defaultFor(target.pid, new Date());
         try (TargetJvm jvm = TargetJvm.attach(target.pid)) {
             ProfilePlan plan = ProfilePlan.choose(target.agentLoaded(), jvm.status(), arguments.options);
-            String folder = OutFolder.forCommand(out);
+            // Checked for the target's user before anything is started: the target is left as it was if not.
+            String folder = arguments.out != null ? OutFolder.forCommand(new File(arguments.out), user)
+                : OutFolder.createDefault(defaultOut, user);
             String library = target.libraryFor(ourLibrary);
             // From here on an interrupt only cuts the wait: the agent is never left running unasked.
             ClientExit.onInterrupt(interrupted::countDown);
             if (plan != ProfilePlan.JOIN) {
                 jvm.send(library, AgentCommand.start(arguments.options, folder, arguments.intervalSeconds,
-                arguments.heapSampling));
+                arguments.heapSampling, arguments.mode));
             }
             waitAndShow(jvm, target);
             return jvm.send(library, plan.endCommand(folder)).text;

@@ -58,7 +58,7 @@ public class StartSettingsTest {
     public void aFieldThatIsNoSettingIsToldWhenTheSettingsAreRead() throws Exception {
         List<String> told = StandardError.linesDuring(() -> new StartSettings("colour=blue,verbose,keep=4",
                 new Properties()));
-        String keys = "is ignored: settings are key=value, the keys out, interval, keep and service";
+        String keys = "is ignored: settings are key=value, the keys out, interval, keep, service and mode";
         assertEquals(Arrays.asList("Quarnel: the setting \"colour=blue\" " + keys,
                 "Quarnel: the setting \"verbose\" " + keys), told);
     }
