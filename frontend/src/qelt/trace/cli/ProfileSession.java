@@ -41,8 +41,36 @@ final class ProfileSession {
                 arguments.heapSampling, arguments.mode));
             }
             waitAndShow(jvm, target);
-            return jvm.send(library, plan.endCommand(folder)).text;
+            try {
+                return jvm.send(library, plan.endCommand(folder)).text;
+            } catch (Failure notWritten) {
+                if (plan == ProfilePlan.JOIN) throw notWritten;
+                throw stopInto(jvm, library, target, user, folder, notWritten);
+            }
         }
+    }
+
+    /**
+     * The reports could not be written into folder, so the agent did not
+     * stop: what this command started must not run on. They go into a new
+     * folder here instead, and the profile is stopped; the page's path is
+     * printed, and the line that says so is returned. Where even that fails,
+     * the line says that profiling goes on, and how to end it.
+     */
+    private static Failure stopInto(TargetJvm jvm, String library, TargetProcess target, TargetUser user,
+            String folder, Failure notWritten) {
+        String why = Messages.of(notWritten).replaceFirst("; profiling goes on$", "");
+        String instead;
+        try {
+            instead = OutFolder.createDefault(OutFolder.defaultFor(target.pid, new Date()), user);
+            System.out.println(jvm.send(library, AgentCommand.stop(instead)).text);
+        } catch (Failure alsoFailed) {
+            throw new Failure("could not write the reports into " + folder + " (" + why + "), nor into a new folder ("
+                + Messages.of(alsoFailed) + "): profiling goes on in " + target.pid + "; quarnel stop " + target.pid
+                + " --out DIR ends it");
+        }
+        return new Failure("could not write the reports into " + folder + " (" + why + "): they are in " + instead
+            + ", and profiling is stopped");
     }
 
     private void waitAndShow(TargetJvm jvm, TargetProcess target) {

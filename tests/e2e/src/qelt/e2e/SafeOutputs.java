@@ -243,8 +243,35 @@ final class SafeOutputs {
                 check.that(Arrays.equals(file.getValue(), earlierAfter.get(file.getKey())),
                         "the first run's " + file.getKey() + " changed");
             }
+            profileOntoAFullDisk(setup, check, disk);
         } finally {
             LocalUser.command(Arrays.asList("umount", disk.getPath()));
+        }
+    }
+
+    /**
+     * quarnel profile whose reports cannot be written where asked, the disk
+     * being full: the profile it started is not left running; its reports go
+     * into a new folder in the client's, and the line says so.
+     */
+    private static void profileOntoAFullDisk(Setup setup, Check check, File disk) throws Exception {
+        fill(new File(disk, "filler-2"), disk.getUsableSpace() + 1024 * 1024);
+        File asked = new File(disk, "profile");
+        try (TargetJvm target = TargetJvm.start(setup, new File(setup.work, "target"), new ArrayList<>())) {
+            target.awaitFile("ready");
+            File client = new File(setup.work, "client");
+            Files.createDirectories(client.toPath());
+            JvmRun profile = target.client.runIn(client, "profile", target.pid(), "--duration", "1s", "--out",
+                    asked.getPath());
+            QuarnelClient.refused(profile, "quarnel profile onto a full disk", "profiling is stopped", check);
+            File page = new File(QuarnelClient.lastLine(profile));
+            check.that(page.isFile() && page.getParentFile().getParentFile().equals(client),
+                    "the reports of the profile onto a full disk are not in a folder of the client's: " + profile.stdout);
+            JvmRun status = target.quarnel("status", target.pid());
+            if (QuarnelClient.succeeded(status, "quarnel status after the profile onto a full disk", check)) {
+                check.that(status.stdout.contains("stopped"), "the target is not stopped: " + status.stdout);
+            }
+            Scenarios.ranCleanly(target.finish(), 0, check);
         }
     }
 
