@@ -45,6 +45,8 @@ public final class SafeFiles {
     private static final String TEMPORARY_SUFFIX = ".tmp";
     /** Names tried for a new file before giving up: each is taken only if no file has it. */
     private static final int NAME_TRIES = 100;
+    /** The most bytes handed to the channel at once. */
+    private static final int PIECE = 64 * 1024;
     private static final AtomicLong NAMES = new AtomicLong(System.nanoTime());
 
     private static volatile FileMode mode = FileMode.PRIVATE;
@@ -78,7 +80,30 @@ public final class SafeFiles {
     }
 
     public static void write(File file, byte[] bytes) throws IOException {
-        write(file, out -> out.write(bytes));
+        write(file, new Whole(bytes));
+    }
+
+    /**
+     * Bytes as a Content, a class of its own: a lambda's first use at
+     * shut-down, with the heap perhaps full, would spin a class.
+     */
+    private static final class Whole implements Content {
+        private final byte[] bytes;
+
+        Whole(byte[] bytes) {
+            this.bytes = bytes;
+        }
+
+        /**
+         * In pieces: a channel copies each write into a direct buffer of its
+         * size, which the thread then keeps for the next.
+         */
+        @Override
+        public void writeTo(OutputStream out) throws IOException {
+            for (int from = 0; from < bytes.length; from += PIECE) {
+                out.write(bytes, from, Math.min(PIECE, bytes.length - from));
+            }
+        }
     }
 
     public static void writeText(File file, Text text) throws IOException {

@@ -38,7 +38,12 @@ final class LocalUser implements AutoCloseable {
             return null;
         }
         String name = "qe2e" + ProcessHandle.current().pid();
-        int status = command(Arrays.asList("useradd", "--no-create-home", "--user-group", "--shell", "/bin/sh", name));
+        int status = -1;
+        // Another test's useradd may hold the lock of /etc/passwd for a moment.
+        for (int i = 0; i < 10 && status != 0; i++) {
+            if (i > 0) Thread.sleep(500);
+            status = command(Arrays.asList("useradd", "--no-create-home", "--user-group", "--shell", "/bin/sh", name));
+        }
         if (status != 0) {
             System.out.println(scenario + ": useradd " + name + " failed (" + status + "): " + skipped + " is not run");
             return null;
