@@ -76,6 +76,21 @@ final class FolderLocks {
         }
     }
 
+    /**
+     * As claim, with the mode in force set for the writes to come; null when
+     * the folder cannot be had, told. Callers hold WriteLock.LOCK.
+     */
+    static Held claimed(File folder, WriteLog log) {
+        try {
+            SafeFiles.useMode(Settings.start().mode());
+            return claim(folder);
+        } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
+            log.failed(new StringBuilder("Quarnel: cannot write into ").append(folder.getAbsoluteFile())
+                    .append(": ").append(WriteLog.reason(failure)));
+            return null;
+        }
+    }
+
     /** Where this JVM writes the folder, if it has claimed it; else the folder itself. */
     static File whereWritten(File folder) {
         File asked = folder.getAbsoluteFile().toPath().normalize().toFile();

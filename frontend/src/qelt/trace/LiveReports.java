@@ -26,7 +26,7 @@ final class LiveReports {
                 ProfilingStart.begin(now, attached);
                 snapshots = new Snapshots(now, AgentReports.OF_AGENT_UNCOLLECTED);
                 // Held from the start, so that a JVM started later with the same folder goes beside it.
-                ReportWriter.claimed(Settings.outputDirectory(), new WriteLog(true));
+                FolderLocks.claimed(Settings.outputDirectory(), new WriteLog(true));
             }
         } catch (RuntimeException | LinkageError | VirtualMachineError failure) {
             WriteLog.say("Quarnel: could not take the start of profiling: " + failure);
@@ -41,7 +41,7 @@ final class LiveReports {
                 File folder = directory == null || directory.isEmpty() ? Settings.outputDirectory()
                         : new File(directory);
                 WriteLog log = new WriteLog(true);
-                FolderLocks.Held held = ReportWriter.claimed(folder, log);
+                FolderLocks.Held held = FolderLocks.claimed(folder, log);
                 File page = held == null ? null : ReportWriter.writeInto(held, System.currentTimeMillis(),
                         Collections.<String, String>emptyMap(), AgentReports.OF_AGENT, log);
                 // Every line is told already.

@@ -66,25 +66,10 @@ final class ReportWriter {
             long end = System.currentTimeMillis();
             exited = true;
             WriteLog log = new WriteLog(true);
-            FolderLocks.Held held = claimed(Settings.outputDirectory(), log);
+            FolderLocks.Held held = FolderLocks.claimed(Settings.outputDirectory(), log);
             if (held != null) {
                 writeInto(held, end, Collections.<String, String>emptyMap(), AgentReports.OF_AGENT, log);
             }
-        }
-    }
-
-    /**
-     * The folder this JVM writes what goes into folder (FolderLocks), in the
-     * mode in force; null when it cannot be had, told. Callers hold the lock.
-     */
-    static FolderLocks.Held claimed(File folder, WriteLog log) {
-        try {
-            SafeFiles.useMode(Settings.start().mode());
-            return FolderLocks.claim(folder);
-        } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
-            log.failed(new StringBuilder("Quarnel: cannot write into ").append(folder.getAbsoluteFile())
-                    .append(": ").append(reason(failure)));
-            return null;
         }
     }
 
@@ -95,12 +80,6 @@ final class ReportWriter {
      */
     static boolean exited() {
         return exited;
-    }
-
-    /** A failure as one line: the front end's own (a refused link, a file that is no folder) as said, else with its kind. */
-    static String reason(Throwable failure) {
-        boolean own = failure instanceof SafeFiles.LinkRefused || failure.getClass() == IOException.class;
-        return own && failure.getMessage() != null ? failure.getMessage() : failure.toString();
     }
 
     /** The reports and the page; returns the page, or null when it was not written (told). */
@@ -128,7 +107,7 @@ final class ReportWriter {
             return page;
         } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
             log.failed(new StringBuilder("Quarnel: could not write report.html and the exports: ")
-                    .append(reason(failure)));
+                    .append(WriteLog.reason(failure)));
             return null;
         }
     }
@@ -303,7 +282,7 @@ final class ReportWriter {
     }
 
     private boolean told(String report, Object failure) {
-        CharSequence why = failure instanceof Throwable ? reason((Throwable) failure) : failure.toString();
+        CharSequence why = failure instanceof Throwable ? WriteLog.reason((Throwable) failure) : failure.toString();
         log.failed(new StringBuilder("Quarnel: could not write ").append(report).append(": ").append(why));
         return false;
     }
@@ -326,7 +305,7 @@ final class ReportWriter {
             return true;
         } catch (IOException | RuntimeException | VirtualMachineError failure) {
             log.failed(new StringBuilder("Quarnel: cannot create ").append(folder).append(": ")
-                    .append(reason(failure)));
+                    .append(WriteLog.reason(failure)));
             return false;
         }
     }

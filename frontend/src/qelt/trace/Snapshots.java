@@ -45,14 +45,14 @@ final class Snapshots {
      */
     String take(File out, int keep, long now) {
         WriteLog log = new WriteLog(false);
-        FolderLocks.Held held = ReportWriter.claimed(out, log);
+        FolderLocks.Held held = FolderLocks.claimed(out, log);
         if (held == null) return WriteLog.toldError("Quarnel: could not take a snapshot: " + log.firstFailure());
         File parent = new File(held.folder, SnapshotFolders.FOLDER);
         File folder;
         try {
             folder = SnapshotFolders.create(parent, now);
         } catch (IOException | RuntimeException failure) {
-            return WriteLog.toldError("Quarnel: could not take a snapshot: " + ReportWriter.reason(failure));
+            return WriteLog.toldError("Quarnel: could not take a snapshot: " + WriteLog.reason(failure));
         }
         write(folder, now, log);
         for (File left : SnapshotFolders.prune(parent, keep)) {
@@ -78,7 +78,7 @@ final class Snapshots {
             baseline = WindowRenderer.render(folder, baseline);
             windowStart = now;
         } catch (IOException | RuntimeException | VirtualMachineError failure) {
-            log.failed("Quarnel: could not write " + WindowRenderer.FOLDER + "/: " + ReportWriter.reason(failure));
+            log.failed("Quarnel: could not write " + WindowRenderer.FOLDER + "/: " + WriteLog.reason(failure));
         }
         ReportWriter.render(folder, log);
     }
