@@ -34,6 +34,8 @@ final class FolderLocks {
 
     /** Each folder asked for (absolute) and where this JVM writes it; guarded by itself. */
     private static final Map<File, Held> HELD = new HashMap<>();
+    /** Why a folder could not be claimed, the last time it was tried; guarded by HELD. */
+    private static final Map<File, String> REFUSED = new HashMap<>();
 
     /** A folder this JVM holds, and for one that was held by another, which it was and by whom. */
     static final class Held {
@@ -69,8 +71,14 @@ final class FolderLocks {
         synchronized (HELD) {
             Held held = HELD.get(asked);
             if (held != null) return held;
-            held = lock(asked);
-            if (held == null) held = beside(asked);
+            try {
+                held = lock(asked);
+                if (held == null) held = beside(asked);
+            } catch (IOException | RuntimeException failure) {
+                REFUSED.put(asked, WriteLog.reason(failure));
+                throw failure;
+            }
+            REFUSED.remove(asked);
             HELD.put(asked, held);
             return held;
         }
@@ -97,6 +105,15 @@ final class FolderLocks {
         synchronized (HELD) {
             Held held = HELD.get(asked);
             return held != null ? held.folder : asked;
+        }
+    }
+
+    /** As whereWritten, with why not where the last claim of it failed: "/x/out (not written: ...)". */
+    static String describeWhereWritten(File folder) {
+        File asked = folder.getAbsoluteFile().toPath().normalize().toFile();
+        synchronized (HELD) {
+            String refused = REFUSED.get(asked);
+            return refused == null ? whereWritten(asked).getPath() : asked + " (not written: " + refused + ")";
         }
     }
 

@@ -77,7 +77,7 @@ final class LiveReports {
         StartSettings settings = Settings.start();
         long interval = settings.intervalMillis() / 1000;
         int written = snapshots.written();
-        String reports = "reports to " + FolderLocks.whereWritten(settings.out());
+        String reports = "reports to " + FolderLocks.describeWhereWritten(settings.out());
         if (interval > 0) return reports + ", snapshots every " + interval + " s (" + written + " written)";
         return reports + ", no snapshots" + (written > 0 ? " (" + written + " written)" : "");
     }

@@ -69,6 +69,20 @@ public class FolderLocksTest {
         assertEquals(OWN_PID, lockedPid(folder));
     }
 
+    /** A folder that cannot be had is named with why, so that the status names no folder as written. */
+    @Test
+    public void aFolderThatCannotBeHadIsSaidSo() throws Exception {
+        File under = new File(temporary.newFile("a-file"), "out");
+        try {
+            FolderLocks.claim(under);
+            org.junit.Assert.fail("claimed " + under);
+        } catch (java.io.IOException expected) {
+            // As below.
+        }
+        String described = FolderLocks.describeWhereWritten(under);
+        assertTrue(described, described.startsWith(under + " (not written: "));
+    }
+
     private static String lockedPid(File folder) throws Exception {
         return new String(Files.readAllBytes(new File(folder, FolderLocks.FILE).toPath()), StandardCharsets.UTF_8).trim();
     }
