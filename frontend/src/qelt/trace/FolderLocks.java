@@ -11,9 +11,9 @@ import java.nio.file.OpenOption;
 import java.nio.file.Path;
 import java.nio.file.StandardOpenOption;
 import java.nio.file.attribute.PosixFilePermissions;
-import java.util.Set;
 import java.util.HashMap;
 import java.util.Map;
+import java.util.Set;
 import qelt.trace.report.SafeFiles;
 
 /**
@@ -43,8 +43,7 @@ final class FolderLocks {
         /** The folder asked for, when another JVM held it; else null. */
         final File asked;
         final String holder;
-        /** Kept open to keep the lock; never read. */
-        @SuppressWarnings("unused")
+        /** Open for the rest of the run: the lock is the channel's, and closing it would let the lock go. */
         private final FileChannel channel;
 
         private Held(File folder, File asked, String holder, FileChannel channel) {
@@ -117,12 +116,14 @@ final class FolderLocks {
         }
     }
 
-    /** The first folder beside asked that no other JVM holds; told on standard error. */
+    /** A new folder beside asked, held by this JVM; told on standard error. */
     private static Held beside(File asked) throws IOException {
         String holder = holderOf(asked);
         String pid = Long.toString(ProcessHandle.current().pid());
         for (int i = 1; i <= BESIDE_TRIES; i++) {
             File folder = new File(asked.getPath() + "-" + pid + (i == 1 ? "" : "-" + i));
+            // A new folder: one that stands there already, planted maybe, is passed over.
+            if (!SafeFiles.newFolder(folder)) continue;
             Held held = lock(folder);
             if (held == null) continue;
             WriteLog.say("Quarnel: " + asked + " is written by the JVM " + holder + " (it holds " + FILE
