@@ -48,9 +48,9 @@ public final class Main {
             case "other-profiler": OtherProfiler.run(setup, check); break;
             case "deep-stack": DeepStacks.run(setup, check); break;
             case "safe-writes": SafeOutputs.run(setup, check); break;
-            case "full-disk": SafeOutputs.fullDisk(setup, check); break;
-            case "two-writers": SafeOutputs.twoWriters(setup, check); break;
-            case "profile-other-user": SafeOutputs.otherUsersJvm(setup, check); break;
+            case "full-disk": FullDisk.run(setup, check); break;
+            case "two-writers": SharedFolders.twoWriters(setup, check); break;
+            case "profile-other-user": SharedFolders.otherUsersJvm(setup, check); break;
             default: usage();
         }
         if (check.passed()) {
