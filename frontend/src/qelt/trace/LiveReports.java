@@ -25,6 +25,8 @@ final class LiveReports {
                 Settings.started(settings);
                 ProfilingStart.begin(now, attached);
                 snapshots = new Snapshots(now, AgentReports.OF_AGENT_UNCOLLECTED);
+                // Held from the start, so that a JVM started later with the same folder goes beside it.
+                FolderLocks.claimed(Settings.outputDirectory(), new WriteLog(true));
             }
         } catch (RuntimeException | LinkageError | VirtualMachineError failure) {
             WriteLog.say("Quarnel: could not take the start of profiling: " + failure);
@@ -39,7 +41,8 @@ final class LiveReports {
                 File folder = directory == null || directory.isEmpty() ? Settings.outputDirectory()
                         : new File(directory);
                 WriteLog log = new WriteLog(true);
-                File page = ReportWriter.writeInto(folder.getAbsoluteFile(), System.currentTimeMillis(),
+                FolderLocks.Held held = FolderLocks.claimed(folder, log);
+                File page = held == null ? null : ReportWriter.writeInto(held, System.currentTimeMillis(),
                         Collections.<String, String>emptyMap(), AgentReports.OF_AGENT, log);
                 // Every line is told already.
                 return page != null && !log.failedAny() ? "ok " + page : "error " + log.firstFailure();
@@ -98,7 +101,7 @@ final class LiveReports {
         StartSettings settings = Settings.start();
         long interval = settings.intervalMillis() / 1000;
         int written = snapshots.written();
-        String reports = "reports to " + settings.out().getAbsolutePath();
+        String reports = "reports to " + FolderLocks.describeWhereWritten(settings.out());
         if (interval > 0) return reports + ", snapshots every " + interval + " s (" + written + " written)";
         return reports + ", no snapshots" + (written > 0 ? " (" + written + " written)" : "");
     }
@@ -106,7 +109,7 @@ final class LiveReports {
     /** "out=/abs/out;interval=5;snapshots=3". */
     static String statusFields() {
         StartSettings settings = Settings.start();
-        return "out=" + settings.out().getAbsolutePath() + ";interval=" + settings.intervalMillis() / 1000
+        return "out=" + FolderLocks.whereWritten(settings.out()) + ";interval=" + settings.intervalMillis() / 1000
                 + ";snapshots=" + snapshots.written();
     }
 }

@@ -1,11 +1,11 @@
 package qelt.trace;
 
-import java.io.FileOutputStream;
 import java.io.File;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.util.Map;
 import java.util.TreeMap;
+import qelt.trace.report.SafeFiles;
 
 /**
  * Writes properties in the form {@link java.util.Properties#load} reads, with
@@ -22,9 +22,7 @@ final class PropertiesText {
         for (Map.Entry<String, String> entry : new TreeMap<>(properties).entrySet()) {
             text.append(escape(entry.getKey(), true)).append('=').append(escape(entry.getValue(), false)).append('\n');
         }
-        try (FileOutputStream out = new FileOutputStream(file)) {
-            out.write(text.toString().getBytes(StandardCharsets.ISO_8859_1));
-        }
+        SafeFiles.write(file, text.toString().getBytes(StandardCharsets.ISO_8859_1));
     }
 
     /** The text as a key (every blank escaped) or a value (a leading blank escaped). */

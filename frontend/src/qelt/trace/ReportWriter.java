@@ -1,7 +1,6 @@
 package qelt.trace;
 
 import java.io.File;
-import java.io.FileOutputStream;
 import java.io.IOException;
 import java.util.ArrayList;
 import java.util.Collections;
@@ -11,6 +10,7 @@ import qelt.trace.report.EarlierTrees;
 import qelt.trace.report.LineNames;
 import qelt.trace.report.ReportRenderer;
 import qelt.trace.report.RunInfo;
+import qelt.trace.report.SafeFiles;
 import qelt.trace.report.SiteAgeFiles;
 import qelt.trace.report.SiteFiles;
 import qelt.trace.report.ThreadCpuTimes;
@@ -28,6 +28,11 @@ import qelt.trace.report.ThreadCpuTimes;
  * configured folder and runs inside the agent's shut-down: it never throws,
  * and it starts no thread. A dump and a snapshot write the same way.
  *
+ * <p>Each file is written whole or not at all, never through a link, with
+ * the permissions of qelt.trace.mode (SafeFiles), into a folder this JVM
+ * holds (FolderLocks): a folder another JVM writes is left to it, and the
+ * reports go beside it.
+ *
  * <p>Each report is written on its own, and one that fails, out of memory
  * too, is told through the write's log and keeps none of the others from
  * being written; a file it leaves from an earlier run is removed. The text
@@ -44,11 +49,14 @@ final class ReportWriter {
     private static final int MAX_SITE_FILES = 20;
 
     private final File directory;
+    /** The folder as the lines name it: beside which folder it is, if it is. */
+    private final String shownAs;
     private final AgentReports agent;
     private final WriteLog log;
 
-    private ReportWriter(File directory, AgentReports agent, WriteLog log) {
+    private ReportWriter(File directory, String shownAs, AgentReports agent, WriteLog log) {
         this.directory = directory;
+        this.shownAs = shownAs;
         this.agent = agent;
         this.log = log;
     }
@@ -58,8 +66,11 @@ final class ReportWriter {
         synchronized (WriteLock.LOCK) {
             long end = System.currentTimeMillis();
             exited = true;
-            writeInto(Settings.outputDirectory().getAbsoluteFile(), end, Collections.<String, String>emptyMap(),
-                    AgentReports.OF_AGENT, new WriteLog(true));
+            WriteLog log = new WriteLog(true);
+            FolderLocks.Held held = FolderLocks.claimed(Settings.outputDirectory(), log);
+            if (held != null) {
+                writeInto(held, end, Collections.<String, String>emptyMap(), AgentReports.OF_AGENT, log);
+            }
         }
     }
 
@@ -73,9 +84,10 @@ final class ReportWriter {
     }
 
     /** The reports and the page; returns the page, or null when it was not written (told). */
-    static File writeInto(File directory, long end, Map<String, String> runExtra, AgentReports agent,
+    static File writeInto(FolderLocks.Held held, long end, Map<String, String> runExtra, AgentReports agent,
             WriteLog log) {
-        return writeReports(directory, end, runExtra, agent, log) ? render(directory, log) : null;
+        boolean written = new ReportWriter(held.folder, held.describe(), agent, log).writeReports(end, runExtra);
+        return written ? render(held.folder, log) : null;
     }
 
     /**
@@ -85,7 +97,7 @@ final class ReportWriter {
      */
     static boolean writeReports(File directory, long end, Map<String, String> runExtra, AgentReports agent,
             WriteLog log) {
-        return new ReportWriter(directory, agent, log).writeReports(end, runExtra);
+        return new ReportWriter(directory, directory.getPath(), agent, log).writeReports(end, runExtra);
     }
 
     /** report.html and the exports from the reports in the folder; the page, or null (told). */
@@ -95,7 +107,8 @@ final class ReportWriter {
             log.done(new StringBuilder("Quarnel: report written to ").append(page));
             return page;
         } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
-            log.failed(new StringBuilder("Quarnel: could not write report.html and the exports: ").append(failure));
+            log.failed(new StringBuilder("Quarnel: could not write report.html and the exports: ")
+                    .append(WriteLog.reason(failure)));
             return null;
         }
     }
@@ -110,7 +123,7 @@ final class ReportWriter {
         if (ClassLog.enabled()) written &= writeClasses();
         // Last, so that what the run record and the renderer load and allocate is in no report.
         written &= writeRunRecord(end, runExtra);
-        if (written) log.done(new StringBuilder("Quarnel: reports written to ").append(directory));
+        if (written) log.done(new StringBuilder("Quarnel: reports written to ").append(shownAs));
         return true;
     }
 
@@ -150,7 +163,7 @@ final class ReportWriter {
             byte[] times = agent.threadCpuTimes();
             File file = new File(directory, ThreadCpuTimes.FILE);
             if (times != null) write(file, times);
-            else if (file.isFile() && !file.delete()) return failed(ThreadCpuTimes.FILE, "an earlier one is left");
+            else if (!SafeFiles.remove(file)) return failed(ThreadCpuTimes.FILE, "an earlier one is left");
             return true;
         } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
             return failed(ThreadCpuTimes.FILE, failure);
@@ -164,10 +177,9 @@ final class ReportWriter {
     private boolean removeLeftOvers() {
         try {
             for (String name : new String[] {EarlierTrees.FILE, ThreadCpuTimes.FILE}) {
-                File left = new File(directory, name);
-                if (left.isFile()) left.delete();
+                SafeFiles.remove(new File(directory, name));
             }
-        } catch (RuntimeException | VirtualMachineError noRoom) {
+        } catch (IOException | RuntimeException | VirtualMachineError noRoom) {
             // Without cpu.txt, the page reads neither.
         }
         return false;
@@ -204,7 +216,7 @@ final class ReportWriter {
             if (!mkdirs(sites) || !mkdirs(ages)) return false;
             removeTexts(sites);
             removeTexts(ages);
-        } catch (RuntimeException | VirtualMachineError failure) {
+        } catch (IOException | RuntimeException | VirtualMachineError failure) {
             return told(SiteFiles.FOLDER + "/", failure);
         }
         long[] minAges = SiteAgeFiles.asked(Settings.heapMinAge(), LiveReports.snapshotIntervalMillis());
@@ -213,9 +225,10 @@ final class ReportWriter {
         return written;
     }
 
-    private static void removeTexts(File folder) {
+    /** The files of an earlier write; a link among them is left as it is, and refused if written to. */
+    private static void removeTexts(File folder) throws IOException {
         File[] stale = folder.listFiles();
-        if (stale != null) for (File file : stale) if (file.getName().endsWith(".txt")) file.delete();
+        if (stale != null) for (File file : stale) if (file.getName().endsWith(".txt")) SafeFiles.remove(file);
     }
 
     private boolean writeSite(String type, long[] minAges) {
@@ -262,16 +275,16 @@ final class ReportWriter {
     private boolean failed(String report, Object failure) {
         told(report, failure);
         try {
-            File left = new File(directory, report);
-            if (left.isFile()) left.delete();
-        } catch (RuntimeException | VirtualMachineError noRoom) {
+            SafeFiles.remove(new File(directory, report));
+        } catch (IOException | RuntimeException | VirtualMachineError noRoom) {
             // Told already.
         }
         return false;
     }
 
     private boolean told(String report, Object failure) {
-        log.failed(new StringBuilder("Quarnel: could not write ").append(report).append(": ").append(failure));
+        CharSequence why = failure instanceof Throwable ? WriteLog.reason((Throwable) failure) : failure.toString();
+        log.failed(new StringBuilder("Quarnel: could not write ").append(report).append(": ").append(why));
         return false;
     }
 
@@ -292,14 +305,17 @@ final class ReportWriter {
     }
 
     private boolean mkdirs(File folder) {
-        if (folder.isDirectory() || folder.mkdirs()) return true;
-        log.failed(new StringBuilder("Quarnel: cannot create ").append(folder));
-        return false;
+        try {
+            SafeFiles.folder(folder);
+            return true;
+        } catch (IOException | RuntimeException | VirtualMachineError failure) {
+            log.failed(new StringBuilder("Quarnel: cannot create ").append(folder).append(": ")
+                    .append(WriteLog.reason(failure)));
+            return false;
+        }
     }
 
     private static void write(File file, byte[] bytes) throws IOException {
-        try (FileOutputStream out = new FileOutputStream(file)) {
-            out.write(bytes);
-        }
+        SafeFiles.write(file, bytes);
     }
 }

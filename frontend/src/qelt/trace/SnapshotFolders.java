@@ -12,6 +12,7 @@ import java.time.ZoneId;
 import java.time.format.DateTimeFormatter;
 import java.util.ArrayList;
 import java.util.List;
+import qelt.trace.report.SafeFiles;
 import qelt.trace.report.SnapshotSeries;
 
 /**
@@ -41,14 +42,13 @@ final class SnapshotFolders {
      * names keep the order of the snapshots.
      */
     static File create(File parent, long millis) throws IOException {
-        if (!parent.isDirectory() && !parent.mkdirs()) throw new IOException("cannot create " + parent);
+        SafeFiles.folder(parent);
         String stamp = stamp(millis);
         int first = highestNumber(parent, stamp) + 1;
         for (int n = first; n < first + MOST_PER_STAMP; n++) {
             File folder = new File(parent, n == 1 ? stamp : stamp + "-" + n);
             // mkdir is the test and the taking in one: of two writers only one gets a name.
-            if (folder.mkdir()) return folder;
-            if (!folder.exists()) throw new IOException("cannot create " + folder);
+            if (SafeFiles.newFolder(folder)) return folder;
         }
         throw new IOException("no free name for a snapshot of " + stamp + " in " + parent);
     }

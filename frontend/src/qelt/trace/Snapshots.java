@@ -67,14 +67,16 @@ final class Snapshots {
 
     /** A snapshot at now, for a due time of the schedule or, with due null, for none. */
     private String take(File out, int keep, long now, SnapshotSchedule.Due due) {
-        File parent = new File(out.getAbsoluteFile(), SnapshotFolders.FOLDER);
+        WriteLog log = new WriteLog(false);
+        FolderLocks.Held held = FolderLocks.claimed(out, log);
+        if (held == null) return WriteLog.toldError("Quarnel: could not take a snapshot: " + log.firstFailure());
+        File parent = new File(held.folder, SnapshotFolders.FOLDER);
         File folder;
         try {
             folder = SnapshotFolders.create(parent, now);
         } catch (IOException | RuntimeException failure) {
-            return WriteLog.toldError("Quarnel: could not take a snapshot: " + failure.getMessage());
+            return WriteLog.toldError("Quarnel: could not take a snapshot: " + WriteLog.reason(failure));
         }
-        WriteLog log = new WriteLog(false);
         write(folder, now, due, log);
         for (File left : SnapshotFolders.prune(parent, keep)) {
             WriteLog.say("Quarnel: could not remove the old snapshot " + left);
@@ -100,7 +102,7 @@ final class Snapshots {
             baseline = WindowRenderer.render(folder, baseline);
             windowStart = now;
         } catch (IOException | RuntimeException | VirtualMachineError failure) {
-            log.failed("Quarnel: could not write " + WindowRenderer.FOLDER + "/: " + failure);
+            log.failed("Quarnel: could not write " + WindowRenderer.FOLDER + "/: " + WriteLog.reason(failure));
         }
         ReportWriter.render(folder, log);
     }

@@ -8,6 +8,7 @@ import java.util.List;
 import java.util.Map;
 import java.util.Properties;
 import java.util.Set;
+import qelt.trace.report.FileMode;
 
 /**
  * The settings of one start of profiling: the key=value fields, joined by
@@ -21,7 +22,8 @@ final class StartSettings {
     static final String INTERVAL = "interval";
     static final String KEEP = "keep";
     static final String SERVICE = "service";
-    private static final List<String> KEYS = Arrays.asList(OUT, INTERVAL, KEEP, SERVICE);
+    static final String MODE = "mode";
+    private static final List<String> KEYS = Arrays.asList(OUT, INTERVAL, KEEP, SERVICE, MODE);
 
     static final String DEFAULT_OUT = "quarnel-out";
     static final int DEFAULT_KEEP = 60;
@@ -41,7 +43,7 @@ final class StartSettings {
             String key = equals < 0 ? field.trim() : field.substring(0, equals).trim();
             if (equals < 0 || !KEYS.contains(key)) {
                 tell("the setting \"" + field + "\" is ignored: settings are key=value, the keys out, interval, "
-                        + "keep and service");
+                        + "keep, service and mode");
             } else {
                 given.put(key, field.substring(equals + 1).trim());
             }
@@ -54,6 +56,7 @@ final class StartSettings {
         intervalMillis();
         keep();
         service();
+        mode();
     }
 
     /** The folder of the reports, as given: relative to the JVM's working folder where not absolute. */
@@ -91,6 +94,16 @@ final class StartSettings {
         if (value == null || !value.isEmpty()) return value;
         tell(where(SERVICE) + "= names no service; the program's name is used");
         return null;
+    }
+
+    /** The permissions of the reports and of the folders made for them: 600 (and 700) unless asked. */
+    FileMode mode() {
+        String value = value(MODE);
+        if (value == null) return FileMode.PRIVATE;
+        FileMode mode = FileMode.parse(value);
+        if (mode != null) return mode;
+        tell(where(MODE) + "=" + value + " is not " + FileMode.EXPECTED + "; " + FileMode.PRIVATE + " is used");
+        return FileMode.PRIVATE;
     }
 
     private String value(String key) {

@@ -1,5 +1,8 @@
 package qelt.trace;
 
+import java.io.IOException;
+import qelt.trace.report.SafeFiles;
+
 /**
  * What one write of the reports has to tell: the lines of the reports that
  * failed, and of the writing done. A loud log says each line on standard
@@ -44,6 +47,12 @@ final class WriteLog {
         if (firstFailure == null) return "";
         String line = firstFailure.toString();
         return line.startsWith(PREFIX) ? line.substring(PREFIX.length()) : line;
+    }
+
+    /** A failure as one line: the front end's own (a refused link, a file that is no folder) as said, else with its kind. */
+    static String reason(Throwable failure) {
+        boolean own = failure instanceof SafeFiles.LinkRefused || failure.getClass() == IOException.class;
+        return own && failure.getMessage() != null ? failure.getMessage() : failure.toString();
     }
 
     /** Tells a line that starts with "Quarnel: " and returns the reply for it: "error " and the rest. */

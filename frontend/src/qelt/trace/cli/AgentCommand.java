@@ -1,5 +1,7 @@
 package qelt.trace.cli;
 
+import qelt.trace.report.FileMode;
+
 /**
  * The command strings a loaded agent takes as its Agent_OnAttach options.
  * Values travel between commas, so a folder holding one cannot be sent
@@ -10,10 +12,17 @@ final class AgentCommand {
 
     /** "start,MASK,DEPTH,SAMPLING[,out=DIR][,interval=S][,heapSampling=SIZE]"; the last three may be null. */
     static String start(ProfileOptions options, String out, Long intervalSeconds, String heapSampling) {
+        return start(options, out, intervalSeconds, heapSampling, null);
+    }
+
+    /** As above, with ",mode=MODE" after them unless mode is null. */
+    static String start(ProfileOptions options, String out, Long intervalSeconds, String heapSampling,
+            FileMode mode) {
         StringBuilder command = new StringBuilder("start,").append(options.text());
         if (out != null) command.append(",out=").append(out);
         if (intervalSeconds != null) command.append(",interval=").append(intervalSeconds);
         if (heapSampling != null) command.append(",heapSampling=").append(heapSampling);
+        if (mode != null) command.append(",mode=").append(mode);
         return command.toString();
     }
 

@@ -4,6 +4,7 @@ import java.util.Arrays;
 import java.util.Collections;
 import java.util.List;
 import java.util.Map;
+import qelt.trace.report.FileMode;
 
 /**
  * The client's command line, "quarnel COMMAND [--name value | --name=value]...
@@ -14,13 +15,13 @@ final class Arguments {
     /** Each command and the options it takes. */
     static final Map<String, List<String>> COMMANDS = Map.of(
         "list", List.of(),
-        "profile", List.of("--duration", "--options", "--out", "--interval", "--heap-sampling"),
-        "start", List.of("--options", "--out", "--interval", "--heap-sampling"),
+        "profile", List.of("--duration", "--options", "--out", "--interval", "--heap-sampling", "--mode"),
+        "start", List.of("--options", "--out", "--interval", "--heap-sampling", "--mode"),
         "dump", List.of("--out"),
         "stop", List.of("--out"),
         "status", List.of(),
-        "run", List.of("--options", "--out", "--interval", "--heap-sampling"),
-        "report", List.of(),
+        "run", List.of("--options", "--out", "--interval", "--heap-sampling", "--mode"),
+        "report", List.of("--mode"),
         "diff", List.of("--out"));
     private static final List<String> WITH_PID = List.of("profile", "start", "dump", "stop", "status");
 
@@ -34,6 +35,8 @@ final class Arguments {
     Long intervalSeconds;
     /** The mean bytes between sampled allocations as given ("512k"), or null for every allocation. */
     String heapSampling;
+    /** The mode of the reports and folders made (--mode), or null for the default, 600 and 700. */
+    FileMode mode;
     List<String> program = Collections.emptyList();
     String folder;
     /** diff's second folder, the after-run (folder is the before-run). */
@@ -115,6 +118,9 @@ final class Arguments {
                 break;
             case "--heap-sampling":
                 heapSampling = OptionValues.heapSampling(value);
+                break;
+            case "--mode":
+                mode = OptionValues.mode(value);
                 break;
             default:
                 intervalSeconds = OptionValues.interval(value);

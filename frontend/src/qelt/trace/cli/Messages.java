@@ -1,5 +1,7 @@
 package qelt.trace.cli;
 
+import qelt.trace.report.SafeFiles;
+
 /** A throwable's message as one line of a Failure. */
 final class Messages {
     private Messages() {}
@@ -9,6 +11,12 @@ final class Messages {
         String kind = thrown.getClass().getSimpleName();
         String message = of(thrown);
         return message.equals(kind) ? kind : kind + ": " + message;
+    }
+
+    /** A file's failure: with its kind ("AccessDeniedException: /x"), but the front end's own as they are. */
+    static String ofFile(Throwable thrown) {
+        boolean own = thrown instanceof SafeFiles.LinkRefused || thrown.getClass() == java.io.IOException.class;
+        return own ? of(thrown) : withKind(thrown);
     }
 
     static String of(Throwable thrown) {

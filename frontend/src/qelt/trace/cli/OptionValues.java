@@ -1,5 +1,7 @@
 package qelt.trace.cli;
 
+import qelt.trace.report.FileMode;
+
 /** The values of the options and the pid, each checked: a bad one is a Failure saying what is wanted. */
 final class OptionValues {
     private OptionValues() {}
@@ -39,6 +41,13 @@ final class OptionValues {
             throw new Failure("bad --heap-sampling " + value + ": it must be below 2g");
         }
         return value;
+    }
+
+    /** The mode of the reports' files, as the agent takes it (qelt.trace.mode). */
+    static FileMode mode(String value) {
+        FileMode mode = FileMode.parse(value);
+        if (mode == null) throw new Failure("bad --mode " + value + ": give " + FileMode.EXPECTED);
+        return mode;
     }
 
     static String folder(String value) {

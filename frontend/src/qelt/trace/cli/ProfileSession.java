@@ -26,20 +26,51 @@ final class ProfileSession {
 
     private String profile(String ourLibrary) {
         TargetProcess target = TargetProcess.inspect(arguments.pid);
-        File out = arguments.out != null ? new File(arguments.out) : OutFolder.defaultFor(target.pid, new Date());
+        TargetUser user = TargetUser.of(target.pid);
+        File defaultOut = OutFolder.defaultFor(target.pid, new Date());
         try (TargetJvm jvm = TargetJvm.attach(target.pid)) {
             ProfilePlan plan = ProfilePlan.choose(target.agentLoaded(), jvm.status(), arguments.options);
-            String folder = OutFolder.forCommand(out);
+            // Checked for the target's user before anything is started: the target is left as it was if not.
+            String folder = arguments.out != null ? OutFolder.forCommand(new File(arguments.out), user)
+                : OutFolder.createDefault(defaultOut, user);
             String library = target.libraryFor(ourLibrary);
             // From here on an interrupt only cuts the wait: the agent is never left running unasked.
             ClientExit.onInterrupt(interrupted::countDown);
             if (plan != ProfilePlan.JOIN) {
                 jvm.send(library, AgentCommand.start(arguments.options, folder, arguments.intervalSeconds,
-                arguments.heapSampling));
+                arguments.heapSampling, arguments.mode));
             }
             waitAndShow(jvm, target);
-            return jvm.send(library, plan.endCommand(folder)).text;
+            try {
+                return jvm.send(library, plan.endCommand(folder)).text;
+            } catch (Failure notWritten) {
+                if (plan == ProfilePlan.JOIN) throw notWritten;
+                throw stopInto(jvm, library, target, user, folder, notWritten);
+            }
         }
+    }
+
+    /**
+     * The reports could not be written into folder, so the agent did not
+     * stop: what this command started must not run on. They go into a new
+     * folder here instead, and the profile is stopped; the page's path is
+     * printed, and the line that says so is returned. Where even that fails,
+     * the line says that profiling goes on, and how to end it.
+     */
+    private static Failure stopInto(TargetJvm jvm, String library, TargetProcess target, TargetUser user,
+            String folder, Failure notWritten) {
+        String why = Messages.of(notWritten).replaceFirst("; profiling goes on$", "");
+        String instead;
+        try {
+            instead = OutFolder.createDefault(OutFolder.defaultFor(target.pid, new Date()), user);
+            System.out.println(jvm.send(library, AgentCommand.stop(instead)).text);
+        } catch (Failure alsoFailed) {
+            throw new Failure("could not write the reports into " + folder + " (" + why + "), nor into a new folder ("
+                + Messages.of(alsoFailed) + "): profiling goes on in " + target.pid + "; quarnel stop " + target.pid
+                + " --out DIR ends it");
+        }
+        return new Failure("could not write the reports into " + folder + " (" + why + "): they are in " + instead
+            + ", and profiling is stopped");
     }
 
     private void waitAndShow(TargetJvm jvm, TargetProcess target) {

@@ -3,6 +3,7 @@ package qelt.trace.cli;
 import java.io.IOException;
 import java.util.ArrayList;
 import java.util.List;
+import qelt.trace.report.FileMode;
 
 /**
  * quarnel run: a program started with the agent loaded from the first, its
@@ -15,12 +16,19 @@ final class ProgramRun {
     /** The program's command line with the agent's flags put in; interval and heapSampling may be null. */
     static List<String> command(List<String> program, String library, ProfileOptions options, String out,
                                 Long intervalSeconds, String heapSampling) {
+        return command(program, library, options, out, intervalSeconds, heapSampling, null);
+    }
+
+    /** As above, with -Dqelt.trace.mode unless mode is null. */
+    static List<String> command(List<String> program, String library, ProfileOptions options, String out,
+                                Long intervalSeconds, String heapSampling, FileMode mode) {
         List<String> command = new ArrayList<>();
         command.add(program.get(0));
         command.add("-agentpath:" + library + "=" + options.text());
         command.add("-Dqelt.trace.out=" + out);
         if (intervalSeconds != null) command.add("-Dqelt.trace.interval=" + intervalSeconds);
         if (heapSampling != null) command.add("-Dqelt.trace.heapSampling=" + heapSampling);
+        if (mode != null) command.add("-Dqelt.trace.mode=" + mode);
         command.addAll(program.subList(1, program.size()));
         return command;
     }

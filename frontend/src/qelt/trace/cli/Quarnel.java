@@ -4,6 +4,7 @@ import java.io.File;
 import java.io.IOException;
 import qelt.trace.report.DiffRenderer;
 import qelt.trace.report.ReportRenderer;
+import qelt.trace.report.SafeFiles;
 
 /**
  * The quarnel command: profiles JVMs running on this machine through the
@@ -30,6 +31,8 @@ public final class Quarnel {
 
     /** The command's exit status; what it prints on success goes to stdout. */
     static int run(Arguments arguments) {
+        // What the client makes, folders and a rendered report, has the mode asked for.
+        if (arguments.mode != null) SafeFiles.useMode(arguments.mode);
         if (arguments.help != null) {
             System.out.println(arguments.help.isEmpty() ? Usage.CLIENT : Usage.COMMANDS.get(arguments.help));
             return 0;
@@ -65,10 +68,11 @@ public final class Quarnel {
     }
 
     private static int runProgram(Arguments arguments) {
-        String out = OutFolder.prepare(new File(arguments.out != null ? arguments.out : "quarnel-out"));
+        String out = OutFolder.prepare(new File(arguments.out != null ? arguments.out : "quarnel-out"),
+            TargetUser.CLIENT);
         return ProgramRun.run(ProgramRun.command(
             arguments.program, AgentLibrary.path(), arguments.options, out, arguments.intervalSeconds,
-            arguments.heapSampling));
+            arguments.heapSampling, arguments.mode));
     }
 
     /** As java -jar quarnel-frontend.jar report FOLDER: the page's path. */

@@ -12,8 +12,8 @@ final class TargetCommands {
         TargetProcess target = TargetProcess.inspect(arguments.pid);
         try (TargetJvm jvm = TargetJvm.attach(target.pid)) {
             ProfilePlan.choose(target.agentLoaded(), jvm.status(), arguments.options);
-            String command = AgentCommand.start(arguments.options, preparedOut(arguments), arguments.intervalSeconds,
-                arguments.heapSampling);
+            String command = AgentCommand.start(arguments.options, preparedOut(arguments, target), arguments.intervalSeconds,
+                arguments.heapSampling, arguments.mode);
             return jvm.send(target.libraryFor(ourLibrary), command).text;
         }
     }
@@ -34,11 +34,13 @@ final class TargetCommands {
     private static String toLoadedAgent(Arguments arguments, UnaryOperator<String> commandFor) {
         TargetProcess target = TargetProcess.inspect(arguments.pid).withAgent();
         try (TargetJvm jvm = TargetJvm.attach(target.pid)) {
-            return jvm.send(target.agentLibrary, commandFor.apply(preparedOut(arguments))).text;
+            return jvm.send(target.agentLibrary, commandFor.apply(preparedOut(arguments, target))).text;
         }
     }
 
-    private static String preparedOut(Arguments arguments) {
-        return arguments.out == null ? null : OutFolder.forCommand(new File(arguments.out));
+    /** The folder given, made and checked for the target's user; null for the agent's own. */
+    private static String preparedOut(Arguments arguments, TargetProcess target) {
+        return arguments.out == null ? null
+            : OutFolder.forCommand(new File(arguments.out), TargetUser.of(target.pid));
     }
 }

@@ -1,11 +1,7 @@
 package qelt.trace.report;
 
 import java.io.File;
-import java.io.FileOutputStream;
 import java.io.IOException;
-import java.io.OutputStreamWriter;
-import java.io.Writer;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.util.Arrays;
 import java.util.List;
@@ -28,24 +24,22 @@ public final class DiffRenderer {
         DiffSide before = DiffSide.load(beforeFolder);
         DiffSide after = DiffSide.load(afterFolder);
         File folder = out != null ? out : afterFolder;
-        folder.mkdirs();
-        if (!folder.isDirectory() || !Files.isWritable(folder.toPath())) {
+        try {
+            SafeFiles.folder(folder);
+        } catch (IOException cannot) {
+            throw new IOException("cannot write into " + folder.getAbsolutePath() + ": " + cannot.getMessage(), cannot);
+        }
+        if (!Files.isWritable(folder.toPath())) {
             throw new IOException("cannot write into " + folder.getAbsolutePath());
         }
         File page = new File(folder, DiffPage.FILE);
         // A page of an earlier comparison must not stand beside exports of this one if writing fails.
-        removeEarlier(page);
-        for (String export : EXPORTS) removeEarlier(new File(folder, export));
+        ReportRenderer.removeEarlier(page);
+        for (String export : EXPORTS) ReportRenderer.removeEarlier(new File(folder, export));
         ReportRenderer.write(new File(folder, DiffProfiles.BEFORE_FILE), DiffProfiles.of(before, after));
         ReportRenderer.write(new File(folder, DiffProfiles.AFTER_FILE), DiffProfiles.of(after, before));
         String data = DiffData.of(before, after, EXPORTS);
-        try (Writer writer = new OutputStreamWriter(new FileOutputStream(page), StandardCharsets.UTF_8)) {
-            DiffPage.write(writer, data);
-        }
+        SafeFiles.writeText(page, writer -> DiffPage.write(writer, data));
         return page;
-    }
-
-    private static void removeEarlier(File file) throws IOException {
-        if (file.exists() && !file.delete()) throw new IOException("cannot replace " + file);
     }
 }

@@ -1,12 +1,7 @@
 package qelt.trace.report;
 
-import java.io.BufferedWriter;
 import java.io.File;
-import java.io.FileOutputStream;
 import java.io.IOException;
-import java.io.OutputStreamWriter;
-import java.io.Writer;
-import java.nio.charset.StandardCharsets;
 import java.util.Arrays;
 import java.util.List;
 
@@ -40,9 +35,7 @@ public final class ReportRenderer {
         write(new File(folder, CpuProfile.FILE), CpuProfile.of(reports.sampling, reports.run));
         write(new File(folder, HeapProfile.FILE), HeapProfile.of(reports));
         String data = PageData.of(reports, EXPORTS, series);
-        try (Writer out = new OutputStreamWriter(new FileOutputStream(page), StandardCharsets.UTF_8)) {
-            ReportPage.write(out, data);
-        }
+        SafeFiles.writeText(page, out -> ReportPage.write(out, data));
         return page;
     }
 
@@ -52,20 +45,17 @@ public final class ReportRenderer {
                 && !new File(folder, SavedReports.CPU_FILE).exists();
     }
 
-    private static void removeEarlier(File file) throws IOException {
-        if (file.exists() && !file.delete()) throw new IOException("cannot replace " + file);
+    /** A link there is refused now, before anything is read or written. */
+    static void removeEarlier(File file) throws IOException {
+        SafeFiles.refuseLink(file.toPath());
+        if (!SafeFiles.remove(file)) throw new IOException("cannot replace " + file + ": it is no file");
     }
 
     static void writeCollapsed(File file, SamplingReport sampling) throws IOException {
-        try (Writer out = new BufferedWriter(
-                     new OutputStreamWriter(new FileOutputStream(file), StandardCharsets.UTF_8), 1 << 16)) {
-            CollapsedStacks.write(sampling, out);
-        }
+        SafeFiles.writeText(file, out -> CollapsedStacks.write(sampling, out));
     }
 
     static void write(File file, byte[] bytes) throws IOException {
-        try (FileOutputStream out = new FileOutputStream(file)) {
-            out.write(bytes);
-        }
+        SafeFiles.write(file, bytes);
     }
 }

@@ -1,12 +1,8 @@
 package qelt.trace.report;
 
-import java.io.BufferedWriter;
 import java.io.File;
-import java.io.FileOutputStream;
 import java.io.IOException;
-import java.io.OutputStreamWriter;
 import java.io.Writer;
-import java.nio.charset.StandardCharsets;
 import java.util.List;
 import java.util.Set;
 
@@ -43,8 +39,7 @@ final class WindowCalls {
         }
         // Each thread's root is the thread itself, not a line: it takes one node more than its share.
         int[] shares = TimelineData.fairShares(sizes, NODES + roots.length);
-        try (Writer out = new BufferedWriter(
-                     new OutputStreamWriter(new FileOutputStream(file), StandardCharsets.UTF_8), 1 << 16)) {
+        SafeFiles.writeText(file, out -> {
             out.write(SamplingReportParser.NANOSECONDS + "\n");
             int index = 0;
             for (SampledMethods.Totals method : SampledMethods.of(threads).values()) {
@@ -59,7 +54,7 @@ final class WindowCalls {
                 String name = LineNames.encode(thread.name);
                 for (CallNode top : NodeBudget.keptOf(roots[i].children, kept)) writeTree(out, name, top, kept);
             }
-        }
+        });
     }
 
     /** thread: the thread's name as the lines write it. */

@@ -24,9 +24,7 @@ public final class WindowRenderer {
         CpuBaseline later = CpuBaseline.of(report, ThreadCpuTimes.read(folder));
         SamplingReport window = CpuWindow.chargedBetween(previous, later, report.allMethods);
         File windowFolder = new File(folder, FOLDER);
-        if (!windowFolder.isDirectory() && !windowFolder.mkdirs()) {
-            throw new IOException("cannot create " + windowFolder);
-        }
+        SafeFiles.folder(windowFolder);
         ReportRenderer.writeCollapsed(new File(windowFolder, CollapsedStacks.FILE), window);
         ReportRenderer.write(new File(windowFolder, CpuProfile.FILE), CpuProfile.ofWindow(window, run));
         WindowCalls.write(new File(windowFolder, WindowCalls.FILE), window);

@@ -1,6 +1,7 @@
 package qelt.e2e;
 
 import java.io.File;
+import java.nio.file.Files;
 
 /** Empties a run's directory, so nothing of an earlier run is taken for this one's, or removes it. */
 final class Cleanup {
@@ -10,7 +11,8 @@ final class Cleanup {
         File[] entries = directory.listFiles();
         if (entries == null) return;
         for (File entry : entries) {
-            if (entry.isDirectory()) empty(entry);
+            // A link is removed, never followed: what it points at is no part of the run.
+            if (entry.isDirectory() && !Files.isSymbolicLink(entry.toPath())) empty(entry);
             entry.delete();
         }
     }

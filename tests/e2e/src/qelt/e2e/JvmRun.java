@@ -60,6 +60,8 @@ final class JvmRun {
         final List<String> args;
         String classPath;
         final Map<String, String> environment = new HashMap<>();
+        /** The words before java, to run it as another user (setpriv ...), or none. */
+        final List<String> runAs = new ArrayList<>();
 
         Launch(List<String> jvmOptions, String mainClass, String... args) {
             this.jvmOptions = jvmOptions;
@@ -104,7 +106,7 @@ final class JvmRun {
     static Started start(Setup setup, File directory, Launch launch) throws IOException {
         Files.createDirectories(directory.toPath());
         Cleanup.empty(directory);
-        List<String> command = new ArrayList<>();
+        List<String> command = new ArrayList<>(launch.runAs);
         command.add(setup.java);
         command.addAll(launch.jvmOptions);
         command.add("-cp");

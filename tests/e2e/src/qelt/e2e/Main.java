@@ -48,6 +48,10 @@ public final class Main {
             case "other-profiler": OtherProfiler.run(setup, check); break;
             case "deep-stack": DeepStacks.run(setup, check); break;
             case "line-breaking-names": LineBreakingNames.run(setup, check); break;
+            case "safe-writes": SafeOutputs.run(setup, check); break;
+            case "full-disk": FullDisk.run(setup, check); break;
+            case "two-writers": SharedFolders.twoWriters(setup, check); break;
+            case "profile-other-user": SharedFolders.otherUsersJvm(setup, check); break;
             default: usage();
         }
         if (check.passed()) {
@@ -63,6 +67,7 @@ public final class Main {
         System.err.println("usage: Main sampling|sampling-handshake|heap|heap-sampled|hook|monitor|everything|startup-recorder"
                 + "|out-of-memory|exit|exit-cases|real-database|tool-launcher|servlet-container|virtual-threads|javac-tree|many-threads"
                 + "|cpu-truth|exit-heap|soak|options|attach|attach-heap|commands|schedule|attach-errors|leak-suspects|other-profiler|deep-stack"
+                + "|safe-writes|full-disk|two-writers|profile-other-user"
                 + " --java path --agent lib --examples jar --work dir [--strict] [--runs n] [--parallel n] [--seconds n]"
                 + " [--report-only] [--mode m]");
         System.exit(2);

@@ -42,6 +42,22 @@ final class QuarnelClient {
         return JvmRun.startCommand(runDirectory, command, environment).finish(TIMEOUT_SECONDS);
     }
 
+    /** Runs quarnel in this folder as it is, not emptied: its working folder is part of the test. */
+    JvmRun runIn(File workingFolder, String... args) throws IOException, InterruptedException {
+        File output = new File(directory, String.format("quarnel-%02d-%s", ++runs, args[0]));
+        Files.createDirectories(output.toPath());
+        Cleanup.empty(output);
+        List<String> command = new ArrayList<>();
+        command.add("sh");
+        command.add("-c");
+        // The output goes to output/, as startCommand has it; the client works in workingFolder.
+        command.add("cd \"$0\" && exec \"$@\"");
+        command.add(workingFolder.getPath());
+        command.add(script.getPath());
+        command.addAll(Arrays.asList(args));
+        return JvmRun.startCommand(output, command, environment).finish(TIMEOUT_SECONDS);
+    }
+
     /** True for exit status 0; anything else is a failed check that shows the run. */
     static boolean succeeded(JvmRun run, String what, Check check) {
         if (run.status == 0) return true;

@@ -27,9 +27,16 @@ final class TargetJvm implements AutoCloseable {
     }
 
     static TargetJvm start(Setup setup, File folder, List<String> jvmOptions) throws IOException {
+        return start(setup, folder, jvmOptions, Collections.emptyList());
+    }
+
+    /** As above, run as another user with runAs (setpriv ...) before java; its folder is that user's then. */
+    static TargetJvm start(Setup setup, File folder, List<String> jvmOptions, List<String> runAs)
+            throws IOException {
         File directory = folder.getAbsoluteFile();
-        JvmRun.Started started = JvmRun.start(setup, directory,
-                new JvmRun.Launch(jvmOptions, MAIN, directory.getAbsolutePath()));
+        JvmRun.Launch launch = new JvmRun.Launch(jvmOptions, MAIN, directory.getAbsolutePath());
+        launch.runAs.addAll(runAs);
+        JvmRun.Started started = JvmRun.start(setup, directory, launch);
         return new TargetJvm(directory, started, new QuarnelClient(setup, directory));
     }
 

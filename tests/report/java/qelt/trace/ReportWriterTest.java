@@ -9,11 +9,14 @@ import java.io.File;
 import java.io.PrintStream;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
+import java.nio.file.LinkOption;
+import java.nio.file.attribute.PosixFilePermissions;
 import java.util.ArrayList;
 import java.util.List;
 import org.junit.Rule;
 import org.junit.Test;
 import org.junit.rules.TemporaryFolder;
+import qelt.trace.report.SafeFiles;
 
 public class ReportWriterTest {
     @Rule
@@ -51,6 +54,39 @@ public class ReportWriterTest {
             assertTrue(name, file.isFile());
             assertFalse(name, new String(Files.readAllBytes(file.toPath()), StandardCharsets.ISO_8859_1)
                     .contains("earlier run"));
+        }
+    }
+
+    /**
+     * Links planted in the folder before the exit: to a file of someone
+     * else's, to nowhere, as sites/. Each is told and left as it is, its
+     * target neither written nor made; the rest is written, the owner's alone.
+     */
+    @Test
+    public void aLinkInTheFolderIsToldAndNeverFollowed() throws Exception {
+        File folder = temporary.newFolder("planted");
+        File victim = temporary.newFile("victim");
+        Files.write(victim.toPath(), "root's own\n".getBytes(StandardCharsets.UTF_8));
+        File nowhere = new File(temporary.getRoot(), "nowhere");
+        File elsewhere = temporary.newFolder("elsewhere");
+        Files.createSymbolicLink(new File(folder, "meta.properties").toPath(), victim.toPath());
+        Files.createSymbolicLink(new File(folder, "cpu.collapsed").toPath(), nowhere.toPath());
+        Files.createSymbolicLink(new File(folder, "sites").toPath(), elsewhere.toPath());
+
+        String stderr = writeInto(folder);
+
+        for (String name : new String[] {"meta.properties", "cpu.collapsed", "sites"}) {
+            assertTrue(stderr, stderr.contains(new File(folder, name) + " is a symbolic link"));
+            assertTrue(name, Files.isSymbolicLink(new File(folder, name).toPath()));
+        }
+        assertEquals("root's own\n", new String(Files.readAllBytes(victim.toPath()), StandardCharsets.UTF_8));
+        assertFalse(nowhere.exists());
+        assertEquals(0, elsewhere.list().length);
+        for (File file : folder.listFiles()) {
+            if (Files.isSymbolicLink(file.toPath())) continue;
+            assertEquals(file.getName(), "rw-------", PosixFilePermissions.toString(
+                    Files.getPosixFilePermissions(file.toPath(), LinkOption.NOFOLLOW_LINKS)));
+            assertFalse(file.getName(), file.getName().startsWith(SafeFiles.TEMPORARY_PREFIX));
         }
     }
 

@@ -242,10 +242,10 @@ public class SnapshotsTest {
         List<String> reply = new ArrayList<>();
         List<String> told = StandardError.linesDuring(
                 () -> reply.add(new Snapshots(START, new GivenReports()).take(notAFolder, 3, START)));
-        assertEquals(Arrays.asList("Quarnel: could not take a snapshot: cannot create "
-                + new File(notAFolder, "snapshots")), told);
-        assertEquals("error could not take a snapshot: cannot create " + new File(notAFolder, "snapshots"),
-                reply.get(0));
+        String line = "could not take a snapshot: cannot write into " + notAFolder + ": " + notAFolder
+                + " is not a folder";
+        assertEquals(Arrays.asList("Quarnel: " + line), told);
+        assertEquals("error " + line, reply.get(0));
     }
 
     private static File folderOf(String reply) {

@@ -55,10 +55,21 @@ public class StartSettingsTest {
     }
 
     @Test
+    public void theModeIsOctalOverThePropertyAndABadOneIsToldWithTheDefault() throws Exception {
+        assertEquals("600", new StartSettings("", new Properties()).mode().toString());
+        assertEquals("640", new StartSettings("", properties("mode", "640")).mode().toString());
+        assertEquals("644", new StartSettings("mode=644", properties("mode", "640")).mode().toString());
+        StartSettings bad = new StartSettings("", properties("mode", "755"));
+        List<String> told = StandardError.linesDuring(() -> assertEquals("600", bad.mode().toString()));
+        assertEquals(Arrays.asList("Quarnel: qelt.trace.mode=755 is not an octal mode of the reports with the "
+                + "owner's read and write, such as 600, 640 or 644; 600 is used"), told);
+    }
+
+    @Test
     public void aFieldThatIsNoSettingIsToldWhenTheSettingsAreRead() throws Exception {
         List<String> told = StandardError.linesDuring(() -> new StartSettings("colour=blue,verbose,keep=4",
                 new Properties()));
-        String keys = "is ignored: settings are key=value, the keys out, interval, keep and service";
+        String keys = "is ignored: settings are key=value, the keys out, interval, keep, service and mode";
         assertEquals(Arrays.asList("Quarnel: the setting \"colour=blue\" " + keys,
                 "Quarnel: the setting \"verbose\" " + keys), told);
     }

@@ -29,6 +29,18 @@ public class OptionValuesTest {
     }
 
     @Test
+    public void aModeIsTakenWhereTheAgentWouldTakeItAndABadOneRefused() {
+        Arguments profile = Arguments.parse("profile", "42", "--mode", "640");
+        assertEquals("640", profile.mode.toString());
+        assertEquals("start,0,10,1,out=/o,mode=640", AgentCommand.start(profile.options, "/o", null, null, profile.mode));
+        assertEquals("644", Arguments.parse("report", "dir", "--mode=644").mode.toString());
+        assertNull(Arguments.parse("start", "42").mode);
+        Expect.failure("bad --mode 755: give an octal mode of the reports with the owner's read and write, such as "
+                + "600, 640 or 644", () -> Arguments.parse("run", "--mode", "755", "--", "java", "A"));
+        Expect.failure("dump does not take --mode", () -> Arguments.parse("dump", "42", "--mode", "600"));
+    }
+
+    @Test
     public void heapSamplingIsASizeBelowTwoGigabytes() {
         for (String good : new String[] {"0", "4096", "512k", "1M", "2047m", "1g"}) {
             assertEquals(good, OptionValues.heapSampling(good));
