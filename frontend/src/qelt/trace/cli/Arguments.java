@@ -14,11 +14,11 @@ final class Arguments {
     /** Each command and the options it takes. */
     static final Map<String, List<String>> COMMANDS = Map.of(
         "list", List.of(),
-        "profile", List.of("--duration", "--options", "--out", "--interval", "--heap-sampling"),
-        "start", List.of("--options", "--out", "--interval", "--heap-sampling"),
-        "dump", List.of("--out"),
-        "stop", List.of("--out"),
-        "status", List.of(),
+        "profile", List.of("--duration", "--options", "--out", "--interval", "--heap-sampling", "--timeout"),
+        "start", List.of("--options", "--out", "--interval", "--heap-sampling", "--timeout"),
+        "dump", List.of("--out", "--timeout"),
+        "stop", List.of("--out", "--timeout"),
+        "status", List.of("--timeout"),
         "run", List.of("--options", "--out", "--interval", "--heap-sampling"),
         "report", List.of(),
         "diff", List.of("--out"));
@@ -34,6 +34,8 @@ final class Arguments {
     Long intervalSeconds;
     /** The mean bytes between sampled allocations as given ("512k"), or null for every allocation. */
     String heapSampling;
+    /** How long the command waits for the JVM (--timeout), or null for its default. */
+    Long timeoutMillis;
     List<String> program = Collections.emptyList();
     String folder;
     /** diff's second folder, the after-run (folder is the before-run). */
@@ -115,6 +117,9 @@ final class Arguments {
                 break;
             case "--heap-sampling":
                 heapSampling = OptionValues.heapSampling(value);
+                break;
+            case "--timeout":
+                timeoutMillis = OptionValues.timeout(value);
                 break;
             default:
                 intervalSeconds = OptionValues.interval(value);

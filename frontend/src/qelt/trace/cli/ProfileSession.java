@@ -27,7 +27,7 @@ final class ProfileSession {
     private String profile(String ourLibrary) {
         TargetProcess target = TargetProcess.inspect(arguments.pid);
         File out = arguments.out != null ? new File(arguments.out) : OutFolder.defaultFor(target.pid, new Date());
-        try (TargetJvm jvm = TargetJvm.attach(target.pid)) {
+        try (TargetJvm jvm = TargetJvm.attach(target.pid, CommandTimeout.of(arguments))) {
             ProfilePlan plan = ProfilePlan.choose(target.agentLoaded(), jvm.status(), arguments.options);
             String folder = OutFolder.forCommand(out);
             String library = target.libraryFor(ourLibrary);
@@ -38,6 +38,7 @@ final class ProfileSession {
                 arguments.heapSampling));
             }
             waitAndShow(jvm, target);
+            jvm.renewTimeout();
             return jvm.send(library, plan.endCommand(folder)).text;
         }
     }

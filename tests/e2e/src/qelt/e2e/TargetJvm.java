@@ -27,9 +27,16 @@ final class TargetJvm implements AutoCloseable {
     }
 
     static TargetJvm start(Setup setup, File folder, List<String> jvmOptions) throws IOException {
+        return start(setup, folder, jvmOptions, MAIN, null);
+    }
+
+    /** Another program steered the same way, from this class path (null: the examples). */
+    static TargetJvm start(Setup setup, File folder, List<String> jvmOptions, String main, String classPath)
+            throws IOException {
         File directory = folder.getAbsoluteFile();
-        JvmRun.Started started = JvmRun.start(setup, directory,
-                new JvmRun.Launch(jvmOptions, MAIN, directory.getAbsolutePath()));
+        JvmRun.Launch launch = new JvmRun.Launch(jvmOptions, main, directory.getAbsolutePath());
+        launch.classPath = classPath;
+        JvmRun.Started started = JvmRun.start(setup, directory, launch);
         return new TargetJvm(directory, started, new QuarnelClient(setup, directory));
     }
 
@@ -96,8 +103,14 @@ final class TargetJvm implements AutoCloseable {
     }
 
     private JvmRun.TimedOut hang(String what) throws InterruptedException {
-        String stacks = NativeStacks.save(started.process.pid(), new File(directory, "target-native-stacks.txt"));
-        return new JvmRun.TimedOut("the target hung: " + what + " (" + stacks + ")");
+        return new JvmRun.TimedOut("the target hung: " + what + " (" + keepStacks() + ")");
+    }
+
+    /** The target's native stacks and its Java stacks, kept beside its output; says where they are. */
+    String keepStacks() throws InterruptedException {
+        return NativeStacks.save(started.process.pid(), new File(directory, "target-native-stacks.txt")) + "; "
+                + NativeStacks.saveJava(client.jdkTool("jstack"), started.process.pid(),
+                        new File(directory, "target-java-stacks.txt"));
     }
 
     /** A target that a failed step left running is killed. */
