@@ -41,6 +41,10 @@ final class CommandTimeout {
         return new CommandTimeout(arguments.command, statusOnly ? STATUS_MILLIS : REPORTS_MILLIS);
     }
 
+    long limitMillis() {
+        return millis;
+    }
+
     /** The whole limit again, from now. */
     void renew() {
         deadline = System.nanoTime() + TimeUnit.MILLISECONDS.toNanos(millis);
@@ -57,8 +61,19 @@ final class CommandTimeout {
         return within(pid, waitedFor, left, call);
     }
 
+    private Failure timedOut(long pid, String waitedFor) {
+        return new Failure(command + ": JVM " + pid + " did not " + waitedFor + " within " + limitText()
+            + "; it was left as it is (--timeout sets the limit)");
+    }
+
+    private String limitText() {
+        return millis < 60_000 && millis % 1000 != 0 ? millis + "ms" : DurationText.format(millis);
+    }
+
     @SuppressWarnings("unchecked")
     private <T, E extends Exception> T within(long pid, String waitedFor, long nanos, Call<T, E> call) throws E {
+        // Past the limit no call is begun.
+        if (nanos <= 0) throw timedOut(pid, waitedFor);
         FutureTask<T> task = new FutureTask<>(call::run);
         Thread thread = new Thread(task, "quarnel-" + command);
         // A call that never returns must not keep the client from its exit.
@@ -68,8 +83,7 @@ final class CommandTimeout {
             return task.get(Math.max(0, nanos), TimeUnit.NANOSECONDS);
         } catch (TimeoutException noAnswer) {
             task.cancel(true);
-            throw new Failure(command + ": JVM " + pid + " did not " + waitedFor + " within "
-                + DurationText.format(millis) + "; it was left as it is (--timeout sets the limit)");
+            throw timedOut(pid, waitedFor);
         } catch (InterruptedException interrupted) {
             Thread.currentThread().interrupt();
             throw new Failure(command + ": interrupted while waiting for JVM " + pid + " to " + waitedFor);
