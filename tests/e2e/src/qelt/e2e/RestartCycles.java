@@ -25,8 +25,11 @@ final class RestartCycles {
     /** Each command's own limit: a hang shows as the client's timeout line, with the stacks kept. */
     private static final String TIMEOUT = "60s";
     private static final String KEPT_TYPE = ChurnProgram.class.getName() + "$Kept";
-    /** The readings before this cycle are the warm-up: the tables and malloc's arenas reach their size. */
-    private static final int WARM_UP = 20;
+    /**
+     * The readings before this cycle are the warm-up: the tables and malloc's arenas reach their size (some
+     * 40 MB over the first 60 cycles on a 2 GB heap, as much with dumps alone and no restart).
+     */
+    private static final int WARM_UP = 60;
     /** Readings on either side whose median is compared: one reading moves with malloc's arenas. */
     private static final int SPAN = 10;
     private static final long GROWTH_LIMIT_KB = 8 * 1024;
@@ -54,12 +57,13 @@ final class RestartCycles {
             finishes(target, check);
         }
         StringBuilder figures = new StringBuilder("restart-memory: resident MB after cycle");
-        for (int at : new int[] {0, WARM_UP, 50, 100, 150, resident.size() - 1}) {
-            if (at < resident.size()) figures.append(String.format(" %d: %.1f", at, resident.get(at) / 1024.0));
-        }
+        for (int at = 0; at < resident.size(); at += 20)
+            figures.append(String.format(" %d: %.1f", at, resident.get(at) / 1024.0));
+        if (resident.size() % 20 != 1 && !resident.isEmpty())
+            figures.append(String.format(" %d: %.1f", resident.size() - 1, resident.get(resident.size() - 1) / 1024.0));
         System.out.println(figures);
         if (resident.size() < WARM_UP + 2 * SPAN) {
-            check.fail("too few cycles (" + resident.size() + ") to tell growth from warm-up: give --runs 40 or more");
+            check.fail("too few cycles (" + resident.size() + ") to tell growth from warm-up: give --runs 80 or more");
             return;
         }
         long early = median(resident.subList(WARM_UP, WARM_UP + SPAN));
