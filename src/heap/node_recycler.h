@@ -1,10 +1,10 @@
 // The live-object table's nodes, kept for the next table rather than given
 // back to malloc. A table is emptied at each start of a profile and fills
-// again from the allocating threads: given back, its nodes left holes in
-// those threads' malloc arenas that the JVM's own small allocations (a tag
-// for each object) took, and the next table's nodes came from new memory,
-// so the process grew by megabytes a cycle. Kept here, the table's memory is
-// as large as the largest table so far, and every later table reuses it.
+// again from the allocating threads; given back, its nodes (hundreds of
+// thousands over a few profiles of a busy program) were taken from malloc
+// anew each time, in the arenas of those threads, among the JVM's own small
+// allocations for every tagged object. Kept here, the table's memory is that
+// of the largest table so far, and each later table reuses it.
 #ifndef QUARNEL_HEAP_NODE_RECYCLER_H
 #define QUARNEL_HEAP_NODE_RECYCLER_H
 

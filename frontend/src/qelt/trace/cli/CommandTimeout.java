@@ -55,10 +55,12 @@ final class CommandTimeout {
         return within(pid, waitedFor, deadline - System.nanoTime(), call);
     }
 
-    /** Runs the call within limitMillis or what is left of the limit, whichever ends first. */
-    <T, E extends Exception> T call(long pid, String waitedFor, long limitMillis, Call<T, E> call) throws E {
-        long left = Math.min(deadline - System.nanoTime(), TimeUnit.MILLISECONDS.toNanos(limitMillis));
-        return within(pid, waitedFor, left, call);
+    /**
+     * Runs the call within limitMillis of its own, whatever is left of the command's limit: the progress
+     * line's reads, made while the client waits between the command's calls.
+     */
+    <T, E extends Exception> T callWithin(long pid, String waitedFor, long limitMillis, Call<T, E> call) throws E {
+        return within(pid, waitedFor, TimeUnit.MILLISECONDS.toNanos(limitMillis), call);
     }
 
     private Failure timedOut(long pid, String waitedFor) {

@@ -45,7 +45,7 @@ final class TargetJvm implements AutoCloseable {
     /** The status, or null when it cannot be read now (for the progress line, which just goes on). */
     AgentStatus statusIfReadable() {
         try {
-            return AgentStatus.parse(timeout.call(pid, "give the agent's status", PROGRESS_STATUS_MILLIS,
+            return AgentStatus.parse(timeout.callWithin(pid, "give the agent's status", PROGRESS_STATUS_MILLIS,
                 () -> vm.getAgentProperties().getProperty(AgentStatus.PROPERTY)));
         } catch (Failure | IOException unreadable) {
             return null;

@@ -16,7 +16,8 @@ import java.util.List;
  * events on again, which on JDK 17 could freeze the JVM while its service thread posted frees), and
  * the last profile's live objects are exact. A client whose target never answers ends within its
  * timeout with one line. The reliability run repeats the cycles on a fixed heap and reads the
- * resident memory after each: it must level off.
+ * resident memory after each: every command must answer, and (unless --report-only) the memory must
+ * level off after a warm-up.
  */
 final class RestartCycles {
     private RestartCycles() {}
@@ -70,6 +71,7 @@ final class RestartCycles {
         long late = median(resident.subList(resident.size() - SPAN, resident.size()));
         System.out.printf("restart-memory: median %.1f MB after cycles %d-%d, %.1f MB over the last %d%n",
                 early / 1024.0, WARM_UP, WARM_UP + SPAN - 1, late / 1024.0, SPAN);
+        if (setup.reportOnly) return;
         check.that(late - early <= GROWTH_LIMIT_KB, String.format(
                 "the resident memory grew by %.1f MB over %d cycles after the warm-up, more than %d MB",
                 (late - early) / 1024.0, resident.size() - WARM_UP - SPAN, GROWTH_LIMIT_KB / 1024));
