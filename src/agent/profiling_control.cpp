@@ -28,10 +28,11 @@ void restartProfiling(const char* options) {
     {
         CLocker<TMutex> lock(g_CSInstances);
         // Each record hands its slot back first; then no slot is held, and
-        // the slots of a new depth are cut from a pool of their own.
+        // the slots of a new depth are cut from a pool of their own. The
+        // table's nodes and the pool's chunks are kept for the new profile.
         g_Instances.clear();
-        g_CallFramePool.startOver();
         g_SitesLevel = cappedSitesLevel(parsed.sitesLevel);
+        g_CallFramePool.startOverFor(g_SitesLevel);
     }
     TJVMInfo::instance()->resetThreadStatistics();
     g_SamplesBefore.store(samplesTaken(), std::memory_order_relaxed);

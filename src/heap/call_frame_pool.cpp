@@ -113,6 +113,7 @@ void TCallFramePool::growCallFramePool() {
     }
     // Value-initialised: every new frame is line 0 with no method.
     m_Chunks.emplace_back(new JVMPI_CallFrame[chunkFrames()]());
+    m_ChunkDepth = g_SitesLevel;
     auto index = static_cast<int32_t>(m_Chunks.size() - 1);
     std::pair<const JVMPI_CallFrame*, int32_t> entry(m_Chunks.back().get(), index);
     m_ChunksByAddress.insert(std::upper_bound(m_ChunksByAddress.begin(), m_ChunksByAddress.end(), entry), entry);
@@ -150,6 +151,23 @@ void TCallFramePool::startOver() {
     m_SlotFrameCounts.clear();
     m_SlotFrameCounts.shrink_to_fit();
     m_SlotsByTrace.clear();
+    m_NextSlot = 0;
+    m_BrokenTraces = 0;
+}
+
+void TCallFramePool::startOverFor(int depth) {
+    if (m_Chunks.empty() || depth != m_ChunkDepth) {
+        startOver();
+        return;
+    }
+    // Erased one by one, the set keeps its room (clear gives a large one back).
+    for (auto slot = m_SlotsByTrace.begin(); slot != m_SlotsByTrace.end();) m_SlotsByTrace.erase(slot++);
+    for (const std::unique_ptr<JVMPI_CallFrame[]>& chunk : m_Chunks)
+        std::fill(chunk.get(), chunk.get() + chunkFrames(), JVMPI_CallFrame{});
+    m_FreeSlots.clear();
+    std::fill(m_SlotFlags.begin(), m_SlotFlags.end(), 0);
+    std::fill(m_SlotUsers.begin(), m_SlotUsers.end(), 0);
+    std::fill(m_SlotFrameCounts.begin(), m_SlotFrameCounts.end(), 0);
     m_NextSlot = 0;
     m_BrokenTraces = 0;
 }

@@ -97,6 +97,11 @@ public:
     // Back to the empty pool, once no record holds a slot: slots are cut
     // g_SitesLevel frames long, so a new depth needs a pool of its own.
     void startOver() QUARNEL_REQUIRES(g_CSInstances);
+    // The same, for slots of depth frames, keeping the chunks (and the
+    // room of the slot lists) when they were cut for that depth: each
+    // profile reuses the memory of the last one rather than giving it back
+    // and taking it again (node_recycler.h says why that grew the process).
+    void startOverFor(int depth) QUARNEL_REQUIRES(g_CSInstances);
 
     // The state; the pool's own test reads it.
     std::vector<std::unique_ptr<JVMPI_CallFrame[]>> m_Chunks QUARNEL_GUARDED_BY(g_CSInstances);
@@ -121,6 +126,8 @@ private:
     // The chunks by address, each with its place in m_Chunks: a released
     // frame is placed by a search of these.
     std::vector<std::pair<const JVMPI_CallFrame*, int32_t>> m_ChunksByAddress QUARNEL_GUARDED_BY(g_CSInstances);
+    // The depth the chunks were cut for.
+    int m_ChunkDepth QUARNEL_GUARDED_BY(g_CSInstances) = 0;
 };
 
 // The pool of g_Instances' records.

@@ -12,6 +12,7 @@
 
 #include "base/handles_and_locks.h"
 #include "heap/instance_info.h"
+#include "heap/node_recycler.h"
 #include "jvm/jvmpi.h"
 
 // Ordered by object id, walked in ascending id order like a std::map, with
@@ -25,22 +26,24 @@ constexpr int kInstanceNodeBytes = 2048;
 // btree_map offers no choice of node size, so the table is built from the
 // Abseil classes btree_map itself is made of (Abseil 20220623); the checks
 // below fail to compile should a later Abseil make them mean something else.
-template <int NodeBytes>
-using TInstanceParams =
-    absl::container_internal::map_params<jobjectID, TInstanceInfo, std::less<jobjectID>,
-                                         std::allocator<std::pair<const jobjectID, TInstanceInfo>>, NodeBytes,
-                                         /*IsMulti=*/false>;
-template <int NodeBytes>
+// Its nodes are recycled (node_recycler.h).
+using TInstanceEntry = std::pair<const jobjectID, TInstanceInfo>;
+template <int NodeBytes, class Allocator>
+using TInstanceParams = absl::container_internal::map_params<jobjectID, TInstanceInfo, std::less<jobjectID>, Allocator,
+                                                             NodeBytes, /*IsMulti=*/false>;
+template <int NodeBytes, class Allocator>
 using TInstanceMap = absl::container_internal::btree_map_container<
-    absl::container_internal::btree<TInstanceParams<NodeBytes>>>;
+    absl::container_internal::btree<TInstanceParams<NodeBytes, Allocator>>>;
 
-static_assert(TInstanceParams<kInstanceNodeBytes>::kTargetNodeSize == kInstanceNodeBytes,
+static_assert(TInstanceParams<kInstanceNodeBytes, std::allocator<TInstanceEntry>>::kTargetNodeSize ==
+                  kInstanceNodeBytes,
               "the node size is no longer the fifth parameter of Abseil's map_params");
-static_assert(std::is_base_of_v<TInstanceMap<256>, absl::btree_map<jobjectID, TInstanceInfo>>,
+static_assert(std::is_base_of_v<TInstanceMap<256, std::allocator<TInstanceEntry>>,
+                                absl::btree_map<jobjectID, TInstanceInfo>>,
               "absl::btree_map is no longer this container with 256-byte nodes");
 
-class TInstanceTable : public TInstanceMap<kInstanceNodeBytes> {
-    using Base = TInstanceMap<kInstanceNodeBytes>;
+class TInstanceTable : public TInstanceMap<kInstanceNodeBytes, TRecyclingAllocator<TInstanceEntry>> {
+    using Base = TInstanceMap<kInstanceNodeBytes, TRecyclingAllocator<TInstanceEntry>>;
 
 public:
     using Base::Base;

@@ -12,7 +12,7 @@
 #include <initializer_list>
 
 #include "jvmti/host_state.h"
-#include "jvmti/objects/allocation_tag_maps.h"
+#include "jvmti/objects/free_events.h"
 #include "jvmti/objects/heap_sampling.h"
 
 namespace {
@@ -66,8 +66,13 @@ jint switchEvent(jint eventType, bool on) {
     // is set before the event is on, so no thread ever picks a sample point
     // from the JVM's default interval.
     if (on && eventType == JVMPI_EVENT_OBJECT_ALLOC) g_HostJvmti->SetHeapSamplingInterval(heapSamplingInterval());
-    if (behind != 0 && !setMode(behind, on)) return JVMPI_FAIL;
-    if (eventType == JVMPI_EVENT_OBJECT_FREE) switchAllocationTagFrees(on);
+    // ObjectFree, once on, stays on: switching it again can hang the JVM
+    // (free_events.h); the agent's flag alone says whether frees are wanted.
+    if (eventType == JVMPI_EVENT_OBJECT_FREE) {
+        if (on && !enableObjectFrees()) return JVMPI_FAIL;
+    } else if (behind != 0 && !setMode(behind, on)) {
+        return JVMPI_FAIL;
+    }
     g_AgentWants[eventType].store(on, std::memory_order_release);
     return JVMPI_SUCCESS;
 }

@@ -5,6 +5,9 @@
 
 #include "agent/profiling_control.h"
 #include "agent_fixture.h"
+#include "heap/call_frame_pool.h"
+#include "heap/instance_table.h"
+#include "heap/node_recycler.h"
 #include "heap_scenario.h"
 #include "sampling/sampler_thread.h"
 
@@ -77,4 +80,44 @@ TEST_F(ProfilingControlTest, ADeeperTraceAfterAStartAgainHasSlotsOfItsOwnLength)
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->m_Trace.num_frames, 40);
     EXPECT_EQ(last->m_Trace.frames[39].lineno, 40);
+}
+
+// Each start empties the table and the pool into memory they keep: the next
+// profile's records take the nodes and the trace chunks of the last one
+// rather than new memory (given back and taken again, the process grew).
+TEST_F(ProfilingControlTest, AStartAgainRecordsIntoTheMemoryOfTheProfileBefore) {
+    constexpr int kObjects = 3000;
+    auto allocateAll = [this] {
+        for (int i = 0; i < kObjects; ++i)
+            heap::allocFrom(vm(), mainEnv(), {{i + 1, sim::methodId(1)}}, sim::objectId(1000 + i), kA, 0, 16);
+    };
+    allocateAll();
+    size_t keptWhileFull = recyclerCounts().blocks;
+    const JVMPI_CallFrame* chunk = nullptr;
+    {
+        CLocker<TMutex> lock(g_CSInstances);
+        ASSERT_FALSE(g_CallFramePool.m_Chunks.empty());
+        chunk = g_CallFramePool.m_Chunks[0].get();
+    }
+    stopProfiling();
+    restartProfiling("3,10,0");
+    EXPECT_GT(recyclerCounts().blocks, keptWhileFull);
+    {
+        CLocker<TMutex> lock(g_CSInstances);
+        EXPECT_EQ(g_CallFramePool.m_Chunks[0].get(), chunk);
+        EXPECT_EQ(g_CallFramePool.slotsInUse(), 0u);
+    }
+    allocateAll();
+    EXPECT_LE(recyclerCounts().blocks, keptWhileFull);
+    EXPECT_EQ(histogram(), "pkg.A " + std::to_string(kObjects) + " " + std::to_string(kObjects * 16) + "\n");
+    const TInstanceInfo* last = heap::liveRecord(sim::objectId(1000 + kObjects - 1));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->m_Trace.frames, chunk + static_cast<size_t>(kObjects - 1) * 10);
+    EXPECT_EQ(last->m_Trace.frames[0].lineno, kObjects);
+    EXPECT_EQ(last->m_Trace.frames[1].method_id, nullptr);  // nothing left of the last profile's traces
+    // Another depth cuts its slots anew.
+    stopProfiling();
+    restartProfiling("3,12,0");
+    CLocker<TMutex> lock(g_CSInstances);
+    EXPECT_EQ(g_CallFramePool.slotCount(), 0u);
 }

@@ -14,6 +14,7 @@
 #include "jvmti/host_state.h"
 #include "jvmti/host_warning.h"
 #include "jvmti/objects/heap_sampling.h"
+#include "jvmti/objects/pending_frees.h"
 #include "jvmti/objects/sampling_size.h"
 #include "jvmti/threads/thread_table.h"
 
@@ -48,6 +49,8 @@ std::string startAgain(JNIEnv* env, const TCommand& given) {
     // JVM's -Dqelt.trace.heapSampling says.
     chooseHeapSampling(heapSampling);
     restartProfiling(command.options.c_str());
+    // A first profile without heap tracking had no use for the heap walks.
+    preparePendingFrees(env);
     restartThreadCpuTimes();
     keepAgentOptions(command.options.c_str());
     publishRunFacts(env);

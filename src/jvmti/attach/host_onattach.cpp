@@ -3,6 +3,7 @@
 // further reference to the library, which stays.
 #include "jvmti/attach/host_onattach.h"
 
+#include "base/free_memory.h"
 #include "jvmti/attach/command_line.h"
 #include "jvmti/attach/agent_properties.h"
 #include "jvmti/attach/commands.h"
@@ -26,6 +27,8 @@ jint hostOnAttach(JavaVM* vm, char* options) {
         std::string reply = runCommand(env, command);
         jint result = answer(env, reply);
         setAllocationsHidden(false);
+        // What the reports or the last profile's records took is free now.
+        if (command.kind != ECommand::Status) returnFreeMemory();
         return result;
     }
     if (command.kind == ECommand::Bad) return answer(env, "error " + command.error);

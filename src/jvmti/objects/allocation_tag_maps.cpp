@@ -71,7 +71,7 @@ jvmtiEnv* mapOfAllocationTag(jlong tag) {
     return allocationTagMap(static_cast<int>(numberOfTag(tag) % allocationTagMapCount()));
 }
 
-void switchAllocationTagFrees(bool on) {
+void enableAllocationTagFrees() {
     for (int map = 1; map < allocationTagMapCount(); ++map)
-        g_Maps[map]->SetEventNotificationMode(on ? JVMTI_ENABLE : JVMTI_DISABLE, JVMTI_EVENT_OBJECT_FREE, nullptr);
+        g_Maps[map]->SetEventNotificationMode(JVMTI_ENABLE, JVMTI_EVENT_OBJECT_FREE, nullptr);
 }

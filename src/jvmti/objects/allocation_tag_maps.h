@@ -33,7 +33,8 @@ TAllocationTag newAllocationTag();
 // The map an allocation tag was set in.
 jvmtiEnv* mapOfAllocationTag(jlong tag);
 
-// Switches the frees of the extra maps with the first one's.
-void switchAllocationTagFrees(bool on);
+// Switches the frees of the extra maps on, with the first one's; called
+// once (free_events.h says why).
+void enableAllocationTagFrees();
 
 #endif

@@ -61,7 +61,7 @@ void awaitServiceThreadBatch() {
 }  // namespace
 
 void preparePendingFrees(JNIEnv* env) {
-    if (!agentWants(JVMPI_EVENT_OBJECT_FREE)) return;
+    if (g_WalkStart || !agentWants(JVMPI_EVENT_OBJECT_FREE)) return;
     jclass objectClass = env->FindClass("java/lang/Object");
     if (!objectClass) {
         clearPendingException(env);

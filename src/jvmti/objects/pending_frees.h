@@ -5,10 +5,11 @@
 // object and follows nothing brings them in at once. The heap reports and
 // RunGC do that first, so that what they read is settled.
 //
-// Switching ObjectFree on again flushes too, but on JDK 17 a thread doing
-// that while the service thread posts waits for it without letting a
-// safepoint through, while the service thread waits for the safepoint: the
-// JVM hangs. A heap walk takes no part in that hand-over. On JDK 17 a walk
+// Switching ObjectFree flushes too, but on JDK 17 a thread doing that
+// while the service thread posts waits for it without letting a safepoint
+// through, while the service thread waits for the safepoint: the JVM hangs
+// (so the host switches it once, free_events.h). A heap walk takes no part
+// in that hand-over. On JDK 17 a walk
 // from one object still ends with a pass over the whole heap (to clear the
 // marks it made), so it is made only when a collection has finished since
 // the last one, and not after every collection.
@@ -20,8 +21,9 @@
 #include <cstdint>
 #include <functional>
 
-// At VMInit, when the agent wants frees: the walk's starting object, and the
-// collection count switched on.
+// At VMInit, and at each start of a profile, when the agent wants frees and
+// this was not done yet: the walk's starting object, and the collection
+// count switched on.
 void preparePendingFrees(JNIEnv* env);
 
 // Delivers the frees the JVM holds back, when a collection has finished

@@ -15,11 +15,11 @@ final class Arguments {
     /** Each command and the options it takes. */
     static final Map<String, List<String>> COMMANDS = Map.of(
         "list", List.of(),
-        "profile", List.of("--duration", "--options", "--out", "--interval", "--heap-sampling", "--mode"),
-        "start", List.of("--options", "--out", "--interval", "--heap-sampling", "--mode"),
-        "dump", List.of("--out"),
-        "stop", List.of("--out"),
-        "status", List.of(),
+        "profile", List.of("--duration", "--options", "--out", "--interval", "--heap-sampling", "--mode", "--timeout"),
+        "start", List.of("--options", "--out", "--interval", "--heap-sampling", "--mode", "--timeout"),
+        "dump", List.of("--out", "--timeout"),
+        "stop", List.of("--out", "--timeout"),
+        "status", List.of("--timeout"),
         "run", List.of("--options", "--out", "--interval", "--heap-sampling", "--mode"),
         "report", List.of("--mode"),
         "diff", List.of("--out"));
@@ -37,6 +37,8 @@ final class Arguments {
     String heapSampling;
     /** The mode of the reports and folders made (--mode), or null for the default, 600 and 700. */
     FileMode mode;
+    /** How long the command waits for the JVM (--timeout), or null for its default. */
+    Long timeoutMillis;
     List<String> program = Collections.emptyList();
     String folder;
     /** diff's second folder, the after-run (folder is the before-run). */
@@ -121,6 +123,9 @@ final class Arguments {
                 break;
             case "--mode":
                 mode = OptionValues.mode(value);
+                break;
+            case "--timeout":
+                timeoutMillis = OptionValues.timeout(value);
                 break;
             default:
                 intervalSeconds = OptionValues.interval(value);

@@ -56,7 +56,7 @@ final class JvmList {
             return "?";
         }
         if (!target.agentLoaded()) return "-";
-        try (TargetJvm jvm = TargetJvm.attach(pid)) {
+        try (TargetJvm jvm = TargetJvm.attach(pid, new CommandTimeout("list", CommandTimeout.STATUS_MILLIS))) {
             AgentStatus status = jvm.status();
             return status == null ? "loaded" : status.summary();
         } catch (Failure refused) {

@@ -20,6 +20,13 @@ final class OptionValues {
         return millis;
     }
 
+    static long timeout(String value) {
+        Long millis = DurationText.millis(value);
+        if (millis == null) throw new Failure("bad --timeout " + value + ": give 500ms, 30s, 2m or a number of seconds");
+        if (millis == 0) throw new Failure("bad --timeout " + value + ": it must be longer than nothing");
+        return millis;
+    }
+
     /** Whole seconds, 0 for no snapshots. */
     static long interval(String value) {
         Long millis = DurationText.millis(value);

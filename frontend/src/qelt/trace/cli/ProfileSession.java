@@ -28,7 +28,7 @@ final class ProfileSession {
         TargetProcess target = TargetProcess.inspect(arguments.pid);
         TargetUser user = TargetUser.of(target.pid);
         File defaultOut = OutFolder.defaultFor(target.pid, new Date());
-        try (TargetJvm jvm = TargetJvm.attach(target.pid)) {
+        try (TargetJvm jvm = TargetJvm.attach(target.pid, CommandTimeout.of(arguments))) {
             ProfilePlan plan = ProfilePlan.choose(target.agentLoaded(), jvm.status(), arguments.options);
             // Checked for the target's user before anything is started: the target is left as it was if not.
             String folder = arguments.out != null ? OutFolder.forCommand(new File(arguments.out), user)
@@ -41,6 +41,7 @@ final class ProfileSession {
                 arguments.heapSampling, arguments.mode));
             }
             waitAndShow(jvm, target);
+            jvm.renewTimeout();
             try {
                 return jvm.send(library, plan.endCommand(folder)).text;
             } catch (Failure notWritten) {
@@ -63,6 +64,7 @@ final class ProfileSession {
         String instead;
         try {
             instead = OutFolder.createDefault(OutFolder.defaultFor(target.pid, new Date()), user);
+            jvm.renewTimeout();
             System.out.println(jvm.send(library, AgentCommand.stop(instead)).text);
         } catch (Failure alsoFailed) {
             throw new Failure("could not write the reports into " + folder + " (" + why + "), nor into a new folder ("

@@ -10,7 +10,7 @@ final class TargetCommands {
     /** Loads the agent if it is not loaded; refuses, as the agent would, other options than those running. */
     static String start(Arguments arguments, String ourLibrary) {
         TargetProcess target = TargetProcess.inspect(arguments.pid);
-        try (TargetJvm jvm = TargetJvm.attach(target.pid)) {
+        try (TargetJvm jvm = TargetJvm.attach(target.pid, CommandTimeout.of(arguments))) {
             ProfilePlan.choose(target.agentLoaded(), jvm.status(), arguments.options);
             String command = AgentCommand.start(arguments.options, preparedOut(arguments, target), arguments.intervalSeconds,
                 arguments.heapSampling, arguments.mode);
@@ -33,7 +33,7 @@ final class TargetCommands {
     /** commandFor makes the command of the out folder (null for none), checked once the JVM is attached. */
     private static String toLoadedAgent(Arguments arguments, UnaryOperator<String> commandFor) {
         TargetProcess target = TargetProcess.inspect(arguments.pid).withAgent();
-        try (TargetJvm jvm = TargetJvm.attach(target.pid)) {
+        try (TargetJvm jvm = TargetJvm.attach(target.pid, CommandTimeout.of(arguments))) {
             return jvm.send(target.agentLibrary, commandFor.apply(preparedOut(arguments, target))).text;
         }
     }

@@ -6,7 +6,7 @@ package qelt.e2e;
  *
  * <p>Usage: Main scenario --java path --agent libQuarnel.so --examples jar --work dir [--strict]
  * [--runs n] [--parallel n] [--seconds n] [--report-only] [--mode m]; --runs, --parallel and --seconds size
- * the exit, soak and options scenarios; --report-only prints cpu-truth's figures without checking its
+ * the exit, soak and options scenarios (--runs also the restart-memory cycles); --report-only prints cpu-truth's figures without checking its
  * targets, and --mode runs one of its modes alone.
  */
 public final class Main {
@@ -52,6 +52,8 @@ public final class Main {
             case "full-disk": FullDisk.run(setup, check); break;
             case "two-writers": SharedFolders.twoWriters(setup, check); break;
             case "profile-other-user": SharedFolders.otherUsersJvm(setup, check); break;
+            case "restart": RestartCycles.run(setup, check); break;
+            case "restart-memory": RestartCycles.memory(setup, check); break;
             default: usage();
         }
         if (check.passed()) {
@@ -67,7 +69,7 @@ public final class Main {
         System.err.println("usage: Main sampling|sampling-handshake|heap|heap-sampled|hook|monitor|everything|startup-recorder"
                 + "|out-of-memory|exit|exit-cases|real-database|tool-launcher|servlet-container|virtual-threads|javac-tree|many-threads"
                 + "|cpu-truth|exit-heap|soak|options|attach|attach-heap|commands|schedule|attach-errors|leak-suspects|other-profiler|deep-stack"
-                + "|safe-writes|full-disk|two-writers|profile-other-user"
+                + "|line-breaking-names|safe-writes|full-disk|two-writers|profile-other-user|restart|restart-memory"
                 + " --java path --agent lib --examples jar --work dir [--strict] [--runs n] [--parallel n] [--seconds n]"
                 + " [--report-only] [--mode m]");
         System.exit(2);

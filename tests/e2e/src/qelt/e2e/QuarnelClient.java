@@ -17,6 +17,7 @@ final class QuarnelClient {
     static final long TIMEOUT_SECONDS = 120;
 
     private final File script;
+    private final File jdkBin;
     private final File directory;
     private final Map<String, String> environment = new HashMap<>();
     private int runs;
@@ -26,8 +27,14 @@ final class QuarnelClient {
         this.script = new File(agent.getParentFile().getParentFile(), "bin/quarnel");
         this.directory = directory;
         File jdkHome = new File(setup.java).getCanonicalFile().getParentFile().getParentFile();
+        jdkBin = new File(jdkHome, "bin");
         environment.put("JAVA_HOME", jdkHome.getPath());
         environment.put("PATH", new File(jdkHome, "bin") + File.pathSeparator + System.getenv("PATH"));
+    }
+
+    /** A tool of the JDK under test (jstack, jcmd). */
+    File jdkTool(String name) {
+        return new File(jdkBin, name);
     }
 
     /** Runs quarnel with these arguments; a client that does not end in time is a hang. */

@@ -27,14 +27,26 @@ final class TargetJvm implements AutoCloseable {
     }
 
     static TargetJvm start(Setup setup, File folder, List<String> jvmOptions) throws IOException {
-        return start(setup, folder, jvmOptions, Collections.emptyList());
+        return start(setup, folder, jvmOptions, MAIN, null, Collections.emptyList());
+    }
+
+    /** Another program steered the same way, from this class path (null: the examples). */
+    static TargetJvm start(Setup setup, File folder, List<String> jvmOptions, String main, String classPath)
+            throws IOException {
+        return start(setup, folder, jvmOptions, main, classPath, Collections.emptyList());
     }
 
     /** As above, run as another user with runAs (setpriv ...) before java; its folder is that user's then. */
     static TargetJvm start(Setup setup, File folder, List<String> jvmOptions, List<String> runAs)
             throws IOException {
+        return start(setup, folder, jvmOptions, MAIN, null, runAs);
+    }
+
+    private static TargetJvm start(Setup setup, File folder, List<String> jvmOptions, String main, String classPath,
+            List<String> runAs) throws IOException {
         File directory = folder.getAbsoluteFile();
-        JvmRun.Launch launch = new JvmRun.Launch(jvmOptions, MAIN, directory.getAbsolutePath());
+        JvmRun.Launch launch = new JvmRun.Launch(jvmOptions, main, directory.getAbsolutePath());
+        launch.classPath = classPath;
         launch.runAs.addAll(runAs);
         JvmRun.Started started = JvmRun.start(setup, directory, launch);
         return new TargetJvm(directory, started, new QuarnelClient(setup, directory));
@@ -103,8 +115,14 @@ final class TargetJvm implements AutoCloseable {
     }
 
     private JvmRun.TimedOut hang(String what) throws InterruptedException {
-        String stacks = NativeStacks.save(started.process.pid(), new File(directory, "target-native-stacks.txt"));
-        return new JvmRun.TimedOut("the target hung: " + what + " (" + stacks + ")");
+        return new JvmRun.TimedOut("the target hung: " + what + " (" + keepStacks() + ")");
+    }
+
+    /** The target's native stacks and its Java stacks, kept beside its output; says where they are. */
+    String keepStacks() throws InterruptedException {
+        return NativeStacks.save(started.process.pid(), new File(directory, "target-native-stacks.txt")) + "; "
+                + NativeStacks.saveJava(client.jdkTool("jstack"), started.process.pid(),
+                        new File(directory, "target-java-stacks.txt"));
     }
 
     /** A target that a failed step left running is killed. */

@@ -28,6 +28,9 @@ public class ArgumentsTest {
         assertEquals("7,10,1", Arguments.parse("run", "--", "java", "-version").options.text());
         assertEquals("r", Arguments.parse("report", "r").folder);
         assertEquals(7, Arguments.parse("stop", "7", "--out", "o").pid);
+        assertNull(profile.timeoutMillis);
+        assertEquals(Long.valueOf(3_000), Arguments.parse("status", "7", "--timeout=3s").timeoutMillis);
+        assertEquals(Long.valueOf(300_000), Arguments.parse("dump", "7", "--timeout", "5m").timeoutMillis);
     }
 
     @Test
@@ -93,6 +96,8 @@ public class ArgumentsTest {
             {"bad --interval 1500ms: give a whole number of seconds (0 for none)",
                 "start", "1", "--interval", "1500ms"},
             {"bad --out: give a folder", "dump", "1", "--out="},
+            {"bad --timeout 0: it must be longer than nothing", "stop", "1", "--timeout", "0"},
+            {"bad --timeout soon: give 500ms, 30s, 2m or a number of seconds", "start", "1", "--timeout=soon"},
         };
         for (String[] c : cases) {
             try {
