@@ -47,6 +47,7 @@ public final class Main {
             case "attach-errors": AttachScenarios.attachErrors(setup, check); break;
             case "other-profiler": OtherProfiler.run(setup, check); break;
             case "deep-stack": DeepStacks.run(setup, check); break;
+            case "allocation-load": AllocationLoad.run(setup, check); break;
             default: usage();
         }
         if (check.passed()) {
@@ -61,7 +62,7 @@ public final class Main {
     private static void usage() {
         System.err.println("usage: Main sampling|sampling-handshake|heap|heap-sampled|hook|monitor|everything|startup-recorder"
                 + "|out-of-memory|exit|exit-cases|real-database|tool-launcher|servlet-container|virtual-threads|javac-tree|many-threads"
-                + "|cpu-truth|exit-heap|soak|options|attach|attach-heap|commands|schedule|attach-errors|leak-suspects|other-profiler|deep-stack"
+                + "|cpu-truth|exit-heap|soak|options|attach|attach-heap|commands|schedule|attach-errors|leak-suspects|other-profiler|deep-stack|allocation-load"
                 + " --java path --agent lib --examples jar --work dir [--strict] [--runs n] [--parallel n] [--seconds n]"
                 + " [--report-only] [--mode m]");
         System.exit(2);

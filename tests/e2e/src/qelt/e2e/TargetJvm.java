@@ -28,8 +28,13 @@ final class TargetJvm implements AutoCloseable {
 
     static TargetJvm start(Setup setup, File folder, List<String> jvmOptions) throws IOException {
         File directory = folder.getAbsoluteFile();
-        JvmRun.Started started = JvmRun.start(setup, directory,
-                new JvmRun.Launch(jvmOptions, MAIN, directory.getAbsolutePath()));
+        return start(setup, directory, new JvmRun.Launch(jvmOptions, MAIN, directory.getAbsolutePath()));
+    }
+
+    /** Another program as the target, steered as it sees fit; it runs in the folder. */
+    static TargetJvm start(Setup setup, File folder, JvmRun.Launch launch) throws IOException {
+        File directory = folder.getAbsoluteFile();
+        JvmRun.Started started = JvmRun.start(setup, directory, launch);
         return new TargetJvm(directory, started, new QuarnelClient(setup, directory));
     }
 
