@@ -171,7 +171,7 @@ final class ServletContainer {
     /**
      * The static page answers: the web application is deployed. The port takes connections long before
      * (it is bound when the connector is made, and the deployment, scanning every jar under heap
-     * tracking on a busy machine, took 20-25 s here), and a request sent then waits in the backlog.
+     * tracking on a busy machine, took 20-47 s here), and a request sent then waits in the backlog.
      */
     private static boolean answers(int port, Process tomcat) throws InterruptedException {
         long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(START_SECONDS);
