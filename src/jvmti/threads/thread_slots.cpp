@@ -49,29 +49,25 @@ jint hostGetThreadStatus(JNIEnv* env) {
 }
 
 namespace {
-// JVMPI ignored a thread suspending itself; JVMTI would really stop it, and
-// nobody would be left to resume it. Resuming oneself is refused alike.
-// With walks from a signal, suspension buys nothing (a walk is taken on the
-// thread itself, and the fallback's snapshot is consistent without it): it
-// is done as nothing.
-bool switchSuspension(JNIEnv* env, bool suspend) {
-    if (env == hostCurrentEnv()) return false;
-    if (asyncCallTracesStarted()) return hasThreadEntry(env);
-    TBorrowedThread thread = borrowThread(env);
-    if (!thread) return false;
-    jvmtiError error =
-        suspend ? g_HostJvmti->SuspendThread(thread.get()) : g_HostJvmti->ResumeThread(thread.get());
-    return error == JVMTI_ERROR_NONE;
+// Suspension is done as nothing. It succeeds for a known thread other than
+// the caller (JVMPI ignored a thread suspending itself, which JVMTI would
+// really stop, with nobody left to resume it). The sampler suspends a thread only around its
+// stack's walk, and each walk is consistent without it: one by signal runs
+// on the thread itself, one by handshake stops the thread for itself. A real
+// JVMTI suspension takes effect at the thread's next safe point, which may
+// lie inside a JVMTI call that holds off thread-state transitions for its
+// whole length (FollowReferences, as it posts the frees it collected), and
+// on JDK 25 ResumeThread then waits for that call to end, which the
+// suspended thread never reaches: the sampler hung, holding the lock every
+// thread's start and end takes.
+bool suspendable(JNIEnv* env) {
+    return env != hostCurrentEnv() && hasThreadEntry(env);
 }
 }  // namespace
 
-void hostSuspendThread(JNIEnv* env) {
-    switchSuspension(env, true);
-}
+void hostSuspendThread(JNIEnv*) {}
 
-void hostResumeThread(JNIEnv* env) {
-    switchSuspension(env, false);
-}
+void hostResumeThread(JNIEnv*) {}
 
 jboolean hostThreadHasRun(JNIEnv*) {
     // JVMTI cannot tell; saying it has run makes a caller look again.
@@ -96,14 +92,14 @@ void* hostGetThreadLocalStorage(JNIEnv* env) {
 
 void hostSuspendThreadList(jint count, JNIEnv** envs, jint* results) {
     for (jint i = 0; i < count; ++i) {
-        bool done = switchSuspension(envs[i], true);
+        bool done = suspendable(envs[i]);
         if (results) results[i] = done ? JVMPI_SUCCESS : JVMPI_FAIL;
     }
 }
 
 void hostResumeThreadList(jint count, JNIEnv** envs, jint* results) {
     for (jint i = 0; i < count; ++i) {
-        bool done = switchSuspension(envs[i], false);
+        bool done = suspendable(envs[i]);
         if (results) results[i] = done ? JVMPI_SUCCESS : JVMPI_FAIL;
     }
 }

@@ -54,6 +54,7 @@ public final class Main {
             case "profile-other-user": SharedFolders.otherUsersJvm(setup, check); break;
             case "restart": RestartCycles.run(setup, check); break;
             case "restart-memory": RestartCycles.memory(setup, check); break;
+            case "allocation-load": AllocationLoad.run(setup, check); break;
             default: usage();
         }
         if (check.passed()) {
@@ -69,7 +70,7 @@ public final class Main {
         System.err.println("usage: Main sampling|sampling-handshake|heap|heap-sampled|hook|monitor|everything|startup-recorder"
                 + "|out-of-memory|exit|exit-cases|real-database|tool-launcher|servlet-container|virtual-threads|javac-tree|many-threads"
                 + "|cpu-truth|exit-heap|soak|options|attach|attach-heap|commands|schedule|attach-errors|leak-suspects|other-profiler|deep-stack"
-                + "|line-breaking-names|safe-writes|full-disk|two-writers|profile-other-user|restart|restart-memory"
+                + "|line-breaking-names|safe-writes|full-disk|two-writers|profile-other-user|restart|restart-memory|allocation-load"
                 + " --java path --agent lib --examples jar --work dir [--strict] [--runs n] [--parallel n] [--seconds n]"
                 + " [--report-only] [--mode m]");
         System.exit(2);

@@ -201,7 +201,7 @@ final class ScheduledSnapshots {
         return meta;
     }
 
-    private static List<String> folders(File snapshots) {
+    static List<String> folders(File snapshots) {
         String[] names = snapshots.list((folder, name) -> new File(folder, name).isDirectory());
         List<String> sorted = new ArrayList<>();
         if (names != null) sorted.addAll(Arrays.asList(names));

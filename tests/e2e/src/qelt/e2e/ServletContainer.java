@@ -7,6 +7,7 @@ import java.net.InetSocketAddress;
 import java.net.ServerSocket;
 import java.net.Socket;
 import java.net.URL;
+import java.net.URLConnection;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -37,7 +38,10 @@ final class ServletContainer {
     private static final String HEAVY_WORK = "org.apache.jsp.heavy_jsp.heavyWork(";
     private static final double MAX_SHARE_POINTS = 2.0;
     private static final Pattern HEAVY_CPU = Pattern.compile("heavy-cpu-ns (\\d+)\\s+exec-cpu-ns (\\d+)");
-    private static final long START_SECONDS = 90, LOAD_SECONDS = 90, IDLE_MILLIS = 2000, STOP_SECONDS = 60;
+    private static final long START_SECONDS = 90, WARM_UP_SECONDS = 90, LOAD_SECONDS = 90, IDLE_MILLIS = 2000,
+            STOP_SECONDS = 60;
+    private static final int SIGTERM_STATUS = 128 + 15;
+    private static final String AB_TIMEOUT = "apr_pollset_poll: The timeout specified has expired";
     private static final String ACCEPT = "sun.nio.ch.Net.accept(", EPOLL = "sun.nio.ch.EPoll.wait(",
             PARK = "jdk.internal.misc.Unsafe.park(";
     private static final Pattern COMPLETE = Pattern.compile("Complete requests:\\s+(\\d+)");
@@ -63,7 +67,8 @@ final class ServletContainer {
                 check.fail("tomcat did not answer on port " + port + ": " + tail(new File(work, "catalina.out")));
                 return;
             }
-            load(check, port, work);
+            if (!warmedUp(check, port, tomcat, work)) return;
+            load(check, port, work, tomcat);
             cpuOfRequests = fetch(port, "/stats.jsp");
             Thread.sleep(IDLE_MILLIS);
             stop(setup, check, tomcat, base, work);
@@ -163,26 +168,52 @@ final class ServletContainer {
         return builder.start();
     }
 
+    /**
+     * The static page answers: the web application is deployed. The port takes connections long before
+     * (it is bound when the connector is made, and the deployment, scanning every jar under heap
+     * tracking on a busy machine, took 20-47 s here), and a request sent then waits in the backlog.
+     */
     private static boolean answers(int port, Process tomcat) throws InterruptedException {
         long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(START_SECONDS);
         while (System.nanoTime() < deadline && tomcat.isAlive()) {
             try (Socket socket = new Socket()) {
                 socket.connect(new InetSocketAddress("127.0.0.1", port), 1000);
-                return true;
+                if (fetch(port, "/index.html", 5000).contains("<body>hello")) return true;
             } catch (IOException notYet) {
-                Thread.sleep(200);
+                // not bound yet
             }
+            Thread.sleep(200);
         }
         return false;
     }
 
+    /**
+     * Each JSP once before the load: the first request of a JSP compiles it (the compiler's classes
+     * loaded, its allocations tracked), which on a busy machine takes longer than ab waits for an
+     * answer (30 s). A JSP that does not answer in WARM_UP_SECONDS is a hang, and its stacks are kept.
+     */
+    private static boolean warmedUp(Check check, int port, Process tomcat, File work) throws InterruptedException {
+        for (String page : new String[] {"/hello.jsp", "/heavy.jsp"}) {
+            String text = fetch(port, page, (int) TimeUnit.SECONDS.toMillis(WARM_UP_SECONDS));
+            if (text.trim().startsWith(page.substring(1, page.indexOf('.')))) continue;
+            String stacks = NativeStacks.save(tomcat.pid(), new File(work, "native-stacks-warm-up.txt"));
+            check.fail("the first request of " + page + " got no answer (" + text + "; " + stacks + ")");
+            return false;
+        }
+        return true;
+    }
+
     /** The light JSP and the heavy one at once, each from an ab of its own. */
-    private static void load(Check check, int port, File work) throws Exception {
+    private static void load(Check check, int port, File work, Process tomcat) throws Exception {
         File light = new File(work, "ab.txt"), heavy = new File(work, "ab-heavy.txt");
         Process lightLoad = ab(port, "/hello.jsp", REQUESTS, 16, light);
         Process heavyLoad = ab(port, "/heavy.jsp", HEAVY_REQUESTS, 4, heavy);
-        awaitLoad(check, lightLoad, light, REQUESTS);
-        awaitLoad(check, heavyLoad, heavy, HEAVY_REQUESTS);
+        boolean answered = awaitLoad(check, lightLoad, light, REQUESTS);
+        answered &= awaitLoad(check, heavyLoad, heavy, HEAVY_REQUESTS);
+        // A request that got no answer in ab's 30 s: the container's stacks as it stands.
+        if (!answered && tomcat.isAlive())
+            check.fail("requests timed out (" + NativeStacks.save(tomcat.pid(), new File(work, "native-stacks-load.txt"))
+                    + ")");
     }
 
     private static Process ab(int port, String page, int requests, int concurrency, File output) throws IOException {
@@ -190,37 +221,58 @@ final class ServletContainer {
                 "http://127.0.0.1:" + port + page).redirectErrorStream(true).redirectOutput(output).start();
     }
 
-    private static void awaitLoad(Check check, Process ab, File output, int requests) throws Exception {
+    /** False when ab did not finish or a request got no answer within its timeout. */
+    private static boolean awaitLoad(Check check, Process ab, File output, int requests) throws Exception {
         if (!ab.waitFor(LOAD_SECONDS, TimeUnit.SECONDS)) {
             ab.destroyForcibly().waitFor();
             check.fail("ab did not finish within " + LOAD_SECONDS + " s");
-            return;
+            return false;
         }
         String text = JvmRun.read(output);
         Matcher complete = COMPLETE.matcher(text), failed = FAILED.matcher(text);
         check.that(complete.find() && Long.parseLong(complete.group(1)) == requests, "not every request done: " + text);
         check.that(failed.find() && failed.group(1).equals("0"), "failed requests: " + text);
+        return !text.contains(AB_TIMEOUT);
     }
 
     /** A page's text, or the failure in words. */
     private static String fetch(int port, String page) {
-        try (InputStream in = new URL("http://127.0.0.1:" + port + page).openStream()) {
-            return new String(in.readAllBytes(), StandardCharsets.UTF_8);
+        return fetch(port, page, (int) TimeUnit.SECONDS.toMillis(LOAD_SECONDS));
+    }
+
+    private static String fetch(int port, String page, int timeoutMillis) {
+        try {
+            URLConnection connection = new URL("http://127.0.0.1:" + port + page).openConnection();
+            connection.setConnectTimeout(timeoutMillis);
+            connection.setReadTimeout(timeoutMillis);
+            try (InputStream in = connection.getInputStream()) {
+                return new String(in.readAllBytes(), StandardCharsets.UTF_8);
+            }
         } catch (IOException failed) {
             return "could not fetch " + page + ": " + failed;
         }
     }
 
+    /**
+     * catalina.sh stop, which says "Could not contact" (and ends with status 0) when the shutdown port
+     * does not listen yet: it opens only once the start is done. The JVM is then stopped by SIGTERM,
+     * which runs the same shutdown hooks, so that a stop lost that way is not taken for a hang.
+     */
     private static void stop(Setup setup, Check check, Process tomcat, File base, File work) throws Exception {
         Process stop = catalina(setup, base, work, "stop", "stop.out").start();
         if (!stop.waitFor(STOP_SECONDS, TimeUnit.SECONDS)) stop.destroyForcibly().waitFor();
+        boolean terminated = JvmRun.read(new File(work, "stop.out")).contains("Could not contact");
+        if (terminated) {
+            System.out.println("the shutdown port did not answer: tomcat is stopped by SIGTERM");
+            tomcat.destroy();
+        }
         if (!tomcat.waitFor(STOP_SECONDS, TimeUnit.SECONDS)) {
             String stacks = NativeStacks.save(tomcat.pid(), new File(work, "native-stacks.txt"));
             check.fail("tomcat did not stop within " + STOP_SECONDS + " s (" + stacks + ")");
             return;
         }
         check.that(!Crashes.hasCrashLog(work), "the JVM crashed: hs_err file in " + work);
-        check.equal(0, tomcat.exitValue(), "tomcat's exit status");
+        check.equal(terminated ? SIGTERM_STATUS : 0, tomcat.exitValue(), "tomcat's exit status");
     }
 
     /**

@@ -52,6 +52,13 @@ final class TargetJvm implements AutoCloseable {
         return new TargetJvm(directory, started, new QuarnelClient(setup, directory));
     }
 
+    /** Another program as the target, steered as it sees fit; it runs in the folder. */
+    static TargetJvm start(Setup setup, File folder, JvmRun.Launch launch) throws IOException {
+        File directory = folder.getAbsoluteFile();
+        JvmRun.Started started = JvmRun.start(setup, directory, launch);
+        return new TargetJvm(directory, started, new QuarnelClient(setup, directory));
+    }
+
     String pid() {
         return Long.toString(started.process.pid());
     }
@@ -120,9 +127,7 @@ final class TargetJvm implements AutoCloseable {
 
     /** The target's native stacks and its Java stacks, kept beside its output; says where they are. */
     String keepStacks() throws InterruptedException {
-        return NativeStacks.save(started.process.pid(), new File(directory, "target-native-stacks.txt")) + "; "
-                + NativeStacks.saveJava(client.jdkTool("jstack"), started.process.pid(),
-                        new File(directory, "target-java-stacks.txt"));
+        return NativeStacks.save(started.process.pid(), new File(directory, "target-native-stacks.txt"));
     }
 
     /** A target that a failed step left running is killed. */
