@@ -43,8 +43,9 @@ void publishRunFacts(JNIEnv* env) {
     long classes = loadedClassCount(env);
     if (classes >= 0) setSystemProperty(env, "qelt.trace.classesLoaded", std::to_string(classes));
     setSystemProperty(env, "qelt.trace.agentOptions", g_AgentOptions);
-    if (agentWants(JVMPI_EVENT_OBJECT_ALLOC))
-        setSystemProperty(env, "qelt.trace.heapSamplingBytes", std::to_string(heapSamplingInterval()));
+    // Set on every start: a profile without heap tracking must not keep an earlier profile's interval.
+    jint sampling = agentWants(JVMPI_EVENT_OBJECT_ALLOC) ? heapSamplingInterval() : 0;
+    setSystemProperty(env, "qelt.trace.heapSamplingBytes", std::to_string(sampling));
 }
 
 void keepAgentOptions(const char* options) {

@@ -95,6 +95,28 @@ final class AttachScenarios {
     }
 
     /**
+     * A profile describes itself alone: after a sampled heap profile is started and stopped, a
+     * CPU-only profile's meta.properties and page say nothing of heap sampling.
+     */
+    static void attachSettings(Setup setup, Check check) throws Exception {
+        try (TargetJvm target = TargetJvm.start(setup, new File(setup.work, "run"), Collections.emptyList())) {
+            target.awaitFile("ready");
+            JvmRun start = target.quarnel("start", target.pid(), "--options", "2,10,1", "--heap-sampling", "64k",
+                    "--out", new File(target.directory, "sampled").getPath());
+            if (!QuarnelClient.succeeded(start, "quarnel start --heap-sampling 64k", check)) return;
+            if (!QuarnelClient.succeeded(target.quarnel("stop", target.pid()), "quarnel stop", check)) return;
+            File out = new File(target.directory, "cpu-only");
+            JvmRun profile = target.quarnel("profile", target.pid(), "--duration", "1s", "--out", out.getPath());
+            if (QuarnelClient.succeeded(profile, "quarnel profile after a sampled profile", check)) {
+                String meta = report(out, "meta.properties", check);
+                check.that(!meta.contains("heap.sampling") && !meta.contains("heap.estimate"),
+                        "a CPU-only profile's meta.properties keeps the earlier profile's sampling: " + meta);
+            }
+            endsAsItWould(target, 0, check);
+        }
+    }
+
+    /**
      * The agent loaded at start-up takes commands: two dumps while it runs, each complete and the
      * second holding the first's samples; stop and start again; the reports at exit still go to
      * qelt.trace.out, from the profile begun by the second start: its heap holds just the objects
