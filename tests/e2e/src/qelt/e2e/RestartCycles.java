@@ -33,12 +33,13 @@ final class RestartCycles {
     private static final int WARM_UP = 60;
     /**
      * Readings on either side whose median is compared: one reading moves by up to 10 MB with the live
-     * objects' table at the stop, whose memory is mapped for the profile under way.
+     * objects' table at the stop, whose memory is mapped for the profile under way, and the cycles with
+     * snapshots (the odd ones, paused longer) read some 20 MB above the others; each span has five of each.
      */
     private static final int SPAN = 10;
     /**
      * After the warm-up the JVM's own arenas (its VM thread's, which runs the collections every start and
-     * dump asks for, and its compilers') still grow by some 0.1 MB a cycle: 10 to 16 MB over the last 130 of
+     * dump asks for, and its compilers') still grow by up to 0.1 MB a cycle: 3 to 14 MB over the last 130 of
      * 200 cycles. A leak of the agent's, at 0.2 MB a cycle or more, goes beyond this bound.
      */
     private static final long GROWTH_LIMIT_KB = 24 * 1024;
