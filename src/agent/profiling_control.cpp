@@ -7,6 +7,7 @@
 #include "base/handles_and_locks.h"
 #include "heap/call_frame_pool.h"
 #include "heap/instance_table.h"
+#include "heap/node_slabs.h"
 #include "heap/trace_depth.h"
 #include "registry/jvm_info.h"
 #include "sampling/sampler_thread.h"
@@ -29,8 +30,10 @@ void restartProfiling(const char* options) {
         CLocker<TMutex> lock(g_CSInstances);
         // Each record hands its slot back first; then no slot is held, and
         // the slots of a new depth are cut from a pool of their own. The
-        // table's nodes and the pool's chunks are kept for the new profile.
+        // table's slabs go back to the system; the pool's chunks are kept
+        // for the new profile.
         g_Instances.clear();
+        unmapIdleNodeSlabs();
         g_SitesLevel = cappedSitesLevel(parsed.sitesLevel);
         g_CallFramePool.startOverFor(g_SitesLevel);
     }

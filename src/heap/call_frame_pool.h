@@ -100,7 +100,7 @@ public:
     // The same, for slots of depth frames, keeping the chunks (and the
     // room of the slot lists) when they were cut for that depth: each
     // profile reuses the memory of the last one rather than giving it back
-    // and taking it again (node_recycler.h says why that grew the process).
+    // and taking it again.
     void startOverFor(int depth) QUARNEL_REQUIRES(g_CSInstances);
 
     // The state; the pool's own test reads it.

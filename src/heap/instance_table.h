@@ -12,7 +12,7 @@
 
 #include "base/handles_and_locks.h"
 #include "heap/instance_info.h"
-#include "heap/node_recycler.h"
+#include "heap/node_slabs.h"
 #include "jvm/jvmpi.h"
 
 // Ordered by object id, walked in ascending id order like a std::map, with
@@ -26,7 +26,7 @@ constexpr int kInstanceNodeBytes = 2048;
 // btree_map offers no choice of node size, so the table is built from the
 // Abseil classes btree_map itself is made of (Abseil 20220623); the checks
 // below fail to compile should a later Abseil make them mean something else.
-// Its nodes are recycled (node_recycler.h).
+// Its nodes come from slabs of their own (node_slabs.h).
 using TInstanceEntry = std::pair<const jobjectID, TInstanceInfo>;
 template <int NodeBytes, class Allocator>
 using TInstanceParams = absl::container_internal::map_params<jobjectID, TInstanceInfo, std::less<jobjectID>, Allocator,
@@ -42,8 +42,8 @@ static_assert(std::is_base_of_v<TInstanceMap<256, std::allocator<TInstanceEntry>
                                 absl::btree_map<jobjectID, TInstanceInfo>>,
               "absl::btree_map is no longer this container with 256-byte nodes");
 
-class TInstanceTable : public TInstanceMap<kInstanceNodeBytes, TRecyclingAllocator<TInstanceEntry>> {
-    using Base = TInstanceMap<kInstanceNodeBytes, TRecyclingAllocator<TInstanceEntry>>;
+class TInstanceTable : public TInstanceMap<kInstanceNodeBytes, TNodeSlabAllocator<TInstanceEntry>> {
+    using Base = TInstanceMap<kInstanceNodeBytes, TNodeSlabAllocator<TInstanceEntry>>;
 
 public:
     using Base::Base;

@@ -7,7 +7,7 @@
 #include "agent_fixture.h"
 #include "heap/call_frame_pool.h"
 #include "heap/instance_table.h"
-#include "heap/node_recycler.h"
+#include "heap/node_slabs.h"
 #include "heap_scenario.h"
 #include "sampling/sampler_thread.h"
 
@@ -82,17 +82,19 @@ TEST_F(ProfilingControlTest, ADeeperTraceAfterAStartAgainHasSlotsOfItsOwnLength)
     EXPECT_EQ(last->m_Trace.frames[39].lineno, 40);
 }
 
-// Each start empties the table and the pool into memory they keep: the next
-// profile's records take the nodes and the trace chunks of the last one
-// rather than new memory (given back and taken again, the process grew).
-TEST_F(ProfilingControlTest, AStartAgainRecordsIntoTheMemoryOfTheProfileBefore) {
+// Each start empties the table and unmaps its nodes' slabs, so the memory
+// of a profile goes back to the system with it; the pool's trace chunks
+// are kept, and the next profile's records take them.
+TEST_F(ProfilingControlTest, AStartAgainGivesTheTableBackAndReusesTheTraceChunks) {
     constexpr int kObjects = 3000;
     auto allocateAll = [this] {
         for (int i = 0; i < kObjects; ++i)
             heap::allocFrom(vm(), mainEnv(), {{i + 1, sim::methodId(1)}}, sim::objectId(1000 + i), kA, 0, 16);
     };
     allocateAll();
-    size_t keptWhileFull = recyclerCounts().blocks;
+    TNodeSlabCounts whileFull = nodeSlabCounts();
+    ASSERT_GT(whileFull.blocksInUse, 0u);
+    ASSERT_GT(whileFull.bytesMapped, 0u);
     const JVMPI_CallFrame* chunk = nullptr;
     {
         CLocker<TMutex> lock(g_CSInstances);
@@ -101,14 +103,16 @@ TEST_F(ProfilingControlTest, AStartAgainRecordsIntoTheMemoryOfTheProfileBefore) 
     }
     stopProfiling();
     restartProfiling("3,10,0");
-    EXPECT_GT(recyclerCounts().blocks, keptWhileFull);
+    EXPECT_EQ(nodeSlabCounts().blocksInUse, 0u);
+    EXPECT_EQ(nodeSlabCounts().bytesMapped, 0u);
     {
         CLocker<TMutex> lock(g_CSInstances);
         EXPECT_EQ(g_CallFramePool.m_Chunks[0].get(), chunk);
         EXPECT_EQ(g_CallFramePool.slotsInUse(), 0u);
     }
     allocateAll();
-    EXPECT_LE(recyclerCounts().blocks, keptWhileFull);
+    EXPECT_EQ(nodeSlabCounts().blocksInUse, whileFull.blocksInUse);
+    EXPECT_EQ(nodeSlabCounts().bytesMapped, whileFull.bytesMapped);
     EXPECT_EQ(histogram(), "pkg.A " + std::to_string(kObjects) + " " + std::to_string(kObjects * 16) + "\n");
     const TInstanceInfo* last = heap::liveRecord(sim::objectId(1000 + kObjects - 1));
     ASSERT_NE(last, nullptr);

@@ -27,13 +27,22 @@ final class RestartCycles {
     private static final String TIMEOUT = "60s";
     private static final String KEPT_TYPE = ChurnProgram.class.getName() + "$Kept";
     /**
-     * The readings before this cycle are the warm-up: the tables and malloc's arenas reach their size (some
-     * 40 MB over the first 60 cycles on a 2 GB heap, as much with dumps alone and no restart).
+     * The readings before this cycle are the warm-up: the JVM's compilers, its VM thread and the allocating
+     * threads' malloc arenas reach their size (some 30 to 50 MB over the first 60 cycles on a 2 GB heap).
      */
     private static final int WARM_UP = 60;
-    /** Readings on either side whose median is compared: one reading moves with malloc's arenas. */
+    /**
+     * Readings on either side whose median is compared: one reading moves by up to 10 MB with the live
+     * objects' table at the stop, whose memory is mapped for the profile under way, and the cycles with
+     * snapshots (the odd ones, paused longer) read some 20 MB above the others; each span has five of each.
+     */
     private static final int SPAN = 10;
-    private static final long GROWTH_LIMIT_KB = 8 * 1024;
+    /**
+     * After the warm-up the JVM's own arenas (its VM thread's, which runs the collections every start and
+     * dump asks for, and its compilers') still grow by up to 0.1 MB a cycle: 3 to 14 MB over the last 130 of
+     * 200 cycles. A leak of the agent's, at 0.2 MB a cycle or more, goes beyond this bound.
+     */
+    private static final long GROWTH_LIMIT_KB = 24 * 1024;
 
     static void run(Setup setup, Check check) throws Exception {
         try (TargetJvm target = churn(setup, "cycles", Arrays.asList("-Xms512m", "-Xmx512m"))) {
