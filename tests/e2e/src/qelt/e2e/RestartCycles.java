@@ -40,10 +40,10 @@ final class RestartCycles {
     /**
      * After the warm-up the JVM's own arenas (its VM thread's, which runs the collections every start and
      * dump asks for, and its compilers') still grow by up to 0.1 MB a cycle: 3 to 14 MB over the last 130 of
-     * 200 cycles, and on a loaded machine the late span has read 10 MB above that. A leak of the agent's,
-     * at 0.3 MB a cycle or more, goes beyond this bound; the leak this test was made for was 3.4 MB a cycle.
+     * 200 cycles; on a machine loaded by other tests, 28 MB, as the arenas grow in steps. A leak of the
+     * agent's at 0.5 MB a cycle or more goes beyond this bound; the one this test was made for was 3.4 MB.
      */
-    private static final long GROWTH_LIMIT_KB = 40 * 1024;
+    private static final long GROWTH_LIMIT_KB = 64 * 1024;
 
     static void run(Setup setup, Check check) throws Exception {
         try (TargetJvm target = churn(setup, "cycles", Arrays.asList("-Xms512m", "-Xmx512m"))) {
