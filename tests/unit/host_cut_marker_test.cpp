@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "agent_fixture.h"
+#include "host_stand_in.h"
 #include "jvmti/classes/marker_class.h"
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
@@ -90,45 +91,30 @@ protected:
     void SetUp() override {
         AgentTest::SetUp();
         g_Sim = &startVm();
-        m_Table.Allocate = allocate;
-        m_Table.Deallocate = deallocate;
-        m_Table.GetLineNumberTable = lineTable;
-        m_Table.GetMethodDeclaringClass = declaringClass;
-        m_Table.GetObjectsWithTags = objectsWithTags;
-        m_Table.GetStackTrace = stackTrace;
-        m_Table.SetEventNotificationMode = eventMode;
-        m_Jvmti.functions = &m_Table;
-        m_Previous = {g_HostJvmti, g_RealVm, g_HostInterface.NotifyEvent};
-        g_HostJvmti = &m_Jvmti;
+        m_Host.table.Allocate = allocate;
+        m_Host.table.Deallocate = deallocate;
+        m_Host.table.GetLineNumberTable = lineTable;
+        m_Host.table.GetMethodDeclaringClass = declaringClass;
+        m_Host.table.GetObjectsWithTags = objectsWithTags;
+        m_Host.table.GetStackTrace = stackTrace;
+        m_Host.table.SetEventNotificationMode = eventMode;
+        m_PreviousNotify = g_HostInterface.NotifyEvent;
         // The host's calling thread is the sim's main.
-        g_RealVm = vm().vm();
+        m_Host.install(vm().vm());
         g_Asked = TAsked{};
     }
     void TearDown() override {
-        for (JNIEnv* env : m_Threads) removeThreadEntry(env);
-        g_HostJvmti = m_Previous.jvmti;
-        g_RealVm = m_Previous.vm;
-        g_HostInterface.NotifyEvent = m_Previous.notify;
+        m_Host.restore();
+        g_HostInterface.NotifyEvent = m_PreviousNotify;
         AgentTest::TearDown();
     }
 
     // A thread the host knows, for its stack's bottom; forgotten at the end.
-    JNIEnv* knownThread(const char* name) {
-        JNIEnv* env = vm().newThread(name);
-        EXPECT_TRUE(addThreadEntry(env, reinterpret_cast<jthread>(env)));
-        m_Threads.push_back(env);
-        return env;
-    }
+    JNIEnv* knownThread(const char* name) { return m_Host.knownThread(vm().newThread(name)); }
 
 private:
-    jvmtiInterface_1_ m_Table{};
-    _jvmtiEnv m_Jvmti{};
-    struct {
-        jvmtiEnv* jvmti;
-        JavaVM* vm;
-        void(JNICALL* notify)(JVMPI_Event*);
-    } m_Previous{};
-    std::vector<JNIEnv*> m_Threads;
+    THostStandIn m_Host;
+    void(JNICALL* m_PreviousNotify)(JVMPI_Event*) = nullptr;
 };
 
 jmethodID methodAt(uintptr_t address) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "host_stand_in.h"
 #include "jvmti/event_control.h"
 #include "jvmti/host_state.h"
 
@@ -27,17 +28,13 @@ int freeSwitches() {
 class ObjectFreesSwitchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_Table.SetEventNotificationMode = eventMode;
-        m_Jvmti.functions = &m_Table;
-        m_Previous = g_HostJvmti;
-        g_HostJvmti = &m_Jvmti;
+        m_Host.table.SetEventNotificationMode = eventMode;
+        m_Host.install(g_RealVm);
         g_Switched.clear();
     }
-    void TearDown() override { g_HostJvmti = m_Previous; }
+    void TearDown() override { m_Host.restore(); }
 
-    jvmtiInterface_1_ m_Table{};
-    jvmtiEnv m_Jvmti{};
-    jvmtiEnv* m_Previous = nullptr;
+    THostStandIn m_Host;
 };
 }  // namespace
 

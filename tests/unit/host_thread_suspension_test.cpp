@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "agent_fixture.h"
+#include "host_stand_in.h"
 #include "jvm/jvmpi.h"
 #include "jvmti/host_state.h"
 #include "jvmti/threads/thread_slots.h"
@@ -34,38 +35,22 @@ protected:
     void SetUp() override {
         AgentTest::SetUp();
         startVm();
-        m_Table.SuspendThread = suspend;
-        m_Table.ResumeThread = suspend;
-        m_Table.SuspendThreadList = suspendList;
-        m_Table.ResumeThreadList = suspendList;
-        m_Jvmti.functions = &m_Table;
-        m_Previous = {g_HostJvmti, g_RealVm};
-        g_HostJvmti = &m_Jvmti;
-        g_RealVm = vm().vm();  // the caller is the sim's main
+        m_Host.table.SuspendThread = suspend;
+        m_Host.table.ResumeThread = suspend;
+        m_Host.table.SuspendThreadList = suspendList;
+        m_Host.table.ResumeThreadList = suspendList;
+        m_Host.install(vm().vm());  // the caller is the sim's main
         g_SuspensionCalls = 0;
     }
     void TearDown() override {
-        for (JNIEnv* env : m_Threads) removeThreadEntry(env);
-        g_HostJvmti = m_Previous.jvmti;
-        g_RealVm = m_Previous.vm;
+        m_Host.restore();
         AgentTest::TearDown();
     }
 
-    JNIEnv* knownThread(const char* name) {
-        JNIEnv* env = vm().newThread(name);
-        EXPECT_TRUE(addThreadEntry(env, reinterpret_cast<jthread>(env)));
-        m_Threads.push_back(env);
-        return env;
-    }
+    JNIEnv* knownThread(const char* name) { return m_Host.knownThread(vm().newThread(name)); }
 
 private:
-    jvmtiInterface_1_ m_Table{};
-    _jvmtiEnv m_Jvmti{};
-    struct {
-        jvmtiEnv* jvmti;
-        JavaVM* vm;
-    } m_Previous{};
-    std::vector<JNIEnv*> m_Threads;
+    THostStandIn m_Host;
 };
 
 TEST_F(HostThreadSuspensionTest, NoThreadIsReallySuspendedAndTheListsSayWhichCouldBe) {
