@@ -171,10 +171,10 @@ TEST_P(CpuTicksTest, KeepsToTheDepthAskedFor) {
     EXPECT_EQ(takeTickWalk(cell, frames, 1), 1);
     disarmCpuTicks(cell);
 }
-// Walks taken as soon as they are there, over 200 ms of the spinner's CPU
-// time: a timer, looked at on the kernel's clock tick (250 Hz), gives at
-// most one per 4 ms; the counter one per millisecond, less what the taking
-// thread misses while it waits for a core.
+// Over 200 ms of the spinner's CPU time the counter's ticks owe about as
+// many milliseconds. The owed milliseconds are counted, not the walks: a
+// taker that waits for a core on a busy machine finds several ticks' worth
+// behind one walk.
 TEST_F(CpuTickCounters, TickAfterEachMillisecondOfCpuTime) {
     JVMPI_CallFrame frames[4]{};
     TWorker spinner(true);
@@ -185,15 +185,20 @@ TEST_F(CpuTickCounters, TickAfterEachMillisecondOfCpuTime) {
         GTEST_SKIP() << "the kernel gives no task-clock counter here";
     }
     int64_t start = spinner.cpuNanos();
+    takeOwedMilliseconds(cell);
     int taken = 0;
+    int64_t owed = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (spinner.cpuNanos() - start < 200'000'000 && std::chrono::steady_clock::now() < deadline) {
         if (takeTickWalk(cell, frames, 4) == 2) ++taken;
+        owed += takeOwedMilliseconds(cell);
         std::this_thread::yield();
     }
     int64_t cpuMs = (spinner.cpuNanos() - start) / 1'000'000;
     disarmCpuTicks(cell);
-    EXPECT_GE(taken * 2, cpuMs) << taken << " walks over " << cpuMs << " ms of CPU time";
+    owed += takeOwedMilliseconds(cell);
+    EXPECT_GT(taken, 0);
+    EXPECT_GE(owed * 2, cpuMs) << owed << " ms owed by " << taken << " walks over " << cpuMs << " ms of CPU time";
 }
 
 // A counter's descriptor stays in the lower half of the process's limit, so

@@ -42,7 +42,8 @@ TEST_F(RegistryConcurrencyTest, LoadsAndFiltersRaceWithReaders) {
     std::vector<std::thread> readers;
     for (int r = 0; r < 3; ++r) {
         readers.emplace_back([&, r] {
-            while (writing) {
+            // One pass at least: on a busy machine a reader may first run once the writers are done.
+            do {
                 for (int i = 1 + r; i <= kClasses; i += 97) {
                     std::string name = getMethodName(methodId(i));
                     // A name is either the placeholder or the whole display name, never torn.
@@ -53,7 +54,7 @@ TEST_F(RegistryConcurrencyTest, LoadsAndFiltersRaceWithReaders) {
                     }
                     (void)TJVMInfo::instance()->getClass(objectId(i))->m_Name.size();
                 }
-            }
+            } while (writing);
         });
     }
     loader.join();
