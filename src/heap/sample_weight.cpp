@@ -1,7 +1,9 @@
 #include "heap/sample_weight.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 
 double sampledWeight(int64_t size, int64_t interval) {
     // An object has a size; one reported as 0 is taken as 1 byte, not as
@@ -16,4 +18,13 @@ int64_t TEstimate::count() const {
 
 int64_t TEstimate::bytes() const {
     return std::llround(m_Bytes);
+}
+
+void appendSamplingError(std::string& text, int64_t samples, double countVariance, double bytesVariance) {
+    // Rounded, and as doubles: a variance of bytes can pass what 64 bits
+    // hold; below 1e17 it prints as a whole number.
+    char figures[96];
+    int length = std::snprintf(figures, sizeof figures, " %" PRId64 " %.17g %.17g", samples, std::round(countVariance),
+                               std::round(bytesVariance));
+    if (length > 0) text.append(figures, std::min<size_t>(static_cast<size_t>(length), sizeof figures - 1));
 }
