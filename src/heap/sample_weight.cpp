@@ -21,10 +21,9 @@ int64_t TEstimate::bytes() const {
 }
 
 void appendSamplingError(std::string& text, int64_t samples, double countVariance, double bytesVariance) {
-    // Rounded, and as doubles: a variance of bytes can pass what 64 bits
-    // hold; below 1e17 it prints as a whole number.
+    // As doubles: a variance of bytes can pass what 64 bits hold, and one of
+    // a count below 1 (a large object's) still matters.
     char figures[96];
-    int length = std::snprintf(figures, sizeof figures, " %" PRId64 " %.17g %.17g", samples, std::round(countVariance),
-                               std::round(bytesVariance));
+    int length = std::snprintf(figures, sizeof figures, " %" PRId64 " %.9g %.9g", samples, countVariance, bytesVariance);
     if (length > 0) text.append(figures, std::min<size_t>(static_cast<size_t>(length), sizeof figures - 1));
 }

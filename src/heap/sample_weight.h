@@ -68,9 +68,9 @@ private:
     double m_BytesVariance = 0;
 };
 
-// " samples countVariance bytesVariance": the variances rounded to whole
-// numbers (all the precision a standard error drawn from them needs), in
-// the exponent form beyond 1e17.
+// " samples countVariance bytesVariance": the variances to 9 significant
+// digits, as printf's %g writes them (all the precision a range drawn from
+// them needs).
 void appendSamplingError(std::string& text, int64_t samples, double countVariance, double bytesVariance);
 inline void appendSamplingError(std::string& text, const TEstimate& estimate) {
     appendSamplingError(text, estimate.samples(), estimate.countVariance(), estimate.bytesVariance());

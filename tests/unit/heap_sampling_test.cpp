@@ -178,7 +178,8 @@ TEST_F(SampledHeapTest, TheReportsGiveEstimates) {
 }
 
 // The errors of the same records: for pkg.Small 3 w(w - 1) and 64^2 times
-// that; pkg.Large, at 16 intervals, is as good as certain.
+// that; pkg.Large, at 16 intervals, is as good as certain: its count varies
+// by 1e-7.
 TEST_F(SampledHeapTest, TheErrorsGoWithTheEstimates) {
     alloc(1, {{1, kMake}, {2, kKeep}}, kSmall, 64);
     alloc(2, {{1, kMake}, {2, kKeep}}, kSmall, 64);
@@ -193,7 +194,7 @@ TEST_F(SampledHeapTest, TheErrorsGoWithTheEstimates) {
     double spread = w * (w - 1);
     double large = sampleWeight(64 * 1024, kInterval);
     EXPECT_EQ(text(Java_qelt_trace_Trace_getHeapErrors(mainEnv(), nullptr, 0)),
-              "pkg.Large" + figures(1, 0, 65536.0 * 65536 * large * (large - 1)) + "\npkg.Small" +
+              "pkg.Large" + figures(1, large * (large - 1), 65536.0 * 65536 * large * (large - 1)) + "\npkg.Small" +
                   figures(3, 3 * spread, 3 * 4096 * spread) + "\n");
     // The site tree, its ages and its errors from one walk.
     jbyteArray reply = Java_qelt_trace_Trace_getAllocationSiteErrors(mainEnv(), nullptr, bytes("pkg.Small"),

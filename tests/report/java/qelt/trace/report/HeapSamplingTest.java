@@ -1,6 +1,7 @@
 package qelt.trace.report;
 
 import static org.junit.Assert.assertEquals;
+import static org.junit.Assert.assertFalse;
 import static org.junit.Assert.assertNull;
 import static org.junit.Assert.assertTrue;
 
@@ -11,6 +12,7 @@ import java.io.Writer;
 import java.nio.file.Files;
 import java.util.Arrays;
 import java.util.Collections;
+import java.util.List;
 import org.junit.Rule;
 import org.junit.Test;
 import org.junit.rules.TemporaryFolder;
@@ -50,6 +52,66 @@ public class HeapSamplingTest {
         for (String comment : new DecodedProfile(HeapProfile.of(exact)).comments) {
             assertTrue(comment, !comment.contains("estimated"));
         }
+    }
+
+    /**
+     * The fixture "sampled": "small" sampled at 512 KiB, with the errors of
+     * three of its types (app.Record of 40 samples, java.lang.Object[] of
+     * large objects each sure to be sampled, app.Untraced of 2 samples) and
+     * of app.Record's sites. Each estimate goes with its range, a thin one
+     * says so, and a type without errors shows its number alone.
+     */
+    @Test
+    public void aSampledFolderGivesEachEstimateItsRangeAndAThinOneSaysSo() throws IOException {
+        SavedReports sampled = Fixtures.load("sampled");
+        String page = PageData.of(sampled, Collections.emptyList());
+        long[] record = new SampleError(40, 34800, 20044800).countRange(1200);
+        assertTrue(record[0] > 800 && record[0] < 900 && record[1] > 1600 && record[1] < 1700);
+        assertTrue(page, page.contains("[\"app.Record\",1200,28800,0,[40," + record[0] + "," + record[1] + ","));
+        assertTrue(page, page.contains("[\"java.lang.Object[]\",40,5120,1,[40,40,40,5120,5120,false]]"));
+        assertTrue(page, page.contains("[\"app.Untraced\",100,1600,2,[2,") && page.contains(",true]]"));
+        assertTrue(page, page.contains("[\"odd type name[]\",3,2048,-1,null]"));
+        // The site tree: a node's error after its callees, then its own; app.Record.<init> is thin.
+        SiteNode run = sampled.sites.get("app.Record").children.get(0);
+        assertEquals(40, run.error.samples);
+        assertEquals(0, run.ownError.samples);
+        SiteNode init = run.children.get(1).children.get(0);
+        assertEquals("app.Record.<init>(()V)", init.name);
+        assertTrue(init.ownError.thin(init.ownObjects));
+        assertFalse(run.children.get(0).ownError.thin(run.children.get(0).ownObjects));
+        assertTrue(page.contains(",[2,") && page.contains("\"heapErrors\":\"" + SampleError.PAGE_NOTE + "\""));
+        // The leak view of the folder's ages: none here, so no site; the pprof comment names each error.
+        List<String> comments = new DecodedProfile(HeapProfile.of(sampled)).comments;
+        assertTrue(comments.toString(), comments.contains("app.Record: 1200 objects, 28800 bytes, "
+                + new SampleError(40, 34800, 20044800).text(1200, 28800)));
+        assertTrue(comments.toString(), comments.contains(
+                "app.Untraced: 100 objects, 1600 bytes, too few samples to say (2 samples)"));
+        for (String comment : comments) assertFalse(comment, comment.startsWith("odd type name[]"));
+    }
+
+    /** A folder of a sampled run written before errors were: its numbers as they were, no error and no fault. */
+    @Test
+    public void anOlderSampledFolderRendersWithoutErrors() throws IOException {
+        SavedReports older = SavedReports.load(smallSampledAt(524288));
+        assertTrue(older.heapErrors.isEmpty());
+        String page = PageData.of(older, Collections.emptyList());
+        assertTrue(page, page.contains("[\"app.Record\",1200,28800,0,null]"));
+        assertTrue(page, page.contains("\"liveError\":null"));
+        assertNull(older.sites.get("app.Record").error);
+        for (String comment : new DecodedProfile(HeapProfile.of(older)).comments) {
+            assertFalse(comment, comment.contains("range"));
+        }
+    }
+
+    /** A file of site errors that does not fit its tree (cut short, or edited) gives the tree no errors. */
+    @Test
+    public void siteErrorsOfAnotherShapeAreLeftOut() throws IOException {
+        SiteNode tree = AllocationSitesParser.parse("??? 3 24 0 0\n+\na.A.m(()V) 3 24 3 24\n+\n-\n-\n");
+        assertFalse(SiteErrors.attach(tree, "??? 3 1 1 0 0 0\n+\na.A.other(()V) 3 1 1 3 1 1\n+\n-\n-\n"));
+        assertFalse(SiteErrors.attach(tree, "??? 3 1 1 0 0 0\n+\n-\n"));
+        assertNull(tree.children.get(0).error);
+        assertTrue(SiteErrors.attach(tree, "??? 3 1 1 0 0 0\n+\na.A.m(()V) 3 1 1 3 1 1\n+\n-\n-\n"));
+        assertEquals(3, tree.children.get(0).ownError.samples);
     }
 
     /** The fixture "small" as a run whose heap was sampled at this interval. */
