@@ -54,14 +54,15 @@ function heapEstimate() {
 // A sampled estimate with its 95% range, error as the data give it:
 // [samples, low objects, high objects, low bytes, high bytes, too few
 // samples]; null where the numbers are exact or the folder holds no errors
-// (an older one), which shows the number alone.
+// (an older one), which shows the number alone, as does a range that is the
+// number itself (objects each sure to be sampled).
 function objectsEstimate(objects, error) {
-  if (!error) return count(objects);
+  if (!error || (!error[5] && error[1] === objects && error[2] === objects)) return count(objects);
   return count(objects) + (error[5] ? ' (too few samples)' : ' (' + count(error[1]) + '\u2013' + count(error[2]) + ')');
 }
 
 function bytesEstimate(bytes, error) {
-  if (!error || error[5]) return byteSize(bytes);
+  if (!error || error[5] || (error[3] === bytes && error[4] === bytes)) return byteSize(bytes);
   return byteSize(bytes) + ' (' + byteSize(error[3]) + '\u2013' + byteSize(error[4]) + ')';
 }
 
