@@ -103,6 +103,23 @@ public class HeapSamplingTest {
         }
     }
 
+    /** Beside an exact run, a sampled one's rows carry its errors; a site's are those of its nodes summed. */
+    @Test
+    public void aDiffGivesEachSampledRunsErrors() throws IOException {
+        SavedReports exact = Fixtures.load("small");
+        SavedReports sampled = Fixtures.load("sampled");
+        DiffHeap.Row record = null;
+        for (DiffHeap.Row row : DiffHeap.types(exact.heap, exact.heapErrors, sampled.heap, sampled.heapErrors)) {
+            if (row.type.equals("app.Record")) record = row;
+        }
+        assertNull(record.errors[0]);
+        assertEquals(40, record.errors[1].samples);
+        for (DiffHeap.Row row : DiffHeap.sites(exact.sites, sampled.sites)) {
+            if (row.site.equals("app.Store.add((Lapp/Record;)V")) assertEquals(33, row.errors[1].samples);
+            if (row.type.equals("java.lang.Object[]")) assertNull("no site errors for its tree", row.errors[1]);
+        }
+    }
+
     /** A file of site errors that does not fit its tree (cut short, or edited) gives the tree no errors. */
     @Test
     public void siteErrorsOfAnotherShapeAreLeftOut() throws IOException {
