@@ -78,7 +78,7 @@ final class SavedReports {
         int classesListed = classes == null ? -1 : TextLines.of(classes).size();
         DepthCut siteCut = new DepthCut();
         Map<String, SiteNode> sites = readSites(new File(folder, SiteFiles.FOLDER), types, siteCut);
-        Map<String, SampleError> heapErrors = HeapErrors.parse(readIfThere(new File(folder, HeapErrors.FILE)));
+        Map<String, SampleError> heapErrors = readHeapErrors(folder);
         readSiteErrors(folder, sites);
         return new SavedReports(folder, cpu, earlierTrees, threadTimes, heap, heapErrors, sites, siteCut,
                 readRunInfo(new File(folder, RunInfo.FILE)), classesListed);
@@ -148,16 +148,32 @@ final class SavedReports {
         return ages;
     }
 
-    /** Lays the errors of site-errors/ on each type's tree, named as its file of sites/ can be. */
-    static void readSiteErrors(File folder, Map<String, SiteNode> sites) throws IOException {
+    /** The errors of heap-errors.txt; none where it is missing or cannot be read, as the numbers render alone. */
+    static Map<String, SampleError> readHeapErrors(File folder) {
+        try {
+            return HeapErrors.parse(readIfThere(new File(folder, HeapErrors.FILE)));
+        } catch (IOException unreadable) {
+            return HeapErrors.parse(null);
+        }
+    }
+
+    /**
+     * Lays the errors of site-errors/ on each type's tree, named as its file
+     * of sites/ can be; a tree whose file cannot be read renders without.
+     */
+    static void readSiteErrors(File folder, Map<String, SiteNode> sites) {
         File errorsFolder = new File(folder, SiteErrors.FOLDER);
         if (!errorsFolder.isDirectory()) return;
         for (Map.Entry<String, SiteNode> site : sites.entrySet()) {
-            String text = null;
-            for (String fileName : SiteFiles.savedNames(site.getKey())) {
-                if (text == null) text = readIfThere(new File(errorsFolder, fileName));
+            try {
+                String text = null;
+                for (String fileName : SiteFiles.savedNames(site.getKey())) {
+                    if (text == null) text = readIfThere(new File(errorsFolder, fileName));
+                }
+                if (text != null) SiteErrors.attach(site.getValue(), text);
+            } catch (IOException unreadable) {
+                // The tree renders without its errors.
             }
-            if (text != null) SiteErrors.attach(site.getValue(), text);
         }
     }
 

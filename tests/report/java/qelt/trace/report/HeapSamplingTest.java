@@ -120,6 +120,33 @@ public class HeapSamplingTest {
         }
     }
 
+    /** A snapshot of a sampled heap gives the timeline the range of its live totals; one without errors none. */
+    @Test
+    public void theTimelineGivesASampledSnapshotsRange() throws IOException {
+        File series = temporary.newFolder("series");
+        File errors = null;
+        List<File> snapshots = new java.util.ArrayList<>();
+        for (String name : new String[] {"20251222-040001", "20251222-040002"}) {
+            File from = new File(Fixtures.folder("series"), "snapshots/" + name);
+            File to = new File(series, name);
+            to.mkdirs();
+            for (String file : new String[] {"cpu.txt", "heap.txt", "meta.properties"}) {
+                Files.copy(new File(from, file).toPath(), new File(to, file).toPath());
+            }
+            snapshots.add(to);
+            if (errors == null) errors = new File(to, HeapErrors.FILE);
+        }
+        String heap = new String(Files.readAllBytes(new File(snapshots.get(0), "heap.txt").toPath()), "UTF-8");
+        StringBuilder lines = new StringBuilder();
+        for (HeapType type : HeapHistogramParser.parse(heap)) lines.append(type.name).append(" 9 4.0e6 2.3e9\n");
+        Files.write(errors.toPath(), lines.toString().getBytes("UTF-8"));
+        StringBuilder text = new StringBuilder();
+        TimelineData.write(new JsonWriter(text), snapshots, new NameTable());
+        String json = text.toString();
+        int first = json.indexOf("\"error\":[");
+        assertTrue(json, first >= 0 && json.indexOf("\"error\":null", first) > first);
+    }
+
     /** A file of site errors that does not fit its tree (cut short, or edited) gives the tree no errors. */
     @Test
     public void siteErrorsOfAnotherShapeAreLeftOut() throws IOException {
