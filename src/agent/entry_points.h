@@ -20,6 +20,9 @@ JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getAllocationSites(JNIEnv* en
                                                                       jbyteArray typeName);
 JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getAllocationSiteAges(JNIEnv* env, jclass, jbyteArray typeName,
                                                                          jlongArray minAges);
+JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getHeapErrors(JNIEnv* env, jclass, jlong minAge);
+JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getAllocationSiteErrors(JNIEnv* env, jclass, jbyteArray typeName,
+                                                                           jlongArray minAges);
 // The host's (src/jvmti/frontend): each thread's own CPU time.
 JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getThreadCpuTimes(JNIEnv* env, jclass);
 }

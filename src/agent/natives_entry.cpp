@@ -6,6 +6,7 @@
 #include "heap/allocation_sites.h"
 #include "heap/heap_histogram.h"
 #include "heap/site_ages.h"
+#include "heap/site_errors.h"
 #include "registry/native_filters.h"
 #include "sampling/earlier_trees_report.h"
 #include "sampling/sampling_report.h"
@@ -44,4 +45,14 @@ extern "C" JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getAllocationSiteA
                                                                                     jbyteArray typeName,
                                                                                     jlongArray minAges) {
     return siteAgesArray(env, typeName, minAges);
+}
+
+extern "C" JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getHeapErrors(JNIEnv* env, jclass, jlong minAge) {
+    return heapErrorsArray(env, minAge);
+}
+
+extern "C" JNIEXPORT jbyteArray JNICALL Java_qelt_trace_Trace_getAllocationSiteErrors(JNIEnv* env, jclass,
+                                                                                      jbyteArray typeName,
+                                                                                      jlongArray minAges) {
+    return siteErrorsArray(env, typeName, minAges);
 }

@@ -34,6 +34,8 @@ public:
         return found.first->second;
     }
 
+    const TEstimate& estimateOf(const TTypeKey& key) const { return m_Types.at(key); }
+
     // The estimates rounded, as the histogram lists them.
     TTypeMap rounded() const {
         TTypeMap types;
@@ -87,22 +89,40 @@ void appendLine(std::string& text, const std::string& name, const TTypeInfo& typ
     text.append(" ").append(std::to_string(type.m_Instances));
     text.append(" ").append(std::to_string(type.m_Bytes)).append("\n");
 }
-}  // namespace
 
-std::string renderHeapHistogram(int64_t minAge) {
+// Visits the types the histogram lists, in its order, with their estimates.
+template <typename Visit>
+void forEachListedType(int64_t minAge, Visit visit) QUARNEL_REQUIRES(g_CSInstances) {
     TTypeTotals totals;
     std::vector<TTypeKey> order;
     countTypes(minAge, totals, order);
     const TTypeMap types = totals.rounded();
     std::sort(order.begin(), order.end(), CompareClassBySize(types));
-    std::string text;
     for (const TTypeKey& key : order) {
         const TTypeInfo& type = types.at(key);
         if (type.m_Bytes < kSmallestListedBytes) break;  // every later type is no larger
         std::string name = getTypeName(TJVMInfo::instance()->getClass(type.m_ClassId), type.m_BasicType);
         if (name == "unknown") continue;
-        appendLine(text, name, type);
+        visit(name, type, totals.estimateOf(key));
     }
+}
+}  // namespace
+
+std::string renderHeapHistogram(int64_t minAge) {
+    std::string text;
+    forEachListedType(minAge, [&](const std::string& name, const TTypeInfo& type, const TEstimate&) {
+        appendLine(text, name, type);
+    });
+    return text;
+}
+
+std::string renderHeapErrors(int64_t minAge) {
+    std::string text;
+    forEachListedType(minAge, [&](const std::string& name, const TTypeInfo&, const TEstimate& estimate) {
+        appendLineName(text, name);
+        appendSamplingError(text, estimate);
+        text.append("\n");
+    });
     return text;
 }
 
@@ -111,6 +131,15 @@ jbyteArray heapHistogramArray(JNIEnv* env, jlong minAge) {
     {
         CLocker<TMutex> lock(g_CSInstances);
         text = renderHeapHistogram(minAge);
+    }
+    return byteArrayOf(env, text);
+}
+
+jbyteArray heapErrorsArray(JNIEnv* env, jlong minAge) {
+    std::string text;
+    {
+        CLocker<TMutex> lock(g_CSInstances);
+        text = renderHeapErrors(minAge);
     }
     return byteArrayOf(env, text);
 }

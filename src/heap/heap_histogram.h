@@ -19,4 +19,11 @@ std::string renderHeapHistogram(int64_t minAge) QUARNEL_REQUIRES(g_CSInstances);
 // qualifies), or null when the JVM cannot create the array.
 jbyteArray heapHistogramArray(JNIEnv* env, jlong minAge) QUARNEL_EXCLUDES(g_CSInstances);
 
+// The sampling error of each type the histogram lists, in its order: a line
+// "name samples countVariance bytesVariance" (sample_weight.h) a type.
+std::string renderHeapErrors(int64_t minAge) QUARNEL_REQUIRES(g_CSInstances);
+
+// getHeapErrors: those lines as a new Java byte array, as heapHistogramArray.
+jbyteArray heapErrorsArray(JNIEnv* env, jlong minAge) QUARNEL_EXCLUDES(g_CSInstances);
+
 #endif

@@ -1,7 +1,9 @@
 #include "heap/sample_weight.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 
 double sampledWeight(int64_t size, int64_t interval) {
     // An object has a size; one reported as 0 is taken as 1 byte, not as
@@ -16,4 +18,12 @@ int64_t TEstimate::count() const {
 
 int64_t TEstimate::bytes() const {
     return std::llround(m_Bytes);
+}
+
+void appendSamplingError(std::string& text, int64_t samples, double countVariance, double bytesVariance) {
+    // As doubles: a variance of bytes can pass what 64 bits hold, and one of
+    // a count below 1 (a large object's) still matters.
+    char figures[96];
+    int length = std::snprintf(figures, sizeof figures, " %" PRId64 " %.9g %.9g", samples, countVariance, bytesVariance);
+    if (length > 0) text.append(figures, std::min<size_t>(static_cast<size_t>(length), sizeof figures - 1));
 }

@@ -24,8 +24,9 @@ void printNode(const TAllocationSite& node, size_t ages, std::string& text) {
     for (const TAllocationSite& callee : node.m_Callees) printNode(callee, ages, text);
     text.append("-\n");
 }
+}  // namespace
 
-std::vector<int64_t> agesOf(JNIEnv* env, jlongArray minAges) {
+std::vector<int64_t> minAgesOf(JNIEnv* env, jlongArray minAges) {
     jsize length = minAges ? env->GetArrayLength(minAges) : 0;
     std::vector<int64_t> ages(static_cast<size_t>(length > 0 ? length : 0));
     if (!ages.empty()) {
@@ -35,7 +36,6 @@ std::vector<int64_t> agesOf(JNIEnv* env, jlongArray minAges) {
     }
     return ages;
 }
-}  // namespace
 
 void printSiteAges(const TAllocationSite& root, const std::vector<int64_t>& minAges, std::string& text) {
     text.append("ages");
@@ -57,7 +57,7 @@ jbyteArray siteAgesArray(JNIEnv* env, jbyteArray typeName, jlongArray minAges) {
     if (!typeName) return nullptr;
     // Read before the lock, as the site tree's name is.
     std::string name = textOf(env, typeName);
-    std::vector<int64_t> ages = agesOf(env, minAges);
+    std::vector<int64_t> ages = minAgesOf(env, minAges);
     std::optional<TSiteAgesReport> report;
     {
         CLocker<TMutex> lock(g_CSInstances);

@@ -31,6 +31,9 @@ void printSiteAges(const TAllocationSite& root, const std::vector<int64_t>& minA
 std::optional<TSiteAgesReport> renderSiteAges(const std::string& typeName, const std::vector<int64_t>& minAges)
     QUARNEL_REQUIRES(g_CSInstances);
 
+// The minimum ages of a Java array, none for null.
+std::vector<int64_t> minAgesOf(JNIEnv* env, jlongArray minAges);
+
 // getAllocationSiteAges: "<length of the site tree>\n", the site tree, the
 // ages tree, as a new Java byte array; null for a null type name, for a name
 // no live object has, or when the JVM cannot create the array. A null array

@@ -7,7 +7,7 @@ allocation-site node opens, the heap table names its types and says what it
 leaves out and, after an attach, since when it counts objects, and a
 screenshot shows something.
 
-usage: browser_test.py [--search TEXT] [--hostile] [--expect-empty]
+usage: browser_test.py [--search TEXT] [--hostile] [--expect-empty] [--thin TYPE]
                        [--screenshot PNG] FOLDER
 """
 
@@ -293,6 +293,39 @@ def check_heap_coverage(checks, driver, folder):
                      (notes, summary))
 
 
+def check_heap_errors(checks, driver, folder, thin):
+    """With heap-errors.txt, each type it names shows its estimate with a range, or says its samples
+    are too few (thin names one that must), and the others their number alone; the site trees give
+    their samples. Without it (every allocation tracked, an older folder) no number has a range."""
+    rows = driver.execute_script("""
+        return Array.from(document.querySelectorAll('#heap-table tbody tr')).map(row =>
+            [row.querySelector('td.name').firstChild.textContent, row.querySelector('td.heap-objects').textContent]);""")
+    errors = os.path.join(folder, "heap-errors.txt")
+    named = set()
+    if os.path.isfile(errors):
+        with open(errors, encoding="utf-8", errors="replace") as text:
+            named = {line.rsplit(" ", 3)[0] for line in text if line.count(" ") >= 3}
+    ranged = re.compile(r"^[\d,]+ \([\d,]+\u2013[\d,]+\)$")
+    for name, objects in rows:
+        if name in named:
+            # A range that is the number itself (objects each sure to be sampled) shows the number alone.
+            ok = bool(ranged.match(objects) or re.match(r"^[\d,]+$", objects)) or objects.endswith(" (too few samples)")
+        else:
+            ok = re.match(r"^[\d,]+$", objects) is not None
+        checks.check("the heap table's %s shows %s" % (name, "its estimate" if name in named else "its number alone"),
+                     ok, objects)
+    checks.check("some estimate shows its range", not named or any(ranged.match(o) for _, o in rows), rows[:5])
+    if thin:
+        shown = [objects for name, objects in rows if name == thin]
+        checks.check("%s says its samples are too few" % thin,
+                     len(shown) == 1 and shown[0].endswith("(too few samples)"), shown)
+    site_hints = [h.text for h in driver.find_elements(By.CSS_SELECTOR, "#sites .site-block > summary .hint")]
+    if os.path.isdir(os.path.join(folder, "site-errors")) and os.listdir(os.path.join(folder, "site-errors")):
+        checks.check("a site tree with errors gives its samples", any("samples" in h for h in site_hints), site_hints)
+    elif not named:
+        checks.check("no range without errors", not any("\u2013" in objects for _, objects in rows), rows[:5])
+
+
 def shown_ms(text):
     found = re.match(r"([\d,.]+) ms", text)
     return float(found.group(1).replace(",", "")) if found else None
@@ -372,6 +405,7 @@ def main():
     parser.add_argument("--hostile", action="store_true", help="the folder holds names made to break the page")
     parser.add_argument("--expect-empty", action="store_true", help="the folder holds no samples and no heap")
     parser.add_argument("--depth-cut", action="store_true", help="the folder holds trees deeper than the renderer reads")
+    parser.add_argument("--thin", help="a sampled type whose samples the page must say are too few")
     parser.add_argument("--screenshot", help="where to keep the screenshot (default: FOLDER/report.png)")
     parser.add_argument("folder")
     args = parser.parse_args()
@@ -395,6 +429,7 @@ def main():
             if report_folder.heap_types(folder):  # a run without heap tracking has no sites
                 check_site_expands(checks, driver, folder)
         check_heap_section(checks, driver, folder)
+        check_heap_errors(checks, driver, folder, args.thin)
         if args.hostile:
             check_hostile_names(checks, driver)
         check_depth_cut(checks, driver, args.depth_cut)

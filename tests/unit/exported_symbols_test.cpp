@@ -37,6 +37,8 @@ const std::set<std::string> kEntryPoints = {
     "Java_qelt_trace_Trace_getHeapInfo",
     "Java_qelt_trace_Trace_getAllocationSites",
     "Java_qelt_trace_Trace_getAllocationSiteAges",
+    "Java_qelt_trace_Trace_getHeapErrors",
+    "Java_qelt_trace_Trace_getAllocationSiteErrors",
     "Java_qelt_trace_Trace_getThreadCpuTimes",
 };
 

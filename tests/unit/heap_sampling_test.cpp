@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "agent/startup.h"
 #include "agent_fixture.h"
@@ -60,6 +62,72 @@ TEST(Estimate, SumsAsDoublesAndRoundsWhenRead) {
     EXPECT_EQ(estimate.bytes(), 42);
 }
 
+// Sampling simulated as the JVM does it: points a mean interval of bytes
+// apart over the objects laid end to end; an object a point falls in is
+// recorded. Over 2,000 seeded runs, the variance sums must estimate the
+// estimates' true variance without bias, and the interval of two standard
+// errors must cover the truth about 95% of the time. The objects are of
+// sizes below, near and above the interval, so a variance term of w^2 in
+// place of w(w - 1) shows (at 2 KiB, w is 2.5).
+TEST(Estimate, VarianceSumsMatchASimulatedPoissonSampling) {
+    constexpr int64_t kInterval = 4096;
+    struct Kind {
+        int64_t size;
+        int count;
+    };
+    const Kind kinds[] = {{24, 4000}, {2048, 200}, {64 * 1024, 5}};
+    double trueCount = 0, trueBytes = 0;
+    for (const Kind& kind : kinds) {
+        trueCount += kind.count;
+        trueBytes += static_cast<double>(kind.size) * kind.count;
+    }
+    constexpr int kRuns = 2000;
+    std::mt19937_64 random(20270105);
+    std::exponential_distribution<double> gap(1.0 / kInterval);
+    int countCovered = 0, bytesCovered = 0;
+    double countSum = 0, countSquares = 0, varianceSum = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        TEstimate estimate;
+        double nextPoint = gap(random), start = 0;
+        for (const Kind& kind : kinds) {
+            for (int i = 0; i < kind.count; ++i) {
+                double end = start + static_cast<double>(kind.size);
+                if (nextPoint < end) {
+                    estimate.add(kind.size, sampleWeight(kind.size, kInterval));
+                    while (nextPoint < end) nextPoint += gap(random);
+                }
+                start = end;
+            }
+        }
+        double count = static_cast<double>(estimate.count());
+        countCovered += std::abs(count - trueCount) <= 2 * std::sqrt(estimate.countVariance());
+        bytesCovered += std::abs(static_cast<double>(estimate.bytes()) - trueBytes) <=
+                        2 * std::sqrt(estimate.bytesVariance());
+        countSum += count;
+        countSquares += count * count;
+        varianceSum += estimate.countVariance();
+    }
+    double mean = countSum / kRuns;
+    double spread = countSquares / kRuns - mean * mean;
+    EXPECT_NEAR(mean, trueCount, 0.02 * trueCount);
+    EXPECT_NEAR(varianceSum / kRuns, spread, 0.12 * spread);
+    EXPECT_GE(countCovered, kRuns * 88 / 100);
+    EXPECT_LE(countCovered, kRuns * 99 / 100);
+    EXPECT_GE(bytesCovered, kRuns * 88 / 100);
+    EXPECT_LE(bytesCovered, kRuns * 99 / 100);
+}
+
+TEST(Estimate, EveryObjectRecordedHasNoSamplingError) {
+    TEstimate estimate;
+    for (int i = 0; i < 5; ++i) estimate.add(100, sampleWeight(100, 0));
+    EXPECT_EQ(estimate.samples(), 5);
+    EXPECT_EQ(estimate.countVariance(), 0.0);
+    EXPECT_EQ(estimate.bytesVariance(), 0.0);
+    std::string text;
+    appendSamplingError(text, estimate);
+    EXPECT_EQ(text, " 5 0 0");
+}
+
 const jobjectID kSmall = sim::objectId(1);
 const jobjectID kLarge = sim::objectId(2);
 const jmethodID kMake = sim::methodId(1);
@@ -109,10 +177,53 @@ TEST_F(SampledHeapTest, TheReportsGiveEstimates) {
     EXPECT_EQ(sim::checkAllocationSites(tree), "");
 }
 
+// The errors of the same records: for pkg.Small 3 w(w - 1) and 64^2 times
+// that; pkg.Large, at 16 intervals, is as good as certain: its count varies
+// by 1e-7.
+TEST_F(SampledHeapTest, TheErrorsGoWithTheEstimates) {
+    alloc(1, {{1, kMake}, {2, kKeep}}, kSmall, 64);
+    alloc(2, {{1, kMake}, {2, kKeep}}, kSmall, 64);
+    alloc(3, {{1, kKeep}}, kSmall, 64);
+    alloc(4, {}, kLarge, 64 * 1024);
+    double w = 1 / -std::expm1(-64.0 / kInterval);
+    auto figures = [](int samples, double countVariance, double bytesVariance) {
+        std::string text;
+        appendSamplingError(text, samples, countVariance, bytesVariance);
+        return text;
+    };
+    double spread = w * (w - 1);
+    double large = sampleWeight(64 * 1024, kInterval);
+    EXPECT_EQ(text(Java_qelt_trace_Trace_getHeapErrors(mainEnv(), nullptr, 0)),
+              "pkg.Large" + figures(1, large * (large - 1), 65536.0 * 65536 * large * (large - 1)) + "\npkg.Small" +
+                  figures(3, 3 * spread, 3 * 4096 * spread) + "\n");
+    // The site tree, its ages and its errors from one walk.
+    jbyteArray reply = Java_qelt_trace_Trace_getAllocationSiteErrors(mainEnv(), nullptr, bytes("pkg.Small"),
+                                                                     vm().newLongArray({0}));
+    ASSERT_TRUE(reply);
+    std::string all = text(reply);
+    std::string tree = sites("pkg.Small");
+    size_t newline = all.find('\n');
+    ASSERT_NE(newline, std::string::npos);
+    size_t agesStart = newline + 1 + tree.size();
+    std::string ages = all.substr(agesStart, std::stoul(all.substr(all.find(' ') + 1, newline)));
+    EXPECT_EQ(all.substr(0, newline), std::to_string(tree.size()) + " " + std::to_string(ages.size()));
+    EXPECT_EQ(all.substr(newline + 1, tree.size()), tree);
+    EXPECT_EQ(ages.substr(0, 7), "ages 0\n");
+    EXPECT_EQ(all.substr(agesStart + ages.size()),
+              "???" + figures(3, 3 * spread, 3 * 4096 * spread) + figures(0, 0, 0) + "\n+\n" +
+                  "pkg.Small.keep(()V)" + figures(3, 3 * spread, 3 * 4096 * spread) +
+                  figures(1, spread, 4096 * spread) + "\n+\n" + "pkg.Small.make(()V)" +
+                  figures(2, 2 * spread, 2 * 4096 * spread) + figures(2, 2 * spread, 2 * 4096 * spread) +
+                  "\n+\n-\n-\n-\n");
+    EXPECT_EQ(Java_qelt_trace_Trace_getAllocationSiteErrors(mainEnv(), nullptr, bytes("pkg.None"), nullptr), nullptr);
+    EXPECT_EQ(Java_qelt_trace_Trace_getAllocationSiteErrors(mainEnv(), nullptr, nullptr, nullptr), nullptr);
+}
+
 TEST_F(SampledHeapTest, IntervalZeroCountsEveryObjectOnce) {
     setHeapSamplingInterval(0);
     alloc(1, {{1, kMake}}, kSmall, 600);
     alloc(2, {{1, kMake}}, kSmall, 600);
     EXPECT_EQ(text(Java_qelt_trace_Trace_getHeapInfo(mainEnv(), nullptr, 0)), "pkg.Small 2 1200\n");
     EXPECT_EQ(sites("pkg.Small"), "??? 2 1200 0 0\n+\npkg.Small.make(()V) 2 1200 2 1200\n+\n-\n-\n");
+    EXPECT_EQ(text(Java_qelt_trace_Trace_getHeapErrors(mainEnv(), nullptr, 0)), "pkg.Small 2 0 0\n");
 }

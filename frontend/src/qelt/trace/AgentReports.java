@@ -43,6 +43,15 @@ interface AgentReports {
         return tree == null ? null : new SiteAgeReply(tree, null);
     }
 
+    /**
+     * With heap sampling, the sampling error of each type of the histogram
+     * (HeapErrors), taken right after it; null where every allocation is
+     * tracked, or the agent gives none.
+     */
+    default byte[] heapErrors(long minAge) {
+        return null;
+    }
+
     AgentReports OF_AGENT = new Natives(true);
 
     /**
@@ -90,8 +99,27 @@ interface AgentReports {
             return Trace.getAllocationSites(Bytes.of(type));
         }
 
+        /** A library older than this front end has no natives of errors: the numbers are shown without. */
+        @Override
+        public byte[] heapErrors(long minAge) {
+            if (RunRecord.heapSamplingInterval() <= 0) return null;
+            try {
+                return Bytes.orEmpty(Trace.getHeapErrors(minAge));
+            } catch (UnsatisfiedLinkError older) {
+                return null;
+            }
+        }
+
+        /** With heap sampling, the errors by site too, from the same walk. */
         @Override
         public SiteAgeReply allocationSitesWithAges(String type, long[] minAges) {
+            if (RunRecord.heapSamplingInterval() > 0) {
+                try {
+                    return SiteAgeReply.splitWithErrors(Trace.getAllocationSiteErrors(Bytes.of(type), minAges));
+                } catch (UnsatisfiedLinkError older) {
+                    // The tree and its ages alone, below.
+                }
+            }
             return SiteAgeReply.split(Trace.getAllocationSiteAges(Bytes.of(type), minAges));
         }
     }

@@ -7,11 +7,13 @@ import java.util.Collections;
 import java.util.List;
 import java.util.Map;
 import qelt.trace.report.EarlierTrees;
+import qelt.trace.report.HeapErrors;
 import qelt.trace.report.LineNames;
 import qelt.trace.report.ReportRenderer;
 import qelt.trace.report.RunInfo;
 import qelt.trace.report.SafeFiles;
 import qelt.trace.report.SiteAgeFiles;
+import qelt.trace.report.SiteErrors;
 import qelt.trace.report.SiteFiles;
 import qelt.trace.report.ThreadCpuTimes;
 
@@ -22,7 +24,9 @@ import qelt.trace.report.ThreadCpuTimes;
  * thread's own CPU time, read right after cpu.txt, where the agent's host
  * gives them), heap.txt (the heap histogram), sites/ (the allocation-site
  * tree of each type in heap.txt, at most 20), site-ages/ (the ages of those
- * types' objects by site, from the same walk), when asked for, classes.txt,
+ * types' objects by site, from the same walk), with heap sampling
+ * heap-errors.txt and site-errors/ (the sampling errors of the histogram's
+ * and the sites' estimates), when asked for, classes.txt,
  * and meta.properties (what is known of the run); then renders them into
  * report.html and the exports beside them. At shut-down it writes into the
  * configured folder and runs inside the agent's shut-down: it never throws,
@@ -118,6 +122,7 @@ final class ReportWriter {
         boolean written = writeCpu();
         List<String> types = writeHeap();
         written &= types != null;
+        written &= writeHeapErrors();
         // Without heap.txt too, so that no tree of an earlier run is left.
         written &= writeSites(types != null ? types : Collections.<String>emptyList());
         if (ClassLog.enabled()) written &= writeClasses();
@@ -208,14 +213,32 @@ final class ReportWriter {
         }
     }
 
-    /** One file a type in sites/ and in site-ages/, each on its own; a type with no live object left has none. */
+    /** Right after heap.txt; without sampling errors, none of an earlier run is left. */
+    private boolean writeHeapErrors() {
+        try {
+            byte[] errors = agent.heapErrors(Settings.heapMinAge());
+            File file = new File(directory, HeapErrors.FILE);
+            if (errors != null) write(file, errors);
+            else if (!SafeFiles.remove(file)) return failed(HeapErrors.FILE, "an earlier one is left");
+            return true;
+        } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
+            return failed(HeapErrors.FILE, failure);
+        }
+    }
+
+    /**
+     * One file a type in sites/ and in site-ages/, and in site-errors/ with
+     * heap sampling, each on its own; a type with no live object left has none.
+     */
     private boolean writeSites(List<String> types) {
         File sites = new File(directory, SiteFiles.FOLDER);
         File ages = new File(directory, SiteAgeFiles.FOLDER);
+        File errors = new File(directory, SiteErrors.FOLDER);
         try {
             if (!mkdirs(sites) || !mkdirs(ages)) return false;
             removeTexts(sites);
             removeTexts(ages);
+            if (errors.isDirectory()) removeTexts(errors);
         } catch (IOException | RuntimeException | VirtualMachineError failure) {
             return told(SiteFiles.FOLDER + "/", failure);
         }
@@ -242,6 +265,10 @@ final class ReportWriter {
             if (reply.ages == null) return true;
             name = SiteAgeFiles.FOLDER + "/" + fileName;
             write(new File(directory, name), reply.ages);
+            if (reply.errors == null) return true;
+            name = SiteErrors.FOLDER + "/" + fileName;
+            if (!mkdirs(new File(directory, SiteErrors.FOLDER))) return false;
+            write(new File(directory, name), reply.errors);
             return true;
         } catch (IOException | RuntimeException | LinkageError | VirtualMachineError failure) {
             // Without its file's name, the line names the type and nothing is removed.

@@ -51,16 +51,20 @@ final class RunRecord {
 
     /** The interval the agent's host sampled the heap at, as it used it (a bad setting gave 0). */
     private static void putHeapSampling(Map<String, String> run) {
-        String used = System.getProperty("qelt.trace.heapSamplingBytes");
-        long interval;
-        try {
-            interval = used == null ? 0 : Long.parseLong(used.trim());
-        } catch (NumberFormatException notANumber) {
-            return;
-        }
+        long interval = heapSamplingInterval();
         if (interval <= 0) return;
         run.put(RunInfo.HEAP_SAMPLING, Long.toString(interval));
         run.put(RunInfo.HEAP_ESTIMATE, HeapSampling.note(interval));
+    }
+
+    /** The interval the agent's host sampled the heap at, in bytes; 0 when every allocation is tracked. */
+    static long heapSamplingInterval() {
+        String used = System.getProperty("qelt.trace.heapSamplingBytes");
+        try {
+            return used == null ? 0 : Math.max(0, Long.parseLong(used.trim()));
+        } catch (NumberFormatException notANumber) {
+            return 0;
+        }
     }
 
     /** What the pprof samples are labelled with; without a service of its own, the renderer takes the program. */

@@ -53,6 +53,21 @@ public final class Trace {
     static native byte[] getAllocationSiteAges(byte[] typeName, long[] minAges);
 
     /**
+     * With heap sampling, the sampling error of each type of getHeapInfo's
+     * histogram, in its order: a line "name samples countVariance
+     * bytesVariance" a type (qelt.trace.report.HeapErrors).
+     */
+    static native byte[] getHeapErrors(long minAge);
+
+    /**
+     * As getAllocationSiteAges, with the sampling error of each node from the
+     * same walk: the tree's and the ages tree's lengths in bytes on a line
+     * ("sites ages"), the tree, the ages tree, then the errors tree
+     * (qelt.trace.report.SiteErrors). Null when no live object has the type.
+     */
+    static native byte[] getAllocationSiteErrors(byte[] typeName, long[] minAges);
+
+    /**
      * Each thread's own CPU time in the profile, from its own clock, which the
      * sampling report's times (the sampler's readings) are not: a line
      * "Thread|name|nanoseconds" a thread, -1 where its clock was not read,

@@ -33,7 +33,8 @@ final class DiffData {
         json.name("threads");
         DiffMethods.writeThreads(json, before.cpu, after.cpu);
         json.name("heap");
-        DiffHeap.write(json, DiffHeap.types(before.reports.heap, after.reports.heap), DiffHeap.MAX_TYPES, names);
+        DiffHeap.write(json, DiffHeap.types(before.reports.heap, before.reports.heapErrors, after.reports.heap,
+                after.reports.heapErrors), DiffHeap.MAX_TYPES, names);
         json.name("sites");
         DiffHeap.write(json, DiffHeap.sites(before.reports.sites, after.reports.sites), DiffHeap.MAX_SITES, names);
         json.name("exports").beginArray();

@@ -10,9 +10,11 @@ import java.util.Set;
 
 /**
  * The heap histogram and the allocation-site trees. A histogram row is
- * [type, objects, bytes, index of its site tree or -1]; a site node is
- * [name, objects, bytes, own objects, own bytes, callees], callees with the
- * most bytes first. The trees share one node budget, the largest first.
+ * [type, objects, bytes, index of its site tree or -1, error]; a site node
+ * is [name, objects, bytes, own objects, own bytes, callees, error, own
+ * error], callees with the most bytes first. An error is SampleError's, or
+ * null where the folder holds none (every allocation tracked, or an older
+ * folder). The trees share one node budget, the largest first.
  */
 final class HeapData {
     private HeapData() {}
@@ -22,13 +24,16 @@ final class HeapData {
     /** What all site trees share, so that a run with sites for many types still gives a page it can draw. */
     static final int SITE_NODES = 30000;
 
-    static void writeHistogram(JsonWriter json, List<HeapType> types, Map<String, SiteNode> sites) {
+    static void writeHistogram(JsonWriter json, List<HeapType> types, Map<String, SampleError> errors,
+            Map<String, SiteNode> sites) {
         Map<String, Integer> siteIndex = new HashMap<>();
         for (String type : sites.keySet()) siteIndex.put(type, siteIndex.size());
         json.beginObject().member("count", types.size()).name("rows").beginArray();
         for (HeapType type : types.subList(0, Math.min(types.size(), MAX_TYPES))) {
             json.beginArray().value(type.name).value(type.objects).value(type.bytes);
-            json.value(siteIndex.getOrDefault(type.name, -1)).endArray();
+            json.value(siteIndex.getOrDefault(type.name, -1));
+            SampleError.write(json, errors.get(type.name), type.objects, type.bytes);
+            json.endArray();
         }
         json.endArray().endObject();
     }
@@ -56,7 +61,11 @@ final class HeapData {
         for (TreeWalk<SiteNode> walk = new TreeWalk<>(root, node -> NodeBudget.keptOf(byBytes(node.children), kept));
                 walk.next(); ) {
             if (walk.leaving()) {
-                json.endArray().endArray();
+                SiteNode left = walk.node();
+                json.endArray();
+                SampleError.write(json, left.error, left.objects, left.bytes);
+                SampleError.write(json, left.ownError, left.ownObjects, left.ownBytes);
+                json.endArray();
                 continue;
             }
             SiteNode node = walk.node();

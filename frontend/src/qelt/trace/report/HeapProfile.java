@@ -13,7 +13,8 @@ import java.util.Map;
  * live too. The sites carry no lines; methods are named as FrameNames
  * gives them. Every sample carries the run's labels (ProfileHeader); after
  * an attach or a restart the comment says since when objects are counted,
- * and with heap sampling that the numbers are estimates (HeapSampling).
+ * and with heap sampling that the numbers are estimates (HeapSampling) and,
+ * type by type as heap.txt lists them, how far each may be off (SampleError).
  */
 final class HeapProfile {
     private HeapProfile() {}
@@ -29,6 +30,7 @@ final class HeapProfile {
         if (coverage != null) profile.comment(coverage);
         String estimate = HeapSampling.note(reports.run);
         if (estimate != null) profile.comment(estimate);
+        addErrors(profile, reports.heap, reports.heapErrors);
         Map<String, SiteNode> sites = reports.sites;
         FrameNames names = new FrameNames();
         for (Map.Entry<String, SiteNode> site : sites.entrySet()) {
@@ -44,6 +46,22 @@ final class HeapProfile {
         }
         addUntraced(profile, reports.heap, sites);
         return profile.gzipped();
+    }
+
+    /** The types whose estimates the comment qualifies, the largest first: as many as sites/ has trees. */
+    static final int MOST_ERRORS = 20;
+
+    private static void addErrors(PprofBuilder profile, List<HeapType> histogram, Map<String, SampleError> errors) {
+        if (errors.isEmpty()) return;
+        profile.comment("sampling error of each estimate, as its 95% range from the Poisson count of its samples:");
+        int listed = 0;
+        for (HeapType type : histogram) {
+            SampleError error = errors.get(type.name);
+            if (error == null) continue;
+            profile.comment(type.name + ": " + type.objects + " objects, " + type.bytes + " bytes, "
+                    + error.text(type.objects, type.bytes));
+            if (++listed == MOST_ERRORS) break;
+        }
     }
 
     /** The samples of a site have the type as their leaf, inside the allocating method. */

@@ -112,6 +112,7 @@ final class LeakData {
 
     private static void writeSite(JsonWriter json, LeakSite site, NameTable names) {
         json.member("type", site.type).member("objects", site.objects).member("bytes", site.bytes);
+        SampleError.write(json.name("error"), site.error, site.objects, site.bytes);
         json.name("stack").beginArray();
         for (String frame : site.stack) json.value(names.index(frame));
         json.endArray();

@@ -32,6 +32,7 @@ final class LeakSeries {
             String heap = SavedReports.readIfThere(new File(snapshot, SavedReports.HEAP_FILE));
             List<HeapType> types = HeapHistogramParser.parse(heap == null ? "" : heap);
             Map<String, SiteNode> sites = SavedReports.readSites(new File(snapshot, SiteFiles.FOLDER), types);
+            SavedReports.readSiteErrors(snapshot, sites);
             RunInfo run = SavedReports.readRunInfo(new File(snapshot, RunInfo.FILE));
             long millis = run.number(RunInfo.WINDOW_END_MILLIS);
             if (millis < 0) millis = run.number(RunInfo.END_MILLIS);

@@ -17,6 +17,8 @@ final class LeakSite {
     final long[] ages;
     final long[] agedObjects;
     final long[] agedBytes;
+    /** With heap sampling, the error of objects and bytes (SiteErrors); else null. */
+    SampleError error;
 
     LeakSite(String type, List<String> stack, long objects, long bytes, long[] ages, long[] agedObjects,
             long[] agedBytes) {
@@ -27,6 +29,11 @@ final class LeakSite {
         this.ages = ages;
         this.agedObjects = agedObjects;
         this.agedBytes = agedBytes;
+    }
+
+    LeakSite withError(SampleError error) {
+        this.error = error;
+        return this;
     }
 
     /** What tells the site apart within a series: its type and its stack. */

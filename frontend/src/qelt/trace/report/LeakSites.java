@@ -61,7 +61,7 @@ final class LeakSites {
                         bytes[age] = agedNode.ownBytes(age);
                     }
                     found.add(new LeakSite(type, Collections.unmodifiableList(new ArrayList<>(path)), node.ownObjects,
-                            node.ownBytes, aged.ages, objects, bytes));
+                            node.ownBytes, aged.ages, objects, bytes).withError(node.ownError));
                 }
             }
             for (int i = node.children.size() - 1; i >= 0; i--) {
@@ -82,7 +82,7 @@ final class LeakSites {
             long[][] own = agedByKey.get(key);
             if (aged != null && own == null) own = new long[2][aged.ages.length];
             add(all, key, new LeakSite(type, stack, node.ownObjects, node.ownBytes, aged == null ? null : aged.ages,
-                    own == null ? null : own[0], own == null ? null : own[1]));
+                    own == null ? null : own[0], own == null ? null : own[1]).withError(node.ownError));
         });
     }
 
@@ -92,8 +92,10 @@ final class LeakSites {
             all.put(key, site);
             return;
         }
+        SampleError error = before.error == null || site.error == null ? null : before.error.plus(site.error);
         all.put(key, new LeakSite(site.type, site.stack, before.objects + site.objects, before.bytes + site.bytes,
-                site.ages, sum(before.agedObjects, site.agedObjects), sum(before.agedBytes, site.agedBytes)));
+                site.ages, sum(before.agedObjects, site.agedObjects), sum(before.agedBytes, site.agedBytes))
+                .withError(error));
     }
 
     private static long[] sum(long[] a, long[] b) {

@@ -2,6 +2,7 @@ package qelt.trace.report;
 
 import java.io.File;
 import java.io.IOException;
+import java.util.ArrayList;
 import java.util.List;
 
 /**
@@ -33,7 +34,7 @@ final class PageData {
         json.name("threads");
         MethodData.writeThreads(json, reports.sampling, names);
         json.name("heap");
-        HeapData.writeHistogram(json, reports.heap, reports.sites);
+        HeapData.writeHistogram(json, reports.heap, reports.heapErrors, reports.sites);
         json.name("sites");
         HeapData.writeSites(json, reports.sites, names);
         json.name("leaks");
@@ -43,7 +44,8 @@ final class PageData {
         json.name("notes").beginObject();
         json.member("cpu", ViewNotes.cpu(reports)).member("heap", ViewNotes.heap(reports));
         json.member("sites", ViewNotes.sites(reports)).member("depthCut", ViewNotes.depthCut(reports));
-        json.member("heapListed", ViewNotes.SMALL_TYPES_LEFT_OUT).endObject();
+        json.member("heapListed", ViewNotes.SMALL_TYPES_LEFT_OUT);
+        json.member("heapErrors", SampleError.PAGE_NOTE).endObject();
         json.name("exports").beginArray();
         for (String export : exports) json.value(export);
         json.endArray();
@@ -73,6 +75,7 @@ final class PageData {
         json.member("classes", classes >= 0 ? classes : reports.classesListed);
         HeapType live = HeapType.total(reports.heap);
         json.member("liveObjects", live.objects).member("liveBytes", live.bytes);
+        SampleError.write(json.name("liveError"), liveError(reports), live.objects, live.bytes);
         json.member("heapTypes", reports.heap.size());
         json.member("heapMinAge", run.number(RunInfo.HEAP_MIN_AGE));
         json.member("heapNote", run.text(RunInfo.HEAP_NOTE));
@@ -81,6 +84,18 @@ final class PageData {
         json.member("heapSamplingSize", HeapSampling.size(HeapSampling.interval(run)));
         json.member("heapEstimate", HeapSampling.note(run));
         json.endObject();
+    }
+
+    /** The error of the histogram's totals: its types' errors summed; null without errors. */
+    private static SampleError liveError(SavedReports reports) {
+        if (reports.heapErrors.isEmpty()) return null;
+        List<SampleError> errors = new ArrayList<>();
+        for (HeapType type : reports.heap) {
+            SampleError error = reports.heapErrors.get(type.name);
+            if (error == null) return null; // a total with a type of unknown error has no error to give
+            errors.add(error);
+        }
+        return SampleError.total(errors);
     }
 
     /** The filters as given to the agent, each with its meaning; null when the run did not record them. */

@@ -17,7 +17,8 @@ import java.util.Properties;
 /**
  * A report folder as the front end leaves it: cpu.txt with cpu-earlier.txt
  * (EarlierTrees), threads-cpu.txt, heap.txt, sites/, optionally site-ages/,
- * classes.txt and meta.properties. A missing file reads as an empty report,
+ * with heap sampling heap-errors.txt and site-errors/ (HeapErrors,
+ * SiteErrors), classes.txt and meta.properties. A missing file reads as an empty report,
  * so a folder that holds only some of them still renders; without
  * threads-cpu.txt (an older folder, or an agent without its host) the times
  * are the sampler's readings.
@@ -35,6 +36,8 @@ final class SavedReports {
     final SamplingReport sampling;
     final boolean hasHeapFile;
     final List<HeapType> heap;
+    /** The sampling errors of the histogram's types by name; empty without heap-errors.txt. */
+    final Map<String, SampleError> heapErrors;
     /** Allocation-site trees by type name, in the order of the histogram. */
     final Map<String, SiteNode> sites;
     /** What was folded of site trees deeper than the renderer reads. */
@@ -46,7 +49,8 @@ final class SavedReports {
     final int classesListed;
 
     private SavedReports(File folder, String cpu, String earlierTrees, List<ThreadCpuTimes.Reading> threadTimes,
-            String heap, Map<String, SiteNode> sites, DepthCut siteCut, RunInfo run, int classesListed) {
+            String heap, Map<String, SampleError> heapErrors, Map<String, SiteNode> sites, DepthCut siteCut,
+            RunInfo run, int classesListed) {
         this.folder = folder;
         this.hasCpuFile = cpu != null;
         this.threadTimes = threadTimes;
@@ -55,6 +59,7 @@ final class SavedReports {
         OwnCpuTime.charge(sampling, threadTimes);
         this.hasHeapFile = heap != null;
         this.heap = HeapHistogramParser.parse(heap == null ? "" : heap);
+        this.heapErrors = heapErrors;
         this.sites = sites;
         this.siteCut = siteCut;
         this.siteAges = readSiteAges(folder, sites);
@@ -73,7 +78,9 @@ final class SavedReports {
         int classesListed = classes == null ? -1 : TextLines.of(classes).size();
         DepthCut siteCut = new DepthCut();
         Map<String, SiteNode> sites = readSites(new File(folder, SiteFiles.FOLDER), types, siteCut);
-        return new SavedReports(folder, cpu, earlierTrees, threadTimes, heap, sites, siteCut,
+        Map<String, SampleError> heapErrors = readHeapErrors(folder);
+        readSiteErrors(folder, sites);
+        return new SavedReports(folder, cpu, earlierTrees, threadTimes, heap, heapErrors, sites, siteCut,
                 readRunInfo(new File(folder, RunInfo.FILE)), classesListed);
     }
 
@@ -139,6 +146,35 @@ final class SavedReports {
             }
         }
         return ages;
+    }
+
+    /** The errors of heap-errors.txt; none where it is missing or cannot be read, as the numbers render alone. */
+    static Map<String, SampleError> readHeapErrors(File folder) {
+        try {
+            return HeapErrors.parse(readIfThere(new File(folder, HeapErrors.FILE)));
+        } catch (IOException unreadable) {
+            return HeapErrors.parse(null);
+        }
+    }
+
+    /**
+     * Lays the errors of site-errors/ on each type's tree, named as its file
+     * of sites/ can be; a tree whose file cannot be read renders without.
+     */
+    static void readSiteErrors(File folder, Map<String, SiteNode> sites) {
+        File errorsFolder = new File(folder, SiteErrors.FOLDER);
+        if (!errorsFolder.isDirectory()) return;
+        for (Map.Entry<String, SiteNode> site : sites.entrySet()) {
+            try {
+                String text = null;
+                for (String fileName : SiteFiles.savedNames(site.getKey())) {
+                    if (text == null) text = readIfThere(new File(errorsFolder, fileName));
+                }
+                if (text != null) SiteErrors.attach(site.getValue(), text);
+            } catch (IOException unreadable) {
+                // The tree renders without its errors.
+            }
+        }
     }
 
     private static void addTree(Map<String, SiteNode> trees, String type, String text, DepthCut cut) {

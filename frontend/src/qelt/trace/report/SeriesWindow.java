@@ -22,6 +22,8 @@ final class SeriesWindow {
     final boolean hasHeap;
     final long liveObjects;
     final long liveBytes;
+    /** With heap sampling, the error of those totals (heap-errors.txt); else null. */
+    SampleError liveError;
     /** Its due time, -1 for a snapshot not on the schedule (or of an older front end). */
     long due = -1;
     /** Milliseconds it was taken late by, 0 when on time. */

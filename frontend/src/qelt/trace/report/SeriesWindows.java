@@ -5,6 +5,7 @@ import java.io.IOException;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
+import java.util.Map;
 import java.util.function.Consumer;
 
 /**
@@ -47,9 +48,24 @@ final class SeriesWindows {
             // calls.txt's method lines are the window's totals; a window computed here has the later bills.
             List<MethodTotals> methods = window == null ? null
                     : reading.fromCalls ? window.allMethods : sampledTotals(window);
-            each.accept(new SeriesWindow(folder.getName(), start, end, window, methods, heapText != null,
-                    live.objects, live.bytes).scheduled(run));
+            SeriesWindow read = new SeriesWindow(folder.getName(), start, end, window, methods, heapText != null,
+                    live.objects, live.bytes).scheduled(run);
+            read.liveError = liveError(folder, HeapHistogramParser.parse(heapText == null ? "" : heapText));
+            each.accept(read);
         }
+    }
+
+    /** The error of a snapshot's live totals: its types' errors summed; null where one has none. */
+    private static SampleError liveError(File folder, List<HeapType> types) {
+        Map<String, SampleError> errors = SavedReports.readHeapErrors(folder);
+        if (errors.isEmpty()) return null;
+        List<SampleError> all = new ArrayList<>(types.size());
+        for (HeapType type : types) {
+            SampleError error = errors.get(type.name);
+            if (error == null) return null;
+            all.add(error);
+        }
+        return SampleError.total(all);
     }
 
     /** The baseline carried from one snapshot to the next: a report's trees, or the folder to read them from. */

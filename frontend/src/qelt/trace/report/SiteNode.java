@@ -16,6 +16,9 @@ final class SiteNode {
     long ownObjects;
     long ownBytes;
     final List<SiteNode> children = new ArrayList<>();
+    /** With heap sampling, the errors of the estimates through the node and of its own (SiteErrors); else null. */
+    SampleError error;
+    SampleError ownError;
 
     SiteNode(String name, long objects, long bytes, long ownObjects, long ownBytes) {
         this.name = name;

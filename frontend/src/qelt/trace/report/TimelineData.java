@@ -48,6 +48,7 @@ final class TimelineData {
         json.name("known").value(window.cpu != null);
         json.member("due", window.due).member("late", window.late).member("skipped", window.skipped);
         json.name("heap").value(window.hasHeap).member("objects", window.liveObjects).member("bytes", window.liveBytes);
+        SampleError.write(json.name("error"), window.liveError, window.liveObjects, window.liveBytes);
         long samples = window.cpu == null ? 0 : window.cpu.treeSamples();
         json.member("samples", samples).name("threads").beginArray();
         if (window.cpu != null) writeThreads(json, window.cpu, nodes, names);

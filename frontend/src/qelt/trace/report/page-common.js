@@ -51,6 +51,26 @@ function heapEstimate() {
   return el('p', { className: 'note heap-estimate', text: 'Heap sampling: ' + data.summary.heapEstimate + '.' });
 }
 
+// A sampled estimate with its 95% range, error as the data give it:
+// [samples, low objects, high objects, low bytes, high bytes, too few
+// samples]; null where the numbers are exact or the folder holds no errors
+// (an older one), which shows the number alone, as does a range that is the
+// number itself (objects each sure to be sampled).
+function objectsEstimate(objects, error) {
+  if (!error || (!error[5] && error[1] === objects && error[2] === objects)) return count(objects);
+  return count(objects) + (error[5] ? ' (too few samples)' : ' (' + count(error[1]) + '\u2013' + count(error[2]) + ')');
+}
+
+function bytesEstimate(bytes, error) {
+  if (!error || error[5] || (error[3] === bytes && error[4] === bytes)) return byteSize(bytes);
+  return byteSize(bytes) + ' (' + byteSize(error[3]) + '\u2013' + byteSize(error[4]) + ')';
+}
+
+function samplesText(error) {
+  if (!error) return '';
+  return count(error[0]) + (error[0] === 1 ? ' sample' : ' samples') + (error[5] ? ': too few to say how many' : '');
+}
+
 function count(n) {
   return Number(n).toLocaleString('en-US');
 }

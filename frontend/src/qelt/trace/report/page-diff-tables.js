@@ -113,16 +113,37 @@ function renderDiffThreads() {
     ...diffTable('threads-table', columns, rows, 3));
 }
 
+// Each run's estimate with its range where it has one (page-common.js); a
+// change both runs' ranges could hold is said to be within them, as sampling
+// alone may make it.
 function heapColumns(first) {
   const change = (r, i) => r[first + i + 2] - r[first + i];
+  const error = (r, side) => r[first + 4 + side];
   return [
-    { label: 'Objects before', value: (r) => r[first], show: (r) => count(r[first]) },
-    { label: 'Objects after', value: (r) => r[first + 2], show: (r) => count(r[first + 2]) },
-    { label: 'Objects change', value: (r) => change(r, 0), show: (r) => signed(change(r, 0), count), change: true },
-    { label: 'Bytes before', value: (r) => r[first + 1], show: (r) => byteSize(r[first + 1]) },
-    { label: 'Bytes after', value: (r) => r[first + 3], show: (r) => byteSize(r[first + 3]) },
+    { label: 'Objects before', value: (r) => r[first], show: (r) => objectsEstimate(r[first], error(r, 0)) },
+    { label: 'Objects after', value: (r) => r[first + 2], show: (r) => objectsEstimate(r[first + 2], error(r, 1)) },
+    { label: 'Objects change', value: (r) => change(r, 0), show: (r) => signed(change(r, 0), count) + withinRanges(r, first), change: true },
+    { label: 'Bytes before', value: (r) => r[first + 1], show: (r) => bytesEstimate(r[first + 1], error(r, 0)) },
+    { label: 'Bytes after', value: (r) => r[first + 3], show: (r) => bytesEstimate(r[first + 3], error(r, 1)) },
     { label: 'Bytes change', value: (r) => change(r, 1), show: (r) => signed(change(r, 1), byteSize), change: true },
   ];
+}
+
+// A side's range of objects: its error's, the number itself for a run that
+// tracked every allocation, none for a sampled run without errors.
+function objectRange(r, first, side) {
+  const error = r[first + 4 + side];
+  const objects = r[first + 2 * side];
+  const run = side === 0 ? data.summary.before : data.summary.after;
+  if (error) return error[5] ? null : [error[1], error[2]];
+  return run.heapSampling ? null : [objects, objects];
+}
+
+function withinRanges(r, first) {
+  if (!r[first + 4] && !r[first + 5]) return '';
+  if ((r[first + 4] && r[first + 4][5]) || (r[first + 5] && r[first + 5][5])) return ' (too few samples)';
+  const before = objectRange(r, first, 0), after = objectRange(r, first, 1);
+  return before && after && before[0] <= after[1] && after[0] <= before[1] ? ' (within the ranges)' : '';
 }
 
 function signed(value, format) {

@@ -28,7 +28,7 @@ function renderLeakSeries(body, leaks) {
     const spread = suspect.spread ? suspect.spread.map(count).join(' / ') : '\u2014';
     tbody.append(el('tr', { className: 'leak-row' }, [
       el('td', { className: 'leak-curve-cell' }, [leakCurve(suspect, leaks.times)]),
-      el('td', { className: 'name leak-type', text: suspect.type }),
+      el('td', { className: 'name leak-type', text: suspect.type }, suspect.error ? [el('div', { className: 'hint leak-error', text: 'live now: ' + objectsEstimate(suspect.objects, suspect.error) + ' objects (' + samplesText(suspect.error) + ')' })] : []),
       el('td', { className: 'num leak-growth-objects', text: '+' + count(suspect.growthObjects) }),
       el('td', { className: 'num leak-growth-bytes', text: '+' + byteSize(suspect.growthBytes) }),
       el('td', { className: 'num leak-spread', text: spread }),
@@ -82,7 +82,7 @@ function renderLeakAges(body, leaks) {
       el('td', { className: 'name leak-type', text: site.type }),
       el('td', { className: 'num leak-aged-objects', text: count(site.agedObjects[at]) }),
       el('td', { className: 'num leak-aged-bytes', text: byteSize(site.agedBytes[at]) }),
-      el('td', { className: 'num', text: count(site.objects) }),
+      el('td', { className: 'num leak-live', text: objectsEstimate(site.objects, site.error), title: samplesText(site.error) }),
       el('td', { className: 'name' }, [leakStack(site.stack)])])));
     empty.hidden = rows.length > 0;
   };

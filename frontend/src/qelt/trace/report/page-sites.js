@@ -12,7 +12,7 @@ function renderSites() {
   data.sites.forEach((site, i) => {
     const root = site.tree;
     const summary = el('summary', {}, [el('span', { className: 'site-type', text: site.type }),
-      el('span', { className: 'hint', text: ' \u2014 ' + estimated + count(root[1]) + ' objects, ' + byteSize(root[2]) + ' with an allocation stack' + (site.leftOut ? '; ' + count(site.leftOut) + ' of the smallest sites left out' : '') })]);
+      el('span', { className: 'hint', text: ' \u2014 ' + estimated + objectsEstimate(root[1], root[6]) + ' objects, ' + bytesEstimate(root[2], root[6]) + ' with an allocation stack' + (root[6] ? ' (' + samplesText(root[6]) + ')' : '') + (site.leftOut ? '; ' + count(site.leftOut) + ' of the smallest sites left out' : '') })]);
     const block = el('details', { id: 'site-' + i, className: 'site-block' }, [summary]);
     block.open = i === 0;
     if (root[5].length === 0) {
@@ -51,12 +51,12 @@ function appendCallees(container, callees, typeBytes) {
 }
 
 function siteNode(row, typeBytes) {
-  const [name, objects, bytes, ownObjects, ownBytes, callees] = row;
+  const [name, objects, bytes, ownObjects, ownBytes, callees, error, ownError] = row;
   const toggle = el('button', { type: 'button', className: 'toggle', 'aria-expanded': 'false', text: '\u25B6', 'aria-label': 'Show callees' });
   toggle.disabled = callees.length === 0;
   const line = el('div', { className: 'site-row' }, [toggle, el('span', { className: 'site-name', text: names[name] }),
-    el('span', { className: 'site-counts', text: count(objects) + ' objects, ' + byteSize(bytes) + ' (' + share(bytes, typeBytes) + ')' }),
-    ownObjects > 0 ? el('span', { className: 'site-own', text: 'allocated here: ' + count(ownObjects) + ' objects, ' + byteSize(ownBytes) }) : null]);
+    el('span', { className: 'site-counts', text: objectsEstimate(objects, error) + ' objects, ' + bytesEstimate(bytes, error) + ' (' + share(bytes, typeBytes) + ')' + (error ? ', ' + samplesText(error) : '') }),
+    ownObjects > 0 ? el('span', { className: 'site-own', text: 'allocated here: ' + objectsEstimate(ownObjects, ownError) + ' objects, ' + bytesEstimate(ownBytes, ownError) + (ownError ? ', ' + samplesText(ownError) : '') }) : null]);
   const node = el('div', { className: 'site-node' }, [line]);
   let children = null;
   toggle.addEventListener('click', () => {

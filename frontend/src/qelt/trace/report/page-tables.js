@@ -168,15 +168,21 @@ function renderHeap() {
   const age = data.summary.heapMinAge;
   body.append(el('p', { className: 'hint', text: 'Live objects when the reports were written' + (age > 0 ? ' that were at least ' + age + ' ms old' : age === 0 ? ' of any age (minimum age 0 ms)' : '') + ', by type. ' + data.notes.heapListed + (data.heap.count > rows.length ? ' The ' + count(data.heap.count - rows.length) + ' smallest types of heap.txt are not shown here.' : '') }));
   const tbody = el('tbody');
-  for (const [type, objects, bytes, site] of rows) {
+  const sampled = rows.some((row) => row[4]);
+  for (const [type, objects, bytes, site, error] of rows) {
     const bar = el('div', { className: 'bar' });
     bar.style.width = (100 * bytes / largest) + '%';
     const name = el('td', { className: 'name', text: type });
     if (site >= 0) name.append(' ', el('a', { href: '#site-' + site, text: 'allocation sites' }));
-    tbody.append(el('tr', {}, [name, el('td', { className: 'num', text: count(objects) }),
-      el('td', { className: 'num', text: byteSize(bytes), title: count(bytes) + ' bytes' }), el('td', { className: 'bar-cell' }, [bar])]));
+    const cells = [name, el('td', { className: 'num heap-objects', text: objectsEstimate(objects, error) }),
+      el('td', { className: 'num heap-bytes', text: bytesEstimate(bytes, error), title: count(bytes) + ' bytes' })];
+    if (sampled) cells.push(el('td', { className: 'num heap-samples', text: error ? count(error[0]) : '' }));
+    cells.push(el('td', { className: 'bar-cell' }, [bar]));
+    tbody.append(el('tr', { className: error && error[5] ? 'thin' : '' }, cells));
   }
   const estimated = data.summary.heapSampling > 0 ? ' (estimated)' : '';
-  const head = el('tr', {}, ['Type', 'Objects' + estimated, 'Bytes' + estimated, ''].map((label, i) => el('th', { className: i === 1 || i === 2 ? 'num' : '', text: label })));
+  const labels = ['Type', 'Objects' + estimated, 'Bytes' + estimated].concat(sampled ? ['Samples'] : [], ['']);
+  const head = el('tr', {}, labels.map((label, i) => el('th', { className: i >= 1 && i < labels.length - 1 ? 'num' : '', text: label })));
+  if (sampled) body.append(el('p', { className: 'hint heap-errors', text: data.notes.heapErrors }));
   body.append(el('table', { id: 'heap-table' }, [el('thead', {}, [head]), tbody]));
 }

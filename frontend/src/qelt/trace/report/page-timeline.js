@@ -240,7 +240,9 @@ function heapChart(state, key, format) {
     line.push(x + ',' + y);
     const point = svg('circle', { class: 'heap-point', cx: x, cy: y, r: 3, 'data-index': String(i), 'data-value': String(w[key]) });
     point.append(svg('title'));
-    point.firstChild.textContent = clockTime(w.end, false) + ': ' + format(w[key]);
+    // A sampled heap's point tells its range (page-common.js).
+    const shown = w.error ? (key === 'objects' ? objectsEstimate(w.objects, w.error) : bytesEstimate(w.bytes, w.error)) : format(w[key]);
+    point.firstChild.textContent = clockTime(w.end, false) + ': ' + shown;
     chart.append(point);
   });
   flush();

@@ -1,13 +1,16 @@
 package qelt.e2e;
 
 import java.io.File;
+import java.io.IOException;
 
 /**
  * Heap sampling on the real JVM: with qelt.trace.heapSampling=64k the
  * reports estimate the live objects of SampledLiveSet (50,000 short[] and
  * 200,000 int[]) within 10%, from its allocation sites too, and say that
- * they are estimates; a bad value is told in one line and every allocation
- * is tracked, the counts of LiveSet exact.
+ * they are estimates, each with the samples behind it and a range (in the
+ * page, heap-errors.txt and site-errors/); a bad value is told in one line
+ * and every allocation is tracked, the counts of LiveSet exact, with no
+ * error written.
  */
 final class SampledHeap {
     private SampledHeap() {}
@@ -39,6 +42,7 @@ final class SampledHeap {
             near(check, 200_000, ints.ownCount(PROGRAM + ".makeInts(", PROGRAM + ".main("),
                     "estimated int[] allocated by makeInts");
         }
+        errors(run, check);
         String meta = Scenarios.text(run, "meta.properties", check);
         check.that(meta.contains("heap.sampling=" + INTERVAL + "\n"), "meta.properties gives the interval: " + meta);
         check.that(meta.contains("heap.estimate=estimated counts and bytes"), "meta.properties says estimated");
@@ -62,6 +66,31 @@ final class SampledHeap {
         String meta = Scenarios.text(run, "meta.properties", check);
         check.that(!meta.contains("heap.sampling") && !meta.contains("heap.estimate"),
                 "meta.properties of an exact heap says nothing of sampling: " + meta);
+        check.that(!run.report("heap-errors.txt").exists(), "an exact heap has no heap-errors.txt");
+    }
+
+    /**
+     * The errors go with the estimates: 50,000 short[] of 2 KiB at 64 KiB
+     * give about 1,500 samples, 200,000 int[] some hundreds. Whether a range
+     * covers the truth is a matter of chance, measured in a series by
+     * bench/overhead/sampled_accuracy.py, not asserted by one run.
+     */
+    private static void errors(JvmRun run, Check check) throws IOException {
+        String errors = Scenarios.text(run, "heap-errors.txt", check);
+        for (String type : new String[] {"short[]", "int[]"}) {
+            long samples = -1;
+            for (String line : errors.split("\n")) {
+                String[] fields = line.split(" ");
+                if (fields.length == 4 && fields[0].equals(type)) samples = Long.parseLong(fields[1]);
+            }
+            check.that(samples >= 100, "heap-errors.txt gives the samples of " + type + ": " + errors);
+            File siteErrors = run.report("site-errors/" + type + ".txt");
+            check.that(siteErrors.isFile(), "site-errors/ holds the errors of " + type + "'s sites");
+        }
+        String page = Scenarios.text(run, "report.html", check);
+        check.that(java.util.regex.Pattern.compile("\\[\"short\\[\\]\",\\d+,\\d+,\\d+,\\[\\d+,\\d+,\\d+,\\d+,\\d+,false\\]\\]")
+                .matcher(page).find(),
+                "the page's heap row of short[] carries its range");
     }
 
     private static java.util.List<String> withHeap(java.util.List<String> options) {

@@ -84,7 +84,7 @@ public class AgentTextTest {
         assertEquals(MAKER, root.children.get(0).name);
 
         String page = PageData.of(reports, ReportRenderer.EXPORTS);
-        assertTrue(page, page.contains("[\"" + TYPE + "\",3,2048,0]") && page.contains("\"" + MAKER + "\""));
+        assertTrue(page, page.contains("[\"" + TYPE + "\",3,2048,0,null]") && page.contains("\"" + MAKER + "\""));
         DecodedProfile heap = new DecodedProfile(HeapProfile.of(reports));
         assertArrayEquals(new long[] {3, 2048}, heap.withStack(TYPE, FrameNames.shortName(MAKER)).values);
     }
