@@ -59,7 +59,8 @@ TEST(CommandLine, EachCommandAndEachMistake) {
     }
     EXPECT_TRUE(parseCommand("status,quiet").quiet);
     // Only the word itself, right after the verb, asks for a collection.
-    for (const char* collecting : {"dump,collect", "stop,collect,/srv/out,b"}) EXPECT_TRUE(parseCommand(collecting).collect);
+    for (const char* collecting : {"dump,collect", "stop,collect,/srv/out,b"})
+        EXPECT_TRUE(parseCommand(collecting).collect);
     for (const char* plain : {"dump", "stop,/srv/out", "dump,./collect", "dump,collected", "dump,/x,collect"})
         EXPECT_FALSE(parseCommand(plain).collect) << plain;
     EXPECT_FALSE(parseCommand("status").quiet);

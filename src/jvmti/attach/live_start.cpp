@@ -68,7 +68,8 @@ void beginProfile(JNIEnv* env, const TCommand& start) {
 }  // namespace
 
 void retireAllocationBuffersIfEveryAllocation() {
-    if (agentWants(JVMPI_EVENT_OBJECT_ALLOC) && heapSamplingInterval() == 0) g_HostJvmti->ForceGarbageCollection();
+    if (agentWants(JVMPI_EVENT_OBJECT_ALLOC) && heapSamplingInterval() == 0)
+        g_HostJvmti->ForceGarbageCollection();
 }
 
 std::string startOnLiveJvm(JavaVM* vm, JNIEnv* env, const TCommand& given) {

@@ -60,8 +60,8 @@ void frontEndProfilingStarted(JNIEnv* env, const std::string& settings, bool att
 }
 
 std::string frontEndDump(JNIEnv* env, const std::string& directory, bool collected) {
-    return callText(env, collected ? "dumpCollected" : "dump", "(Ljava/lang/String;)Ljava/lang/String;", &directory,
-                    kNoFrontEnd);
+    const char* name = collected ? "dumpCollected" : "dump";
+    return callText(env, name, "(Ljava/lang/String;)Ljava/lang/String;", &directory, kNoFrontEnd);
 }
 
 int64_t frontEndTakeDueSnapshot(JNIEnv* env) {

@@ -35,7 +35,8 @@ public class AgentStatusTest {
         String[][] cases = {
             {"options=2,10,1;samples=9;live=70;heapSampling=524288",
                 "1s of 2s   9 samples   heap: sampled every 512 KiB, 70 sampled live objects"},
-            {"options=2,10,0;live=70;heapSampling=1000", "1s of 2s   heap: sampled every 1000 bytes, 70 sampled live objects"},
+            {"options=2,10,0;live=70;heapSampling=1000",
+                "1s of 2s   heap: sampled every 1000 bytes, 70 sampled live objects"},
             {"options=7,10,1;samples=9;live=70", "1s of 2s   9 samples   heap: every allocation, 70 live objects"},
             {"options=0,10,1;samples=9;live=0", "1s of 2s   9 samples"},
         };
