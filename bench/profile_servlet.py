@@ -82,7 +82,8 @@ def run_once(config, seconds):
             client = subprocess.Popen([command, "profile", str(pid), "--options", "2,10,1", "--duration",
                                        "%ds" % (seconds + 2 * ATTACH_SECONDS), "--out", os.path.join(work, "out")]
                                       + extra.split(), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-            time.sleep(ATTACH_SECONDS)
+        # Without a profile as well: the JIT has the same time to settle before the load.
+        time.sleep(ATTACH_SECONDS)
         rate = load(port, seconds)
         status = 0
         if client:

@@ -5,11 +5,11 @@
 //   [start,]<mask>,<depth>,<sampling>[,key=value...]   start (or start again)
 //   dump[,collect][,<dir>]   write every report now
 //   stop[,collect][,<dir>]   write every report, then stop profiling
+//   status[,quiet]           say what is on
 //
 // A dump or stop counts the heap as the last collection left it, unless
 // collect asks for a full collection first (a folder named collect is
 // given as ./collect).
-//   status[,quiet]    say what is on
 //
 // The keys of a start are the front end's settings, out, interval, keep and
 // service, and the host's own heapSampling=<size> (objects/heap_sampling.h),

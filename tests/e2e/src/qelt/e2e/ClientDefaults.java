@@ -11,10 +11,10 @@ import java.util.Properties;
 
 /**
  * What the client does to a running service unless asked otherwise: a start that tracks the heap
- * samples it at 512 KiB (--heap-sampling 0: every allocation), which the progress line says; the end of
- * a profile, a dump and a stop force no full collection unless --collect asks for one, and the reports
- * say how the heap was counted. The collections are read from jstat's count of full collections
- * around each command.
+ * samples it at 512 KiB (--heap-sampling 0: every allocation), which the progress line says, and so
+ * does quarnel run; the end of a profile, a dump and a stop force no full collection unless --collect
+ * asks for one, and the reports say how the heap was counted. The collections are read from jstat's
+ * count of full collections around each command.
  */
 final class ClientDefaults {
     private ClientDefaults() {}
@@ -35,6 +35,7 @@ final class ClientDefaults {
     };
 
     static void run(Setup setup, Check check) throws Exception {
+        programRun(setup, check);
         try (TargetJvm target = TargetJvm.start(setup, new File(setup.work, "run"), Collections.emptyList())) {
             target.awaitFile("ready");
             File jstat = target.client.jdkTool("jstat");
@@ -49,6 +50,18 @@ final class ClientDefaults {
             if (Scenarios.ranCleanly(run, 0, check))
                 check.equal(AttachScenarios.output(0), run.stdout, "program output");
         }
+    }
+
+    /** quarnel run samples the heap of the program it starts, as profile does; its exit still collects. */
+    private static void programRun(Setup setup, Check check) throws Exception {
+        File folder = new File(setup.work, "program").getAbsoluteFile();
+        File out = new File(folder, "reports");
+        JvmRun run = new QuarnelClient(setup, folder).run("run", "--out", out.getPath(), "--", setup.java, "-cp",
+                setup.examples, "qelt.examples.LiveSet");
+        if (!QuarnelClient.succeeded(run, "quarnel run", check)) return;
+        Properties meta = meta(out, check);
+        check.equal("524288", meta.getProperty("heap.sampling", "none"), "quarnel run: heap.sampling");
+        check.that(meta.getProperty("heap.note") == null, "quarnel run: the exit's heap has a note: " + meta);
     }
 
     private static void profile(TargetJvm target, File jstat, int index, Object[] profile, Check check)
