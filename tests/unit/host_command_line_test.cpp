@@ -22,6 +22,10 @@ const TCase kCases[] = {
     {"dump", ECommand::Dump, "", "", "", ""},
     {"dump,/var/tmp/x,y", ECommand::Dump, "", "", "/var/tmp/x,y", ""},
     {"stop,/srv/out", ECommand::Stop, "", "", "/srv/out", ""},
+    {"dump,collect", ECommand::Dump, "", "", "", ""},
+    {"stop,collect,/srv/out,b", ECommand::Stop, "", "", "/srv/out,b", ""},
+    {"dump,./collect", ECommand::Dump, "", "", "./collect", ""},
+    {"dump,collected", ECommand::Dump, "", "", "collected", ""},
     {"status", ECommand::Status, "", "", "", ""},
     {"status,quiet", ECommand::Status, "", "", "", ""},
     {"", ECommand::Bad, "", "", "", "no command"},
@@ -54,6 +58,11 @@ TEST(CommandLine, EachCommandAndEachMistake) {
         }
     }
     EXPECT_TRUE(parseCommand("status,quiet").quiet);
+    // Only the word itself, right after the verb, asks for a collection.
+    for (const char* collecting : {"dump,collect", "stop,collect,/srv/out,b"})
+        EXPECT_TRUE(parseCommand(collecting).collect);
+    for (const char* plain : {"dump", "stop,/srv/out", "dump,./collect", "dump,collected", "dump,/x,collect"})
+        EXPECT_FALSE(parseCommand(plain).collect) << plain;
     EXPECT_FALSE(parseCommand("status").quiet);
 }
 

@@ -10,7 +10,7 @@
 namespace {
 const char kUsage[] =
     "the commands are start,<mask>,<depth>,<sampling>[,out=<dir>][,interval=<s>][,keep=<n>][,service=<name>]"
-    "[,heapSampling=<size>], dump[,<dir>], stop[,<dir>] and status";
+    "[,heapSampling=<size>], dump[,collect][,<dir>], stop[,collect][,<dir>] and status";
 const char* const kSettingKeys[] = {"out", "interval", "keep", "service"};
 // The host's own setting among the front end's (command_line.h).
 const char kHostKey[] = "heapSampling";
@@ -93,7 +93,8 @@ TCommand start(const std::vector<std::string>& fields, size_t from) {
 TCommand withDirectory(ECommand kind, const std::vector<std::string>& fields) {
     TCommand command;
     command.kind = kind;
-    command.directory = join(fields, 1);
+    command.collect = fields.size() > 1 && fields[1] == "collect";
+    command.directory = join(fields, command.collect ? 2 : 1);
     return command;
 }
 }  // namespace

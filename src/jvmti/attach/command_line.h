@@ -3,9 +3,13 @@
 // brings a command to the agent already there.
 //
 //   [start,]<mask>,<depth>,<sampling>[,key=value...]   start (or start again)
-//   dump[,<dir>]      write every report now
-//   stop[,<dir>]      write every report, then stop profiling
-//   status[,quiet]    say what is on
+//   dump[,collect][,<dir>]   write every report now
+//   stop[,collect][,<dir>]   write every report, then stop profiling
+//   status[,quiet]           say what is on
+//
+// A dump or stop counts the heap as the last collection left it, unless
+// collect asks for a full collection first (a folder named collect is
+// given as ./collect).
 //
 // The keys of a start are the front end's settings, out, interval, keep and
 // service, and the host's own heapSampling=<size> (objects/heap_sampling.h),
@@ -23,6 +27,7 @@ struct TCommand {
     std::string options;    // Start: "<mask>,<depth>,<sampling>", each as a plain number
     std::string settings;   // Start: the key=value fields, joined by ","
     std::string directory;  // Dump, Stop: "" for the configured one
+    bool collect = false;   // Dump, Stop: a full collection before the heap is counted
     bool quiet = false;     // Status
     std::string error;      // Bad: what is wrong, for the one line that says so
 };

@@ -5,9 +5,11 @@
 #include "agent/profiling_control.h"
 #include "agent/startup.h"
 #include "jvmti/attach/agent_properties.h"
+#include "jvmti/attach/live_start.h"
 #include "jvmti/attach/profiling_state.h"
 #include "jvmti/attach/schedule_thread.h"
 #include "jvmti/attach/status_line.h"
+#include "jvmti/event_control.h"
 #include "jvmti/frontend/frontend_calls.h"
 #include "jvmti/frontend/run_facts.h"
 #include "jvmti/host_onload.h"
@@ -27,8 +29,6 @@ std::string currentStatus(JNIEnv* env) {
     return statusLine(profilingState(), profilingCounts(), frontEndStatusText(env));
 }
 
-// Where the one collection of a live start retires every thread's
-// allocation buffer, for the same reason (live_start.cpp).
 // ",heapSampling=<bytes>" for a sampled heap, "" for every allocation.
 std::string sampledSuffix(jint interval) {
     return interval > 0 ? ",heapSampling=" + std::to_string(interval) : "";
@@ -54,16 +54,26 @@ std::string startAgain(JNIEnv* env, const TCommand& given) {
     restartThreadCpuTimes();
     keepAgentOptions(command.options.c_str());
     publishRunFacts(env);
-    if (parseOptions(splitOptions(command.options)).eventMask & kHeapBit) g_HostJvmti->ForceGarbageCollection();
+    // As at the first start, and for the same reason (live_start.h).
+    retireAllocationBuffersIfEveryAllocation();
     frontEndProfilingStarted(env, command.settings, true);
     noteProfilingStarted(command.options, command.settings, false, heapSamplingInterval());
     wakeScheduleThread();
     return "ok " + currentStatus(env);
 }
 
+// A running service's heap is counted as the last collection left it: a
+// full collection stops it, for seconds on a large heap, so one is made
+// only when the command asks for it.
+std::string dump(JNIEnv* env, const TCommand& command) {
+    bool collect = command.collect && agentWants(JVMPI_EVENT_OBJECT_ALLOC);
+    if (collect) g_HostJvmti->ForceGarbageCollection();
+    return frontEndDump(env, command.directory, collect);
+}
+
 std::string stop(JNIEnv* env, const TCommand& command) {
     if (!profilingState().running) return "error profiling is stopped already";
-    std::string written = frontEndDump(env, command.directory);
+    std::string written = dump(env, command);
     if (!isOk(written)) return written + "; profiling goes on";
     stopProfiling();
     noteProfilingStopped();
@@ -86,7 +96,7 @@ std::string runCommand(JNIEnv* env, const TCommand& command) {
         case ECommand::Start:
             return startAgain(env, command);
         case ECommand::Dump:
-            return frontEndDump(env, command.directory);
+            return dump(env, command);
         case ECommand::Stop:
             return stop(env, command);
         case ECommand::Status:

@@ -1,14 +1,17 @@
 // The order is VMInit's: the classes and threads that exist are announced
 // before JVM_INIT_DONE, the front end is initialised before the first
 // sample, and the agent's threads start last. Where VMInit arms main's
-// allocation sampling, here every thread's allocation buffer is retired by
-// one collection: a thread allocates in its buffer without the JVM looking
-// until the buffer is full, and a new buffer is cut at the next sample
-// point, which from now on is every allocation. On JDK 17 a thread that
-// ran before the load has its first sample point drawn already, at the
-// JVM's default mean distance of 512 KiB, and nothing outside the thread can
-// draw it again: what it allocates before it gets there is not seen (JDK 25
-// sees all).
+// allocation sampling, here, with every allocation tracked, every thread's
+// allocation buffer is retired by one collection: a thread allocates in its
+// buffer without the JVM looking until the buffer is full, and a new buffer
+// is cut at the next sample point, which from now on is every allocation.
+// On JDK 17 a thread that ran before the load has its first sample point
+// drawn already, at the JVM's default mean distance of 512 KiB, and nothing
+// outside the thread can draw it again: what it allocates before it gets
+// there is not seen (JDK 25 sees all). A sampled heap makes no collection:
+// a thread's first buffer after the load goes unseen, a few KiB to a few
+// MiB once, against a pause of seconds on a large heap; its objects are not
+// in the table, as those from before the load are not.
 #include "jvmti/attach/live_start.h"
 
 #include "agent/profiling_control.h"
@@ -53,7 +56,7 @@ void beginProfile(JNIEnv* env, const TCommand& start) {
     registerExitHook(env);
     g_HostInitDelivered.store(true, std::memory_order_release);
     deliverThreadEvent(JVMPI_EVENT_JVM_INIT_DONE, env);
-    if (agentWants(JVMPI_EVENT_OBJECT_ALLOC)) g_HostJvmti->ForceGarbageCollection();
+    retireAllocationBuffersIfEveryAllocation();
     startScheduleThread();
     startQueuedSystemThreads(env);
     setAgentProperty(env, kLibraryProperty, libraryPath());
@@ -63,6 +66,11 @@ void beginProfile(JNIEnv* env, const TCommand& start) {
     wakeScheduleThread();
 }
 }  // namespace
+
+void retireAllocationBuffersIfEveryAllocation() {
+    if (agentWants(JVMPI_EVENT_OBJECT_ALLOC) && heapSamplingInterval() == 0)
+        g_HostJvmti->ForceGarbageCollection();
+}
 
 std::string startOnLiveJvm(JavaVM* vm, JNIEnv* env, const TCommand& given) {
     // The host's own setting is not the front end's.

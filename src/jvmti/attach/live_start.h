@@ -14,4 +14,9 @@
 // "error ..."). On an error nothing is left installed.
 std::string startOnLiveJvm(JavaVM* vm, JNIEnv* env, const TCommand& start);
 
+// With every allocation tracked, one collection retires every thread's
+// allocation buffer, so that each thread's next allocation is seen; a
+// sampled heap has no use for it (see live_start.cpp), and none is made.
+void retireAllocationBuffersIfEveryAllocation();
+
 #endif

@@ -59,8 +59,9 @@ void frontEndProfilingStarted(JNIEnv* env, const std::string& settings, bool att
     if (javaSettings) env->DeleteLocalRef(javaSettings);
 }
 
-std::string frontEndDump(JNIEnv* env, const std::string& directory) {
-    return callText(env, "dump", "(Ljava/lang/String;)Ljava/lang/String;", &directory, kNoFrontEnd);
+std::string frontEndDump(JNIEnv* env, const std::string& directory, bool collected) {
+    const char* name = collected ? "dumpCollected" : "dump";
+    return callText(env, name, "(Ljava/lang/String;)Ljava/lang/String;", &directory, kNoFrontEnd);
 }
 
 int64_t frontEndTakeDueSnapshot(JNIEnv* env) {

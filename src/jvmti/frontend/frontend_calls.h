@@ -17,8 +17,9 @@
 void frontEndProfilingStarted(JNIEnv* env, const std::string& settings, bool attached);
 
 // Every report now, into the folder ("" for the configured one). "ok <page>"
-// or "error <why>".
-std::string frontEndDump(JNIEnv* env, const std::string& directory);
+// or "error <why>". collected: the host has just collected the heap, which
+// the reports then say; otherwise it is as the last collection left it.
+std::string frontEndDump(JNIEnv* env, const std::string& directory, bool collected);
 
 // The scheduled snapshot, when one is due (the front end counts the due
 // times from the start and tells a snapshot it could not write). Returns the

@@ -52,12 +52,14 @@ interface AgentReports {
         return null;
     }
 
+    /** The agent's reports at the exit, the heap settled. */
     AgentReports OF_AGENT = new Natives(true);
 
     /**
      * The agent's reports with the heap as the last collection left it: a
      * snapshot, taken on a schedule, must not stop the program for a full
-     * collection each time.
+     * collection each time, nor may a dump unasked (HeapCounting); one that
+     * asks has the heap collected by the agent's host first.
      */
     AgentReports OF_AGENT_UNCOLLECTED = new Natives(false);
 

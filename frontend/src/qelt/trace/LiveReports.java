@@ -1,7 +1,6 @@
 package qelt.trace;
 
 import java.io.File;
-import java.util.Collections;
 
 /**
  * The reports of a running JVM, for the agent's host: the start of
@@ -33,8 +32,12 @@ final class LiveReports {
         }
     }
 
-    /** Every report and report.html into directory (null or "": the configured folder). */
-    static String dump(String directory) {
+    /**
+     * Every report and report.html into directory (null or "": the
+     * configured folder). collected: the host collected the heap right
+     * before; otherwise none is forced, and the reports say so.
+     */
+    static String dump(String directory, boolean collected) {
         try {
             synchronized (WriteLock.LOCK) {
                 if (ReportWriter.exited()) return WriteLog.toldError(SHUTTING_DOWN);
@@ -43,7 +46,7 @@ final class LiveReports {
                 WriteLog log = new WriteLog(true);
                 FolderLocks.Held held = FolderLocks.claimed(folder, log);
                 File page = held == null ? null : ReportWriter.writeInto(held, System.currentTimeMillis(),
-                        Collections.<String, String>emptyMap(), AgentReports.OF_AGENT, log);
+                        HeapCounting.ofDump(collected), AgentReports.OF_AGENT_UNCOLLECTED, log);
                 // Every line is told already.
                 return page != null && !log.failedAny() ? "ok " + page : "error " + log.firstFailure();
             }

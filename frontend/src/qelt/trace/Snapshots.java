@@ -21,9 +21,6 @@ import qelt.trace.report.WindowRenderer;
  * <p>Callers hold WriteLock.LOCK.
  */
 final class Snapshots {
-    static final String UNCOLLECTED_NOTE =
-            "a snapshot forces no collection: the counts include objects that died since the last one";
-
     private final AgentReports agent;
     private CpuBaseline baseline = CpuBaseline.EMPTY;
     private long windowStart;
@@ -96,7 +93,7 @@ final class Snapshots {
         if (due != null) due.putInto(window);
         window.put(RunInfo.WINDOW_START_MILLIS, Long.toString(windowStart));
         window.put(RunInfo.WINDOW_END_MILLIS, Long.toString(now));
-        window.put(RunInfo.HEAP_NOTE, UNCOLLECTED_NOTE);
+        window.put(RunInfo.HEAP_NOTE, HeapCounting.SNAPSHOT_NOTE);
         if (!ReportWriter.writeReports(folder, now, window, agent, log)) return;
         try {
             baseline = WindowRenderer.render(folder, baseline);

@@ -143,7 +143,16 @@ public final class Trace {
      * "error LINE", the line told on standard error too. Never throws.
      */
     public static String dump(String directory) {
-        return LiveReports.dump(directory);
+        return LiveReports.dump(directory, false);
+    }
+
+    /**
+     * As dump, once the agent's host has collected the heap for it (a dump
+     * asked to collect): the reports say their heap was counted after a
+     * full collection. A plain dump's heap is as the last collection left it.
+     */
+    public static String dumpCollected(String directory) {
+        return LiveReports.dump(directory, true);
     }
 
     /**

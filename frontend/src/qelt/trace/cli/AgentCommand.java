@@ -28,12 +28,26 @@ final class AgentCommand {
 
     /** "dump" or "dump,DIR". */
     static String dump(String folder) {
-        return folder == null ? "dump" : "dump," + folder;
+        return dump(folder, false);
+    }
+
+    /** "dump[,collect][,DIR]": collect asks for a full collection before the heap is counted. */
+    static String dump(String folder, boolean collect) {
+        return withFolder("dump", folder, collect);
     }
 
     /** "stop" or "stop,DIR". */
     static String stop(String folder) {
-        return folder == null ? "stop" : "stop," + folder;
+        return stop(folder, false);
+    }
+
+    /** "stop[,collect][,DIR]", as dump. */
+    static String stop(String folder, boolean collect) {
+        return withFolder("stop", folder, collect);
+    }
+
+    private static String withFolder(String verb, String folder, boolean collect) {
+        return verb + (collect ? ",collect" : "") + (folder == null ? "" : "," + folder);
     }
 
     /** Quiet: the client asks, so the status line need not appear on the target's stderr too. */

@@ -15,15 +15,20 @@ final class Arguments {
     /** Each command and the options it takes. */
     static final Map<String, List<String>> COMMANDS = Map.of(
         "list", List.of(),
-        "profile", List.of("--duration", "--options", "--out", "--interval", "--heap-sampling", "--mode", "--timeout"),
+        "profile", List.of("--duration", "--options", "--out", "--interval", "--heap-sampling", "--collect", "--mode",
+            "--timeout"),
         "start", List.of("--options", "--out", "--interval", "--heap-sampling", "--mode", "--timeout"),
-        "dump", List.of("--out", "--timeout"),
-        "stop", List.of("--out", "--timeout"),
+        "dump", List.of("--out", "--collect", "--timeout"),
+        "stop", List.of("--out", "--collect", "--timeout"),
         "status", List.of("--timeout"),
         "run", List.of("--options", "--out", "--interval", "--heap-sampling", "--mode"),
         "report", List.of("--mode"),
         "diff", List.of("--out"));
     private static final List<String> WITH_PID = List.of("profile", "start", "dump", "stop", "status");
+    /** The options that take no value. */
+    private static final List<String> FLAGS = List.of("--collect");
+    /** The heap sampling of a start whose options track the heap, unless --heap-sampling says otherwise. */
+    static final String DEFAULT_HEAP_SAMPLING = "512k";
 
     final String command;
     /** The command whose help is asked for ("" for the client's), or null when none is. */
@@ -33,8 +38,10 @@ final class Arguments {
     ProfileOptions options;
     String out;
     Long intervalSeconds;
-    /** The mean bytes between sampled allocations as given ("512k"), or null for every allocation. */
+    /** The mean bytes between sampled allocations as given ("512k", "0" for every allocation), or null. */
     String heapSampling;
+    /** Whether the end of the command collects the heap before it is counted (--collect). */
+    boolean collect;
     /** The mode of the reports and folders made (--mode), or null for the default, 600 and 700. */
     FileMode mode;
     /** How long the command waits for the JVM (--timeout), or null for its default. */
@@ -59,6 +66,16 @@ final class Arguments {
         arguments.read(Arrays.copyOfRange(words, 1, words.length));
         arguments.checkComplete();
         return arguments;
+    }
+
+    /**
+     * The heap sampling a start asks for: as given, else, where the options
+     * track the heap, the default, cheap enough for a service; null when
+     * there is nothing to say.
+     */
+    String heapSamplingAsked() {
+        if (heapSampling != null) return heapSampling;
+        return options.tracksHeap() ? DEFAULT_HEAP_SAMPLING : null;
     }
 
     private static Arguments helpOf(String command) {
@@ -99,6 +116,11 @@ final class Arguments {
                 int equals = word.indexOf('=');
                 String name = equals < 0 ? word : word.substring(0, equals);
                 if (!COMMANDS.get(command).contains(name)) throw new Failure(command + " does not take " + name);
+                if (FLAGS.contains(name)) {
+                    if (equals >= 0) throw new Failure(name + " takes no value");
+                    collect = true;
+                    continue;
+                }
                 if (equals < 0 && i + 1 == words.length) throw new Failure(name + " needs a value");
                 set(name, equals < 0 ? words[++i] : word.substring(equals + 1));
             } else {

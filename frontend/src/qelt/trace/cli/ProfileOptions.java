@@ -7,6 +7,7 @@ package qelt.trace.cli;
  */
 final class ProfileOptions {
     static final int MAX_DEPTH = 64;
+    static final int HEAP_BIT = 2;
 
     final int mask;
     final int depth;
@@ -45,6 +46,10 @@ final class ProfileOptions {
         } catch (NumberFormatException notANumber) {
             return null;
         }
+    }
+
+    boolean tracksHeap() {
+        return (mask & HEAP_BIT) != 0;
     }
 
     boolean sameAs(ProfileOptions other) {

@@ -21,7 +21,7 @@ enum ProfilePlan {
     }
 
     /** The command that ends the client's part: the owner's profile goes on. */
-    String endCommand(String folder) {
-        return this == JOIN ? AgentCommand.dump(folder) : AgentCommand.stop(folder);
+    String endCommand(String folder, boolean collect) {
+        return this == JOIN ? AgentCommand.dump(folder, collect) : AgentCommand.stop(folder, collect);
     }
 }

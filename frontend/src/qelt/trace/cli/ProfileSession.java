@@ -38,15 +38,15 @@ final class ProfileSession {
             ClientExit.onInterrupt(interrupted::countDown);
             if (plan != ProfilePlan.JOIN) {
                 jvm.send(library, AgentCommand.start(arguments.options, folder, arguments.intervalSeconds,
-                arguments.heapSampling, arguments.mode));
+                arguments.heapSamplingAsked(), arguments.mode));
             }
             waitAndShow(jvm, target);
             jvm.renewTimeout();
             try {
-                return jvm.send(library, plan.endCommand(folder)).text;
+                return jvm.send(library, plan.endCommand(folder, arguments.collect)).text;
             } catch (Failure notWritten) {
                 if (plan == ProfilePlan.JOIN) throw notWritten;
-                throw stopInto(jvm, library, target, user, folder, notWritten);
+                throw stopInto(jvm, library, target, user, folder, notWritten, arguments.collect);
             }
         }
     }
@@ -59,13 +59,13 @@ final class ProfileSession {
      * the line says that profiling goes on, and how to end it.
      */
     private static Failure stopInto(TargetJvm jvm, String library, TargetProcess target, TargetUser user,
-            String folder, Failure notWritten) {
+            String folder, Failure notWritten, boolean collect) {
         String why = Messages.of(notWritten).replaceFirst("; profiling goes on$", "");
         String instead;
         try {
             instead = OutFolder.createDefault(OutFolder.defaultFor(target.pid, new Date()), user);
             jvm.renewTimeout();
-            System.out.println(jvm.send(library, AgentCommand.stop(instead)).text);
+            System.out.println(jvm.send(library, AgentCommand.stop(instead, collect)).text);
         } catch (Failure alsoFailed) {
             throw new Failure("could not write the reports into " + folder + " (" + why + "), nor into a new folder ("
                 + Messages.of(alsoFailed) + "): profiling goes on in " + target.pid + "; quarnel stop " + target.pid

@@ -2,10 +2,12 @@ package qelt.trace.cli;
 
 import java.io.Console;
 import java.io.PrintWriter;
+import qelt.trace.report.HeapSampling;
 
 /**
  * The one line a profile shows on a terminal while it waits, redrawn in
- * place each second: elapsed time, samples, live objects. Nothing on a pipe.
+ * place each second: elapsed time, samples, and with heap tracking how the
+ * heap is tracked and its live objects. Nothing on a pipe.
  */
 final class Progress {
     private final PrintWriter terminal;
@@ -41,12 +43,20 @@ final class Progress {
             .append(" of ").append(DurationText.format(totalMillis));
         if (status != null) {
             long samples = status.count("samples");
-            long live = status.count("live");
             if (samples >= 0) line.append("   ").append(samples).append(" samples");
-            String what = status.sampledHeap() ? " sampled live objects" : " live objects";
-            if (live >= 0) line.append("   ").append(live).append(what);
+            ProfileOptions options = status.options();
+            if (options != null && options.tracksHeap()) line.append(heap(status));
         }
         return line.toString();
+    }
+
+    /** "   heap: every allocation, N live objects" or "   heap: sampled every 512 KiB, N sampled live objects". */
+    private static String heap(AgentStatus status) {
+        long interval = status.count("heapSampling");
+        long live = status.count("live");
+        String how = interval > 0 ? "sampled every " + HeapSampling.size(interval) : "every allocation";
+        String objects = live < 0 ? "" : ", " + live + (interval > 0 ? " sampled live objects" : " live objects");
+        return "   heap: " + how + objects;
     }
 
     /**

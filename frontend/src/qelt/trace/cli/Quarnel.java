@@ -72,7 +72,7 @@ public final class Quarnel {
             TargetUser.CLIENT);
         return ProgramRun.run(ProgramRun.command(
             arguments.program, AgentLibrary.path(), arguments.options, out, arguments.intervalSeconds,
-            arguments.heapSampling, arguments.mode));
+            arguments.heapSamplingAsked(), arguments.mode));
     }
 
     /** As java -jar quarnel-frontend.jar report FOLDER: the page's path. */

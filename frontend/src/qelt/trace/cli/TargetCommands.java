@@ -11,19 +11,21 @@ final class TargetCommands {
     static String start(Arguments arguments, String ourLibrary) {
         TargetProcess target = TargetProcess.inspect(arguments.pid);
         try (TargetJvm jvm = TargetJvm.attach(target.pid, CommandTimeout.of(arguments))) {
-            ProfilePlan.choose(target.agentLoaded(), jvm.status(), arguments.options);
+            ProfilePlan plan = ProfilePlan.choose(target.agentLoaded(), jvm.status(), arguments.options);
+            // A profile running with these options is joined as it samples the heap, unless told otherwise.
+            String heapSampling = plan == ProfilePlan.JOIN ? arguments.heapSampling : arguments.heapSamplingAsked();
             String command = AgentCommand.start(arguments.options, preparedOut(arguments, target), arguments.intervalSeconds,
-                arguments.heapSampling, arguments.mode);
+                heapSampling, arguments.mode);
             return jvm.send(target.libraryFor(ourLibrary), command).text;
         }
     }
 
     static String dump(Arguments arguments) {
-        return toLoadedAgent(arguments, AgentCommand::dump);
+        return toLoadedAgent(arguments, folder -> AgentCommand.dump(folder, arguments.collect));
     }
 
     static String stop(Arguments arguments) {
-        return toLoadedAgent(arguments, AgentCommand::stop);
+        return toLoadedAgent(arguments, folder -> AgentCommand.stop(folder, arguments.collect));
     }
 
     static String status(Arguments arguments) {

@@ -32,7 +32,7 @@ public final class HeapSampling {
     }
 
     /** "512 KiB", "1 MiB", or bytes where no such unit divides the size. */
-    static String size(long bytes) {
+    public static String size(long bytes) {
         String[] units = {"GiB", "MiB", "KiB"};
         for (int i = 0; i < units.length; i++) {
             long unit = 1L << (10 * (units.length - i));

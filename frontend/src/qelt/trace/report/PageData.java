@@ -79,6 +79,7 @@ final class PageData {
         json.member("heapTypes", reports.heap.size());
         json.member("heapMinAge", run.number(RunInfo.HEAP_MIN_AGE));
         json.member("heapNote", run.text(RunInfo.HEAP_NOTE));
+        json.name("heapCollected").value("true".equals(run.text(RunInfo.HEAP_COLLECTED)));
         json.member("heapCoverage", ViewNotes.heapCoverage(run));
         json.member("heapSampling", HeapSampling.interval(run));
         json.member("heapSamplingSize", HeapSampling.size(HeapSampling.interval(run)));

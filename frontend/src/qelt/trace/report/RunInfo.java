@@ -23,6 +23,8 @@ public final class RunInfo {
     public static final String JAVA_VERSION = "java.version";
     /** Set when the heap histogram could not be taken after a collection: what its counts include. */
     public static final String HEAP_NOTE = "heap.note";
+    /** "true" when a dump asked for a full collection, and the heap was counted after it. */
+    public static final String HEAP_COLLECTED = "heap.collected";
     /** Set when the heap was sampled (HeapSampling): the mean interval in bytes, and what the numbers are. */
     public static final String HEAP_SAMPLING = "heap.sampling";
     public static final String HEAP_ESTIMATE = "heap.estimate";

@@ -20,6 +20,7 @@ function renderSummary() {
     ['Heap sampling', s.heapSampling > 0 ? 'about once every ' + s.heapSamplingSize + ' allocated: the heap numbers are estimates' : null],
     ['Heap minimum age', s.heapMinAge >= 0 ? s.heapMinAge + ' ms' : null],
     ['Heap coverage', s.heapCoverage],
+    ['Heap counted', s.heapCollected ? 'after a full collection the dump asked for' : null],
     ['Report folder', s.folder],
   ];
   if (s.heapNote) sectionBody('summary').append(heapNote());

@@ -72,9 +72,10 @@ final class AttachScenarios {
             target.awaitFile("ready");
             File out = new File(target.directory, "heap");
             long beforeStart = System.currentTimeMillis();
-            JvmRun start = target.quarnel("start", target.pid(), "--options", "2,10,0", "--out", out.getPath());
+            JvmRun start = target.quarnel("start", target.pid(), "--options", "2,10,0", "--heap-sampling", "0", "--out",
+                    out.getPath());
             long afterStart = System.currentTimeMillis();
-            if (QuarnelClient.succeeded(start, "quarnel start --options 2,10,0", check)) {
+            if (QuarnelClient.succeeded(start, "quarnel start --options 2,10,0 --heap-sampling 0", check)) {
                 target.tell("keep");
                 target.awaitFile("kept");
                 JvmRun dump = target.quarnel("dump", target.pid(), "--out", out.getPath());
@@ -137,7 +138,7 @@ final class AttachScenarios {
             if (!QuarnelClient.succeeded(target.quarnel("stop", target.pid()), "quarnel stop", check)) return;
             statusSays(target, "stopped", check);
             long restart = System.currentTimeMillis();
-            JvmRun start = target.quarnel("start", target.pid(), "--options", "7,10,1");
+            JvmRun start = target.quarnel("start", target.pid(), "--options", "7,10,1", "--heap-sampling", "0");
             if (!QuarnelClient.succeeded(start, "quarnel start after stop", check)) return;
             statusSays(target, "running", check);
             target.tell("keep");

@@ -49,6 +49,25 @@ final class QuarnelClient {
         return JvmRun.startCommand(runDirectory, command, environment).finish(TIMEOUT_SECONDS);
     }
 
+    /**
+     * Runs quarnel as run does, on a terminal of its own (script's), so that it shows what it shows a
+     * user at a terminal: the progress line, redrawn after carriage returns.
+     */
+    JvmRun runOnTerminal(String... args) throws IOException, InterruptedException {
+        if (!script.canExecute()) throw new IOException("there is no quarnel command at " + script);
+        File runDirectory = new File(directory, String.format("quarnel-%02d-%s", ++runs, args[0]));
+        Files.createDirectories(runDirectory.toPath());
+        Cleanup.empty(runDirectory);
+        StringBuilder line = new StringBuilder(quoted(script.getPath()));
+        for (String arg : args) line.append(' ').append(quoted(arg));
+        List<String> command = Arrays.asList("script", "-qec", line.toString(), "/dev/null");
+        return JvmRun.startCommand(runDirectory, command, environment).finish(TIMEOUT_SECONDS);
+    }
+
+    private static String quoted(String word) {
+        return "'" + word.replace("'", "'\\''") + "'";
+    }
+
     /** Runs quarnel in this folder as it is, not emptied: its working folder is part of the test. */
     JvmRun runIn(File workingFolder, String... args) throws IOException, InterruptedException {
         File output = new File(directory, String.format("quarnel-%02d-%s", ++runs, args[0]));

@@ -100,7 +100,8 @@ final class RestartCycles {
      */
     private static boolean cycle(TargetJvm target, int cycle, long pauseMillis, Check check) throws Exception {
         String out = new File(target.directory, "reports").getPath();
-        List<String> start = new ArrayList<>(Arrays.asList("start", target.pid(), "--options", "2,10,1", "--out", out));
+        List<String> start = new ArrayList<>(Arrays.asList("start", target.pid(), "--options", "2,10,1", "--heap-sampling",
+                "0", "--out", out));
         if (cycle % 2 == 1) start.addAll(Arrays.asList("--interval", "1"));
         if (!answered(target, cycle, start, check)) return false;
         Thread.sleep(cycle % 2 == 1 ? Math.max(pauseMillis, 1200) : pauseMillis);
@@ -122,7 +123,8 @@ final class RestartCycles {
     /** After the cycles, a profile whose live objects are known: exactly the kept ones of their type. */
     private static void liveObjectsExact(TargetJvm target, Check check) throws Exception {
         File out = new File(target.directory, "last");
-        if (!answered(target, CYCLES, Arrays.asList("start", target.pid(), "--options", "2,10,1"), check)) return;
+        List<String> start = Arrays.asList("start", target.pid(), "--options", "2,10,1", "--heap-sampling", "0");
+        if (!answered(target, CYCLES, start, check)) return;
         target.tell("keep");
         target.awaitFile("kept");
         if (!answered(target, CYCLES, Arrays.asList("dump", target.pid(), "--out", out.getPath()), check)) return;

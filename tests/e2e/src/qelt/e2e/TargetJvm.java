@@ -90,6 +90,11 @@ final class TargetJvm implements AutoCloseable {
         return whileAlive(() -> client.run(args), "quarnel " + String.join(" ", args));
     }
 
+    /** As quarnel, on a terminal of the client's own (QuarnelClient.runOnTerminal). */
+    JvmRun quarnelOnTerminal(String... args) throws IOException, InterruptedException {
+        return whileAlive(() -> client.runOnTerminal(args), "quarnel " + String.join(" ", args));
+    }
+
     /** Runs a JDK tool (jcmd) in a folder of the target's, as quarnel above. */
     JvmRun tool(String name, List<String> command) throws IOException, InterruptedException {
         File folder = new File(directory, name);

@@ -19,6 +19,8 @@ public class AgentCommandTest {
         assertEquals("start,0,10,1,heapSampling=512k", AgentCommand.start(CPU, null, null, "512k"));
         assertEquals("dump", AgentCommand.dump(null));
         assertEquals("stop,/srv/p", AgentCommand.stop("/srv/p"));
+        assertEquals("dump,collect", AgentCommand.dump(null, true));
+        assertEquals("stop,collect,/srv/p", AgentCommand.stop("/srv/p", true));
         assertEquals("status,quiet", AgentCommand.status());
         assertEquals("start", AgentCommand.word("start,0,10,1,out=/x"));
         assertEquals("dump", AgentCommand.word("dump"));

@@ -26,7 +26,21 @@ public class AgentStatusTest {
         assertEquals("running 2,10,1, 4812 samples, 61234 live", status.summary());
         assertEquals("running 2,10,1, 4812 samples, 61234 sampled live",
             AgentStatus.parse("state=running;options=2,10,1;samples=4812;live=61234;heapSampling=524288").summary());
-        assertEquals("12s of 30s   4812 samples   61234 live objects", Progress.line(12_400, 30_000, status));
+        assertEquals("12s of 30s   4812 samples   heap: every allocation, 61234 live objects",
+            Progress.line(12_400, 30_000, status));
+    }
+
+    @Test
+    public void theProgressLineSaysHowTheHeapIsTracked() {
+        String[][] cases = {
+            {"options=2,10,1;samples=9;live=70;heapSampling=524288",
+                "1s of 2s   9 samples   heap: sampled every 512 KiB, 70 sampled live objects"},
+            {"options=2,10,0;live=70;heapSampling=1000",
+                "1s of 2s   heap: sampled every 1000 bytes, 70 sampled live objects"},
+            {"options=7,10,1;samples=9;live=70", "1s of 2s   9 samples   heap: every allocation, 70 live objects"},
+            {"options=0,10,1;samples=9;live=0", "1s of 2s   9 samples"},
+        };
+        for (String[] c : cases) assertEquals(c[0], c[1], Progress.line(1_000, 2_000, AgentStatus.parse(c[0])));
     }
 
     @Test
@@ -42,7 +56,7 @@ public class AgentStatusTest {
         assertNull(AgentStatus.parse(null));
         assertNull(AgentStatus.parse("  "));
         assertEquals("2m05s of 5m00s", Progress.line(125_000, 300_000, null));
-        assertEquals("1s of 2s   7 samples", Progress.line(1_000, 2_000, AgentStatus.parse("samples=7")));
+        assertEquals("1s of 2s   7 samples", Progress.line(1_000, 2_000, AgentStatus.parse("samples=7;live=3")));
     }
 
     @Test
@@ -64,9 +78,10 @@ public class AgentStatusTest {
         assertEquals(ProfilePlan.START, ProfilePlan.choose(true, null, asked));
         assertEquals(ProfilePlan.START, ProfilePlan.choose(true, AgentStatus.parse("state=stopped;options=7,10,1"), asked));
         assertEquals(ProfilePlan.JOIN, ProfilePlan.choose(true, AgentStatus.parse(RUNNING), asked));
-        assertEquals("dump,/o", ProfilePlan.JOIN.endCommand("/o"));
-        assertEquals("stop,/o", ProfilePlan.START.endCommand("/o"));
-        assertEquals("stop,/o", ProfilePlan.LOAD.endCommand("/o"));
+        assertEquals("dump,/o", ProfilePlan.JOIN.endCommand("/o", false));
+        assertEquals("stop,/o", ProfilePlan.START.endCommand("/o", false));
+        assertEquals("stop,collect,/o", ProfilePlan.LOAD.endCommand("/o", true));
+        assertEquals("dump,collect,/o", ProfilePlan.JOIN.endCommand("/o", true));
         String[][] others = {
             {"state=running;options=7,10,1", "7,10,1"},
             {"state=running;options=2,10,0", "2,10,0"},

@@ -1,7 +1,9 @@
 package qelt.trace.cli;
 
 import static org.junit.Assert.assertEquals;
+import static org.junit.Assert.assertFalse;
 import static org.junit.Assert.assertNull;
+import static org.junit.Assert.assertTrue;
 import static org.junit.Assert.fail;
 
 import java.util.Arrays;
@@ -31,6 +33,34 @@ public class ArgumentsTest {
         assertNull(profile.timeoutMillis);
         assertEquals(Long.valueOf(3_000), Arguments.parse("status", "7", "--timeout=3s").timeoutMillis);
         assertEquals(Long.valueOf(300_000), Arguments.parse("dump", "7", "--timeout", "5m").timeoutMillis);
+    }
+
+    @Test
+    public void aStartThatTracksTheHeapSamplesItUnlessToldOtherwise() {
+        String[][] cases = {
+            // command line..., the heap sampling asked for ("-": none said)
+            {"profile", "1", "--options", "2,10,1", "512k"},
+            {"start", "1", "--options=3,10,0", "512k"},
+            {"run", "--", "java", "Main", "512k"},
+            {"profile", "1", "--options", "2,10,1", "--heap-sampling", "0", "0"},
+            {"start", "1", "--options", "2,10,1", "--heap-sampling=64k", "64k"},
+            {"profile", "1", "-"},
+            {"run", "--options", "5,10,1", "--", "java", "Main", "-"},
+        };
+        for (String[] c : cases) {
+            Arguments arguments = Arguments.parse(Arrays.copyOf(c, c.length - 1));
+            String expected = c[c.length - 1].equals("-") ? null : c[c.length - 1];
+            assertEquals(Arrays.toString(c), expected, arguments.heapSamplingAsked());
+        }
+    }
+
+    @Test
+    public void onlyCollectAsksForACollection() {
+        assertTrue(Arguments.parse("dump", "7", "--collect").collect);
+        assertTrue(Arguments.parse("stop", "--collect", "7", "--out", "o").collect);
+        assertTrue(Arguments.parse("profile", "7", "--collect", "--duration", "1s").collect);
+        assertFalse(Arguments.parse("dump", "7").collect);
+        assertFalse(Arguments.parse("profile", "7", "--options", "2,10,1").collect);
     }
 
     @Test
@@ -98,6 +128,9 @@ public class ArgumentsTest {
             {"bad --out: give a folder", "dump", "1", "--out="},
             {"bad --timeout 0: it must be longer than nothing", "stop", "1", "--timeout", "0"},
             {"bad --timeout soon: give 500ms, 30s, 2m or a number of seconds", "start", "1", "--timeout=soon"},
+            {"--collect takes no value", "dump", "1", "--collect=yes"},
+            {"start does not take --collect", "start", "1", "--collect"},
+            {"run does not take --collect", "run", "--collect", "--", "java"},
         };
         for (String[] c : cases) {
             try {
