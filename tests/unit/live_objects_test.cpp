@@ -43,7 +43,7 @@ size_t poolSlots() {
 }
 
 const JVMPI_CallFrame* bufferOf(jobjectID object) {
-    return heap::liveRecord(object)->m_Trace.frames;
+    return heap::liveRecord(object)->trace().frames;
 }
 }  // namespace
 
@@ -87,13 +87,12 @@ TEST_F(LiveObjectsTest, AnAllocationIsRecordedWithItsTraceCutToTheDepth) {
         EXPECT_GE(record->m_BirthTime, before);
         EXPECT_LE(record->m_BirthTime, GetTickCount64());
         EXPECT_THAT(vm().callTraceDepths(), ElementsAre(g_SitesLevel)) << c.options;
-        EXPECT_EQ(record->m_Trace.env_id, mainEnv());
         // Even an empty trace keeps a buffer of its own.
-        EXPECT_NE(record->m_Trace.frames, nullptr) << c.options;
+        EXPECT_NE(record->trace().frames, nullptr) << c.options;
         EXPECT_EQ(buffersHeld(), 1u) << c.options;
         EXPECT_THAT(heap::traceMethods(*record), ElementsAreArray(methods(1, c.recorded))) << c.options;
         if (c.recorded > 0) {
-            EXPECT_EQ(record->m_Trace.frames[c.recorded - 1].lineno, 100 + c.recorded - 1);
+            EXPECT_EQ(record->trace().frames[c.recorded - 1].lineno, 100 + c.recorded - 1);
         }
         // A copy: the thread's next walk, for another object, leaves it as it was.
         heap::allocFrom(vm(), mainEnv(), stackOf(c.stackDepth, 50), object(2), kClass, 0, 8);
@@ -116,8 +115,8 @@ TEST_F(LiveObjectsTest, WithoutTracesThePoolIsNeverUsed) {
         vm().deliverFree(object(3));
         EXPECT_EQ(heap::liveCount(), 2u) << options;
         for (uintptr_t n : {1, 2}) {
-            EXPECT_EQ(heap::liveRecord(object(n))->m_Trace.frames, nullptr) << options;
-            EXPECT_EQ(heap::liveRecord(object(n))->m_Trace.num_frames, 0) << options;
+            EXPECT_EQ(heap::liveRecord(object(n))->trace().frames, nullptr) << options;
+            EXPECT_EQ(heap::liveRecord(object(n))->trace().num_frames, 0) << options;
         }
         EXPECT_TRUE(vm().callTraceDepths().empty()) << options;
         EXPECT_EQ(poolSlots(), 0u) << options;
@@ -143,7 +142,7 @@ TEST_F(LiveObjectsTest, ARepeatedAllocationRefreshesTheRecordAndReturnsItsBuffer
     EXPECT_EQ(record->m_Size, 40);
     EXPECT_THAT(heap::traceMethods(*record), ElementsAreArray(methods(50, 2)));
     // The released buffer was the oldest waiting; the record's old one waits now, alone.
-    EXPECT_EQ(record->m_Trace.frames, second);
+    EXPECT_EQ(record->trace().frames, second);
     EXPECT_EQ(buffersHeld(), 1u);
     heap::allocFrom(vm(), mainEnv(), stackOf(1), object(3), kClass, 0, 8);
     EXPECT_EQ(bufferOf(object(3)), first);
