@@ -50,13 +50,13 @@ extern "C" void notifyEvent(JVMPI_Event* event) {
         case JVMPI_EVENT_OBJECT_ALLOC:
             if (initialised()) {
                 TAllocationTaken taken = takeAllocationTrace(event->env_id);
-                CLocker<TMutex> lock(g_CSInstances);
+                CLocker<TMutex> lock(g_CSInstances, CLocker<TMutex>::TSpinFirst{});
                 recordAllocation(event, taken);
             }
             break;
         case JVMPI_EVENT_OBJECT_FREE:
             if (initialised()) {
-                CLocker<TMutex> lock(g_CSInstances);
+                CLocker<TMutex> lock(g_CSInstances, CLocker<TMutex>::TSpinFirst{});
                 forgetObject(event->u.obj_free.obj_id);
             }
             break;
