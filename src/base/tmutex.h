@@ -36,7 +36,7 @@ public:
     // than a queue of such waiters, and a waiter that sleeps costs the holder
     // a futex wake at its unlock and itself a wake-up, each longer than the
     // wait. Spun for 40 µs, waiters burnt more CPU than the sleeps had.
-    bool LockSpinning() QUARNEL_ACQUIRE() {
+    bool LockSpinning() QUARNEL_ACQUIRE() QUARNEL_NO_THREAD_SAFETY_ANALYSIS {
         for (int tries = 0; tries < kSpinTries; ++tries) {
             if (pthread_mutex_trylock(&m_Mutex) == 0) return true;
             for (int pause = 0; pause < kPausesPerTry; ++pause) relaxCpu();
