@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "agent/profiling_control.h"
 #include "agent_fixture.h"
 #include "base/tick_count.h"
 #include "heap/call_frame_pool.h"
 #include "heap/instance_table.h"
+#include "heap/live_objects.h"
 #include "heap/trace_depth.h"
 #include "heap_scenario.h"
 
@@ -178,4 +180,27 @@ TEST_F(LiveObjectsTest, IdsInAnyOrderEachKeepOneRecord) {
     }
     EXPECT_THAT(table, ElementsAre(std::make_pair(object(1), 60), std::make_pair(object(3), 40),
                                    std::make_pair(object(5), 10), std::make_pair(object(9), 50)));
+}
+
+// A trace is hashed before the table's lock, at the depth of the moment. One
+// taken before a start again with a shallower depth is cut to the slot when
+// it is stored, and hashed again: it shares the slot of the same cut trace.
+TEST_F(LiveObjectsTest, ATraceHashedAtAnEarlierDepthSharesTheSlotOfItsCutTrace) {
+    loadAndInit("2,10,0");
+    vm().setCallTrace(mainEnv(), stackOf(10));
+    TAllocationTaken early = takeAllocationTrace(mainEnv());
+    ASSERT_EQ(early.trace.num_frames, 10);
+    stopProfiling();
+    restartProfiling("2,4,0");
+    heap::allocFrom(vm(), mainEnv(), stackOf(10), object(1), kClass, 0, 8);
+    JVMPI_Event event{};
+    event.event_type = JVMPI_EVENT_OBJECT_ALLOC;
+    event.u.obj_alloc = {0, kClass, 0, 16, object(2)};
+    {
+        CLocker<TMutex> lock(g_CSInstances);
+        recordAllocation(&event, early);
+    }
+    EXPECT_EQ(buffersHeld(), 1u);
+    EXPECT_EQ(heap::liveRecord(object(2))->traceSlot(), heap::liveRecord(object(1))->traceSlot());
+    EXPECT_THAT(heap::traceMethods(*heap::liveRecord(object(2))), ElementsAreArray(methods(1, 4)));
 }
