@@ -65,7 +65,7 @@ public:
     TCallFramePool& operator=(const TCallFramePool&) = delete;
 
     // The hash of a trace as the pool finds it, to be taken before the lock:
-    // it reads only the trace.
+    // it reads the trace and the depth, nothing of the pool.
     static size_t hashOf(const TTraceKey& trace);
 
     // The slot that holds this trace (numFrames as the JVM gave it, the

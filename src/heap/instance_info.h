@@ -10,8 +10,8 @@
 // the agent's memory, and every allocation writes one under the table's
 // lock. The trace is the number of a call-frame pool slot, which holds the
 // frames and their count; the size is the event's own 32-bit one; the
-// basic-type code shares a word with the birth time, whose 56 bits of
-// milliseconds since 1970 do not wrap for two million years.
+// basic-type code shares a word with the birth time, whose 56 signed bits
+// of milliseconds since 1970 do not wrap for a million years.
 //
 // A record holds one share of the pool slot its trace is in (records of the
 // same trace share one) and hands it back when it dies. It cannot be copied,
