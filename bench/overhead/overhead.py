@@ -49,6 +49,7 @@ CONFIGS = {
     "sampling 0,10,1, CPU-clock timers": [AGENT + "0,10,1"],
     # Another build's library (--against), in the same interleaved series.
     "sampling 0,10,1, other library": ["-agentpath:{other}=0,10,1"],
+    "heap 2,10,0, other library": ["-agentpath:{other}=2,10,0"],
 }
 # Environment a configuration adds to the run's.
 CONFIG_ENV = {"sampling 0,10,1, CPU-clock timers": {"QUARNEL_TICK_COUNTERS": "0"}}
@@ -243,7 +244,7 @@ def summarise(runs, baseline):
     s["extra_cpu_s"] = median([r["cpu"] - b["cpu"] for r, b in zip(runs, baseline)])
     s["samples_total"] = median([sum(r.get("samples", {}).values()) or None for r in runs])
     s["rss_mb"] = max(r["rss_mb"] for r in runs)
-    rates, costs, per_allocation = [], [], []
+    rates, costs, per_allocation, cpu_per_allocation = [], [], [], []
     for r, b in zip(runs, baseline):
         busy = {t: n for t, n in r.get("samples", {}).items() if t.startswith("busy-")}
         if busy and r.get("busy_s"):
@@ -253,7 +254,9 @@ def summarise(runs, baseline):
             costs.append((r["cpu"] - b["cpu"]) / total * 1e6)
         if r.get("allocations"):
             per_allocation.append((r["wall"] - b["wall"]) / r["allocations"] * 1e6)
+            cpu_per_allocation.append((r["cpu"] - b["cpu"]) / r["allocations"] * 1e6)
     s["rate"], s["cost_us"], s["alloc_us"] = median(rates), median(costs), median(per_allocation)
+    s["alloc_cpu_us"] = median(cpu_per_allocation)
     # Samples per millisecond of each worker's own CPU: all workers together,
     # and the least of them.
     per_ms, least = [], []
@@ -386,20 +389,23 @@ def render_threads(rows):
 def render(rows, runs, noise):
     lines = ["| workload | configuration | wall ratio (min-max) | CPU ratio (min-max) | extra wall s |"
              " samples/s per busy thread | samples per worker CPU ms (least thread) | CPU µs per sample |"
-             " walks from signals | allocations recorded | wall µs per allocation | peak RSS MB |",
-             "|---|---|---|---|---|---|---|---|---|---|---|---|"]
+             " walks from signals | allocations recorded | wall µs per allocation | CPU µs per allocation |"
+             " peak RSS MB |",
+             "|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
     for program, name, s in rows:
         per_ms = "-" if s["per_cpu_ms"] is None else "%.3f (%.3f)" % (s["per_cpu_ms"], s["least_per_cpu_ms"])
-        lines.append("| %s | %s | x%.3f (%.3f-%.3f) | x%.3f (%.3f-%.3f) | %+.3f | %s | %s | %s | %s | %s | %s | %.0f |" % (
+        lines.append("| %s | %s | x%.3f (%.3f-%.3f) | x%.3f (%.3f-%.3f) | %+.3f | %s | %s | %s | %s | %s | %s | %s |"
+                     " %.0f |" % (
             program, name, s["wall"], s["wall_min"], s["wall_max"], s["cpu"], s["cpu_min"], s["cpu_max"],
             s["extra_wall_s"], fmt(s["rate"], "%.0f"), per_ms, fmt(s["cost_us"], "%.1f"),
             fmt(s["signal_share"], "%.0f%%"), fmt(s["allocations"], "%.0f"), fmt(s["alloc_us"], "%.2f"),
-            s["rss_mb"]))
+            fmt(s["alloc_cpu_us"], "%.2f"), s["rss_mb"]))
     lines.append("")
     lines.append("Medians of %d interleaved runs; ratios are to the same workload without an agent. Noise: the "
                  "no-agent runs' wall times spread by %s. Samples per worker CPU ms: each worker thread's samples "
                  "(its methods' own counts in cpu.txt) over the CPU time the thread read for itself as it ended; "
-                 "CPU µs per sample: the run's extra CPU over all its samples." % (runs, ", ".join(
+                 "CPU µs per sample: the run's extra CPU over all its samples; wall and CPU µs per allocation: the "
+                 "run's extra wall time and CPU (all threads) over the allocations it recorded." % (runs, ", ".join(
                      "%s %.0f%%" % (n, v) for n, v in noise.items())))
     return "\n".join(lines)
 
@@ -515,17 +521,22 @@ def checks(rows, servlet_rows=None, record_bytes=None):
                round(record_bytes), 120)
     big, small = find(rows, "BigHeap 24M", "heap 2,10,0"), find(rows, "BigHeap 1.2M", "heap 2,10,0")
     if big:
-        target("heap at scale (BigHeap, 24 million allocations, 2 GB heap): wall µs per allocation <= 3",
-               round(big["alloc_us"] or 0, 2), 3.0)
+        target("heap at scale (BigHeap, 24 million allocations, 2 GB heap): wall µs per allocation <= 2.0",
+               round(big["alloc_us"] or 0, 2), 2.0)
         if small and small["alloc_us"]:
             target("heap at scale: µs per allocation at 24 million over that at 1.2 million <= 1.3",
                    round(big["alloc_us"] / small["alloc_us"], 2), 1.3)
-        target("heap at scale: peak RSS GB <= 3", round(big["rss_mb"] / 1024, 2), 3.0)
+        target("heap at scale: peak RSS GB <= 1.5", round(big["rss_mb"] / 1024, 2), 1.5)
         floor = find(rows, "BigHeap 24M", "JVM floor of heap tracking")
         if floor:
             out.append("| (for reference) the JVM's own cost of the same tags, stacks and frees, without the agent"
-                       " | %s µs per allocation, peak RSS %.2f GB | |" % (
-                           fmt(floor["alloc_us"], "%.2f"), floor["rss_mb"] / 1024))
+                       " | %s µs per allocation (CPU %s µs), peak RSS %.2f GB | |" % (
+                           fmt(floor["alloc_us"], "%.2f"), fmt(floor["alloc_cpu_us"], "%.2f"), floor["rss_mb"] / 1024))
+            if big["alloc_us"] and floor["alloc_us"]:
+                target("heap at scale: the agent's wall µs per allocation above the floor's, over the floor's <= 0.333",
+                       round((big["alloc_us"] - floor["alloc_us"]) / floor["alloc_us"], 3), 0.333)
+        out.append("| (for reference) heap at scale: CPU µs per allocation (all threads) | %s | |" %
+                   fmt(big["alloc_cpu_us"], "%.2f"))
         out.append("| heap at scale: live BigHeap$Node objects in heap.txt against the program's own count | %s off"
                    " | %s |" % (fmt(big["nodes_off"], "%d"), "met" if big["nodes_off"] == 0 else "NOT met"))
     sampled = find(rows, "BigHeap 24M", "heap sampled 2,10,0 at 512k")
@@ -535,6 +546,11 @@ def checks(rows, servlet_rows=None, record_bytes=None):
         if sampled["estimate_error"] is not None:
             target("heap sampled at 512 KiB: estimated live counts of BigHeap's two types, worst error % <= 10",
                    round(sampled["estimate_error"], 1), 10.0)
+    servlet = {row[0]: row for row in servlet_rows or []}
+    every, floor = servlet.get("2,10,1"), servlet.get("floor=tag,stack,free,envs=4")
+    if every and floor:
+        target("servlet container, every allocation (2,10,1): requests/s ratio over the floor's >= 0.86",
+               round(every[4] / floor[4], 3), 0.86, True)
     for config, start, start_ratio, rate, rate_ratio, rss in servlet_rows or []:
         if config == "2,10,1":
             target("servlet container, every allocation (2,10,1): start ratio <= 2", round(start_ratio, 2), 2.0)
@@ -613,8 +629,8 @@ def main():
     parser.add_argument("--lib", help="another libQuarnel.so (with its front-end jar beside it), to compare")
     parser.add_argument("--configs", help="semicolon-separated configurations instead of each workload's own, "
                         "'none' always among them, e.g. 'none;sampling 0,10,1;sampling 0,10,1, CPU-clock timers'")
-    parser.add_argument("--against", help="another libQuarnel.so, run as 'sampling 0,10,1, other library' beside "
-                        "this build's in the same series (name it in --configs)")
+    parser.add_argument("--against", help="another libQuarnel.so, run as 'sampling 0,10,1, other library' or "
+                        "'heap 2,10,0, other library' beside this build's in the same series (name it in --configs)")
     parser.add_argument("--json", help="write every run's figures to this file")
     parser.add_argument("--threads", action="store_true",
                         help="read each thread's CPU from /proc while it runs; print them per configuration")
@@ -629,8 +645,8 @@ def main():
     if options.against:
         OTHER_LIB = os.path.abspath(options.against)
         libraries.append(OTHER_LIB)
-    elif options.configs and "sampling 0,10,1, other library" in options.configs:
-        sys.exit("'sampling 0,10,1, other library' needs --against")
+    elif options.configs and "other library" in options.configs:
+        sys.exit("an 'other library' configuration needs --against")
     if options.configs:
         configs = ["none"] + [c for c in options.configs.split(";") if c != "none"]
         unknown = [c for c in configs if c not in CONFIGS]

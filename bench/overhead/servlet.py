@@ -6,9 +6,11 @@ ab on 127.0.0.1, and peak resident memory. Used by overhead.py; runs alone too:
     python3 bench/overhead/servlet.py [--runs N] [--requests N] CONFIG...
 
 where CONFIG is "none" or agent options such as 2,10,1, optionally followed by
-JVM flags after a colon ("2,10,1:-Dqelt.trace.heapSampling=512k"), or
-"floor=<options>" for the JVM's own cost of heap tracking alone
-(build/bench/libquarnel_floor_agent.so, "floor=tag,stack,free,envs=4")."""
+JVM flags after a colon ("2,10,1:-Dqelt.trace.heapSampling=512k"), and
+another build's library after an at sign ("2,10,1@build-before/lib/libQuarnel.so",
+its front-end jar beside it), or "floor=<options>" for the JVM's own cost of
+heap tracking alone (build/bench/libquarnel_floor_agent.so,
+"floor=tag,stack,free,envs=4")."""
 
 import argparse
 import os
@@ -70,7 +72,8 @@ def agent_flags(config, out):
     if config.startswith("floor="):
         return ["-agentpath:%s=%s" % (FLOOR, config[len("floor="):])]
     options, _, extra = config.partition(":")
-    flags = ["-agentpath:%s=%s" % (LIB, options), "-Dqelt.trace.out=" + out]
+    options, _, lib = options.partition("@")
+    flags = ["-agentpath:%s=%s" % (os.path.abspath(lib) if lib else LIB, options), "-Dqelt.trace.out=" + out]
     return flags + (extra.split() if extra else [])
 
 

@@ -23,14 +23,15 @@ bool initialised() {
 }
 }  // namespace
 
+// The current thread's env is looked up only by the routes that use it: the
+// allocations and frees, the most frequent events by far, need none.
 extern "C" void notifyEvent(JVMPI_Event* event) {
-    JNIEnv* env = currentEnv();
     switch (event->event_type) {
         case JVMPI_EVENT_JVM_INIT_DONE:
             initDone.store(true, std::memory_order_release);
             break;
         case JVMPI_EVENT_JVM_SHUT_DOWN:
-            flushFrontEnd(env);
+            flushFrontEnd(currentEnv());
             break;
         case JVMPI_EVENT_THREAD_START:
             TJVMInfo::instance()->addThread(event);
@@ -44,18 +45,18 @@ extern "C" void notifyEvent(JVMPI_Event* event) {
             break;
         }
         case JVMPI_EVENT_CLASS_LOAD_HOOK:
-            handleClassLoadHook(env, event);
+            handleClassLoadHook(currentEnv(), event);
             break;
         case JVMPI_EVENT_OBJECT_ALLOC:
             if (initialised()) {
-                JVMPI_CallTrace taken = takeAllocationTrace(event->env_id);
-                CLocker<TMutex> lock(g_CSInstances);
+                TAllocationTaken taken = takeAllocationTrace(event->env_id);
+                CLocker<TMutex> lock(g_CSInstances, CLocker<TMutex>::TSpinFirst{});
                 recordAllocation(event, taken);
             }
             break;
         case JVMPI_EVENT_OBJECT_FREE:
             if (initialised()) {
-                CLocker<TMutex> lock(g_CSInstances);
+                CLocker<TMutex> lock(g_CSInstances, CLocker<TMutex>::TSpinFirst{});
                 forgetObject(event->u.obj_free.obj_id);
             }
             break;

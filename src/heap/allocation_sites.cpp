@@ -19,7 +19,7 @@ namespace {
 std::optional<TTypeKey> findType(const std::string& typeName) QUARNEL_REQUIRES(g_CSInstances) {
     std::map<TTypeKey, bool> named;  // type -> its name is typeName
     for (const auto& entry : g_Instances) {
-        TTypeKey key(entry.second.m_BasicType, entry.second.m_ClassId);
+        TTypeKey key(jint{entry.second.m_BasicType}, entry.second.m_ClassId);
         auto found = named.try_emplace(key, false);
         if (found.second) {
             auto classRecord = TJVMInfo::instance()->getClass(key.second);
@@ -37,7 +37,7 @@ void mergeTraces(const TTypeKey& type, TAllocationSite& root, const std::vector<
     for (const auto& entry : g_Instances) {
         const TInstanceInfo& record = entry.second;
         if (record.m_BasicType != type.first || record.m_ClassId != type.second) continue;
-        const JVMPI_CallTrace& trace = record.m_Trace;
+        const JVMPI_CallTrace trace = record.trace();
         // A trace that claims no frame (or, from a faulty JVM, a negative
         // count) is no trace; none is longer than its buffer.
         if (!trace.frames || trace.num_frames <= 0) continue;

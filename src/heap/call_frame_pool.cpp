@@ -31,6 +31,10 @@ size_t chunkFrames() {
 }  // namespace
 
 size_t TSlotTraceHash::operator()(const TTraceKey& key) const {
+    return TCallFramePool::hashOf(key);
+}
+
+size_t TCallFramePool::hashOf(const TTraceKey& key) {
     uint64_t h = static_cast<uint64_t>(static_cast<uint32_t>(key.numFrames));
     for (jint i = 0, kept = keptFrames(key.numFrames); i < kept; ++i) {
         h = mix(h ^ reinterpret_cast<uintptr_t>(key.frames[i].method_id)) * 31;
@@ -57,29 +61,26 @@ TTraceKey TCallFramePool::slotTrace(int32_t slot) const {
     return {slotFrames(slot), m_SlotFrameCounts[static_cast<size_t>(slot)]};
 }
 
-JVMPI_CallFrame* TCallFramePool::shareTrace(const JVMPI_CallFrame* frames, jint numFrames) {
-    TTraceKey key{frames, numFrames};
-    auto found = m_SlotsByTrace.find(key);
+int32_t TCallFramePool::shareTrace(const TTraceKey& trace, size_t hash) {
+    auto found = m_SlotsByTrace.find(trace, hash);
     if (found != m_SlotsByTrace.end()) {
         ++m_SlotUsers[static_cast<size_t>(*found)];
-        return slotFrames(*found);
+        return *found;
     }
     int32_t slot = takeSlot();
-    JVMPI_CallFrame* stored = slotFrames(slot);
-    std::copy(frames, frames + keptFrames(numFrames), stored);
+    std::copy(trace.frames, trace.frames + keptFrames(trace.numFrames), slotFrames(slot));
     m_SlotUsers[static_cast<size_t>(slot)] = 1;
-    m_SlotFrameCounts[static_cast<size_t>(slot)] = numFrames;
+    m_SlotFrameCounts[static_cast<size_t>(slot)] = trace.numFrames;
     m_SlotsByTrace.insert(slot);
     if (isBroken(slotTrace(slot))) ++m_BrokenTraces;
-    return stored;
+    return slot;
 }
 
-void TCallFramePool::releaseTrace(const JVMPI_CallFrame* frames) {
-    int32_t slot = slotOf(frames);
+void TCallFramePool::releaseSlot(int32_t slot) {
     if (--m_SlotUsers[static_cast<size_t>(slot)] > 0) return;
     m_SlotsByTrace.erase(slot);
     if (isBroken(slotTrace(slot))) --m_BrokenTraces;
-    freeCallFrame(frames);
+    freeSlot(slot);
 }
 
 JVMPI_CallFrame* TCallFramePool::getCallFrame() {
@@ -135,7 +136,10 @@ int32_t TCallFramePool::slotOf(const JVMPI_CallFrame* frame) const {
 }
 
 void TCallFramePool::freeCallFrame(const JVMPI_CallFrame* frame) {
-    int32_t slot = slotOf(frame);
+    freeSlot(slotOf(frame));
+}
+
+void TCallFramePool::freeSlot(int32_t slot) {
     m_SlotFlags[static_cast<size_t>(slot)] = 0;
     m_FreeSlots.push_back(slot);
 }

@@ -64,13 +64,21 @@ public:
     TCallFramePool(const TCallFramePool&) = delete;
     TCallFramePool& operator=(const TCallFramePool&) = delete;
 
+    // The hash of a trace as the pool finds it, to be taken before the lock:
+    // it reads the trace and the depth, nothing of the pool.
+    static size_t hashOf(const TTraceKey& trace);
+
     // The slot that holds this trace (numFrames as the JVM gave it, the
     // first max(0, numFrames) frames, at most g_SitesLevel), with one more
     // record counted on it; a trace not yet stored gets a slot of its own.
-    JVMPI_CallFrame* shareTrace(const JVMPI_CallFrame* frames, jint numFrames) QUARNEL_REQUIRES(g_CSInstances);
-    // One record fewer on the slot that holds `frames`; the last one
-    // releases the slot.
-    void releaseTrace(const JVMPI_CallFrame* frames) QUARNEL_REQUIRES(g_CSInstances);
+    // `hash` is hashOf(trace).
+    int32_t shareTrace(const TTraceKey& trace, size_t hash) QUARNEL_REQUIRES(g_CSInstances);
+    int32_t shareTrace(const JVMPI_CallFrame* frames, jint numFrames) QUARNEL_REQUIRES(g_CSInstances) {
+        TTraceKey trace{frames, numFrames};
+        return shareTrace(trace, hashOf(trace));
+    }
+    // One record fewer on the slot; the last one releases it.
+    void releaseSlot(int32_t slot) QUARNEL_REQUIRES(g_CSInstances);
 
     // A slot for one trace: the oldest released one, else a fresh one.
     JVMPI_CallFrame* getCallFrame() QUARNEL_REQUIRES(g_CSInstances);
@@ -120,6 +128,7 @@ public:
 private:
     // getCallFrame's slot, by number.
     int32_t takeSlot() QUARNEL_REQUIRES(g_CSInstances);
+    void freeSlot(int32_t slot) QUARNEL_REQUIRES(g_CSInstances);
     // Checks the stored traces, then adds a chunk.
     void growCallFramePool() QUARNEL_REQUIRES(g_CSInstances);
 

@@ -25,7 +25,7 @@ class TTypeTotals {
 public:
     // The totals of the record's type; a type first met is appended to `order`.
     TEstimate& of(const TInstanceInfo& record, std::vector<TTypeKey>& order) {
-        TTypeKey key(record.m_BasicType, record.m_ClassId);
+        TTypeKey key(jint{record.m_BasicType}, record.m_ClassId);
         TCached& cached = m_Cache[slotOf(key)];
         if (cached.estimate && cached.key == key) return *cached.estimate;
         auto found = m_Types.try_emplace(key);

@@ -25,7 +25,7 @@ size_t liveCount() QUARNEL_NO_THREAD_SAFETY_ANALYSIS {
 
 void checkTraces(jint depth) QUARNEL_NO_THREAD_SAFETY_ANALYSIS {
     for (const auto& entry : g_Instances) {
-        const JVMPI_CallTrace& trace = entry.second.m_Trace;
+        const JVMPI_CallTrace trace = entry.second.trace();
         FUZZ_CHECK((trace.frames != nullptr) == (depth > 0));
         FUZZ_CHECK(trace.num_frames >= 0 && trace.num_frames <= (depth > 0 ? depth : 0));
     }

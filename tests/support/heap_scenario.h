@@ -55,8 +55,8 @@ inline bool heapEventsPass(sim::SimJvm& vm, JNIEnv* env) {
 // The methods of a record's trace, innermost first.
 inline std::vector<jmethodID> traceMethods(const TInstanceInfo& record) {
     std::vector<jmethodID> methods;
-    for (jint i = 0; i < record.m_Trace.num_frames; ++i)
-        methods.push_back(record.m_Trace.frames[i].method_id);
+    JVMPI_CallTrace trace = record.trace();
+    for (jint i = 0; i < trace.num_frames; ++i) methods.push_back(trace.frames[i].method_id);
     return methods;
 }
 

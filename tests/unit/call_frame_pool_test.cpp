@@ -84,7 +84,7 @@ TEST_F(CallFramePoolTest, GrowthMovesNoStoredTraceAndReleasesFindTheirSlotInEver
     EXPECT_EQ(pool().m_NextSlot, 25000);
     EXPECT_EQ(pool().m_BrokenTraces, 0u);
     for (uintptr_t n = 0; n < 25000; ++n) {
-        const JVMPI_CallTrace& trace = heap::liveRecord(object(n))->m_Trace;
+        const JVMPI_CallTrace trace = heap::liveRecord(object(n))->trace();
         // Slots are handed out in order, and the first chunk's never moved.
         ASSERT_EQ(trace.frames, slot(static_cast<int>(n))) << n;
         if (n == 0) {
@@ -161,7 +161,7 @@ TEST_F(CallFramePoolTest, RecordsOfOneTraceShareItsSlotUntilTheLastOfThemDies) {
         EXPECT_EQ(pool().slotUsers(0), 3u);
         EXPECT_EQ(pool().slotUsers(1), 3u);
         EXPECT_EQ(pool().slotUsers(2), 1u);
-        for (uintptr_t n = 0; n < 6; ++n) EXPECT_EQ(heap::liveRecord(object(n))->m_Trace.frames, slot(n % 2 == 0 ? 0 : 1));
+        for (uintptr_t n = 0; n < 6; ++n) EXPECT_EQ(heap::liveRecord(object(n))->trace().frames, slot(n % 2 == 0 ? 0 : 1));
     }
     for (uintptr_t n : {1, 3, 0, 2}) vm().deliverFree(object(n));
     {
@@ -180,8 +180,8 @@ TEST_F(CallFramePoolTest, RecordsOfOneTraceShareItsSlotUntilTheLastOfThemDies) {
     heap::allocFrom(vm(), mainEnv(), traceOf(3), object(7), sim::objectId(1), 0, 8);
     heap::allocFrom(vm(), mainEnv(), shorter, object(8), sim::objectId(1), 0, 8);
     CLocker<TMutex> lock(g_CSInstances);
-    EXPECT_EQ(heap::liveRecord(object(7))->m_Trace.frames, slot(1));
-    EXPECT_EQ(heap::liveRecord(object(8))->m_Trace.frames, slot(2));
+    EXPECT_EQ(heap::liveRecord(object(7))->trace().frames, slot(1));
+    EXPECT_EQ(heap::liveRecord(object(8))->trace().frames, slot(2));
     EXPECT_EQ(pool().slotUsers(2), 2u);
-    EXPECT_EQ(heap::liveRecord(object(7))->m_Trace.frames[0].lineno, 3);
+    EXPECT_EQ(heap::liveRecord(object(7))->trace().frames[0].lineno, 3);
 }

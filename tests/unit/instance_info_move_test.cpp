@@ -15,7 +15,7 @@ TCallFramePool& pool() QUARNEL_REQUIRES(g_CSInstances) {
 }
 
 // A share of the slot of a one-frame trace told apart by its line.
-JVMPI_CallFrame* shareOf(jint line) QUARNEL_REQUIRES(g_CSInstances) {
+int32_t shareOf(jint line) QUARNEL_REQUIRES(g_CSInstances) {
     JVMPI_CallFrame frame{line, reinterpret_cast<jmethodID>(static_cast<uintptr_t>(line) + 1)};
     return pool().shareTrace(&frame, 1);
 }
@@ -27,16 +27,15 @@ TEST_F(InstanceInfoMoveTest, AMoveHandsTheBufferOver) {
     ASSERT_EQ(load("2,10,0"), JNI_OK);
     CLocker<TMutex> lock(g_CSInstances);
     TInstanceInfo source;
-    source.getTrace()->frames = shareOf(1);
-    source.getTrace()->num_frames = 1;
+    source.holdTrace(shareOf(1));
     source.m_Size = 24;
-    JVMPI_CallFrame* buffer = source.m_Trace.frames;
+    JVMPI_CallFrame* buffer = source.trace().frames;
     {
         TInstanceInfo moved(std::move(source));
-        EXPECT_EQ(moved.m_Trace.frames, buffer);
-        EXPECT_EQ(moved.m_Trace.num_frames, 1);
+        EXPECT_EQ(moved.trace().frames, buffer);
+        EXPECT_EQ(moved.trace().num_frames, 1);
         EXPECT_EQ(moved.m_Size, 24);
-        EXPECT_EQ(source.m_Trace.frames, nullptr);
+        EXPECT_EQ(source.trace().frames, nullptr);
         EXPECT_EQ(pool().slotsInUse(), 1u);
     }
     // Released once, and it is the buffer that comes back.
@@ -48,12 +47,14 @@ TEST_F(InstanceInfoMoveTest, AMoveOntoARecordReleasesItsOwnBufferFirst) {
     ASSERT_EQ(load("2,10,0"), JNI_OK);
     CLocker<TMutex> lock(g_CSInstances);
     TInstanceInfo target;
-    JVMPI_CallFrame* own = target.getTrace()->frames = shareOf(1);
+    target.holdTrace(shareOf(1));
+    JVMPI_CallFrame* own = target.trace().frames;
     TInstanceInfo source;
-    JVMPI_CallFrame* moving = source.getTrace()->frames = shareOf(2);
+    source.holdTrace(shareOf(2));
+    JVMPI_CallFrame* moving = source.trace().frames;
     target = std::move(source);
-    EXPECT_EQ(target.m_Trace.frames, moving);
-    EXPECT_EQ(source.m_Trace.frames, nullptr);
+    EXPECT_EQ(target.trace().frames, moving);
+    EXPECT_EQ(source.trace().frames, nullptr);
     EXPECT_EQ(pool().slotsInUse(), 1u);
     EXPECT_EQ(pool().getCallFrame(), own);
 }
@@ -64,8 +65,7 @@ TEST_F(InstanceInfoMoveTest, RecordsKeepTheirTracesAsTheTableReshapes) {
     constexpr uintptr_t kRecords = 30000;  // enough to split and merge many nodes, and grow the pool
     for (uintptr_t n = 1; n <= kRecords; ++n) {
         TInstanceInfo& record = g_Instances.try_emplace(reinterpret_cast<jobjectID>(n * 8)).first->second;
-        record.getTrace()->frames = shareOf(static_cast<jint>(n));
-        record.getTrace()->num_frames = 1;
+        record.holdTrace(shareOf(static_cast<jint>(n)));
     }
     for (uintptr_t n = 1; n <= kRecords; n += 2) g_Instances.erase(reinterpret_cast<jobjectID>(n * 8));
     EXPECT_EQ(pool().slotsInUse(), kRecords / 2);
@@ -74,8 +74,9 @@ TEST_F(InstanceInfoMoveTest, RecordsKeepTheirTracesAsTheTableReshapes) {
         auto n = reinterpret_cast<uintptr_t>(entry.first) / 8;
         EXPECT_GT(n, previous);  // ascending ids
         previous = n;
-        ASSERT_NE(entry.second.m_Trace.frames, nullptr);
-        EXPECT_EQ(entry.second.m_Trace.frames[0].lineno, static_cast<jint>(n));
+        JVMPI_CallTrace trace = entry.second.trace();
+        ASSERT_NE(trace.frames, nullptr);
+        EXPECT_EQ(trace.frames[0].lineno, static_cast<jint>(n));
     }
     g_Instances.clear();
     EXPECT_EQ(pool().slotsInUse(), 0u);

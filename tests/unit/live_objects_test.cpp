@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "agent/profiling_control.h"
 #include "agent_fixture.h"
 #include "base/tick_count.h"
 #include "heap/call_frame_pool.h"
 #include "heap/instance_table.h"
+#include "heap/live_objects.h"
 #include "heap/trace_depth.h"
 #include "heap_scenario.h"
 
@@ -43,7 +45,7 @@ size_t poolSlots() {
 }
 
 const JVMPI_CallFrame* bufferOf(jobjectID object) {
-    return heap::liveRecord(object)->m_Trace.frames;
+    return heap::liveRecord(object)->trace().frames;
 }
 }  // namespace
 
@@ -87,13 +89,12 @@ TEST_F(LiveObjectsTest, AnAllocationIsRecordedWithItsTraceCutToTheDepth) {
         EXPECT_GE(record->m_BirthTime, before);
         EXPECT_LE(record->m_BirthTime, GetTickCount64());
         EXPECT_THAT(vm().callTraceDepths(), ElementsAre(g_SitesLevel)) << c.options;
-        EXPECT_EQ(record->m_Trace.env_id, mainEnv());
         // Even an empty trace keeps a buffer of its own.
-        EXPECT_NE(record->m_Trace.frames, nullptr) << c.options;
+        EXPECT_NE(record->trace().frames, nullptr) << c.options;
         EXPECT_EQ(buffersHeld(), 1u) << c.options;
         EXPECT_THAT(heap::traceMethods(*record), ElementsAreArray(methods(1, c.recorded))) << c.options;
         if (c.recorded > 0) {
-            EXPECT_EQ(record->m_Trace.frames[c.recorded - 1].lineno, 100 + c.recorded - 1);
+            EXPECT_EQ(record->trace().frames[c.recorded - 1].lineno, 100 + c.recorded - 1);
         }
         // A copy: the thread's next walk, for another object, leaves it as it was.
         heap::allocFrom(vm(), mainEnv(), stackOf(c.stackDepth, 50), object(2), kClass, 0, 8);
@@ -116,8 +117,8 @@ TEST_F(LiveObjectsTest, WithoutTracesThePoolIsNeverUsed) {
         vm().deliverFree(object(3));
         EXPECT_EQ(heap::liveCount(), 2u) << options;
         for (uintptr_t n : {1, 2}) {
-            EXPECT_EQ(heap::liveRecord(object(n))->m_Trace.frames, nullptr) << options;
-            EXPECT_EQ(heap::liveRecord(object(n))->m_Trace.num_frames, 0) << options;
+            EXPECT_EQ(heap::liveRecord(object(n))->trace().frames, nullptr) << options;
+            EXPECT_EQ(heap::liveRecord(object(n))->trace().num_frames, 0) << options;
         }
         EXPECT_TRUE(vm().callTraceDepths().empty()) << options;
         EXPECT_EQ(poolSlots(), 0u) << options;
@@ -143,7 +144,7 @@ TEST_F(LiveObjectsTest, ARepeatedAllocationRefreshesTheRecordAndReturnsItsBuffer
     EXPECT_EQ(record->m_Size, 40);
     EXPECT_THAT(heap::traceMethods(*record), ElementsAreArray(methods(50, 2)));
     // The released buffer was the oldest waiting; the record's old one waits now, alone.
-    EXPECT_EQ(record->m_Trace.frames, second);
+    EXPECT_EQ(record->trace().frames, second);
     EXPECT_EQ(buffersHeld(), 1u);
     heap::allocFrom(vm(), mainEnv(), stackOf(1), object(3), kClass, 0, 8);
     EXPECT_EQ(bufferOf(object(3)), first);
@@ -179,4 +180,27 @@ TEST_F(LiveObjectsTest, IdsInAnyOrderEachKeepOneRecord) {
     }
     EXPECT_THAT(table, ElementsAre(std::make_pair(object(1), 60), std::make_pair(object(3), 40),
                                    std::make_pair(object(5), 10), std::make_pair(object(9), 50)));
+}
+
+// A trace is hashed before the table's lock, at the depth of the moment. One
+// taken before a start again with a shallower depth is cut to the slot when
+// it is stored, and hashed again: it shares the slot of the same cut trace.
+TEST_F(LiveObjectsTest, ATraceHashedAtAnEarlierDepthSharesTheSlotOfItsCutTrace) {
+    loadAndInit("2,10,0");
+    vm().setCallTrace(mainEnv(), stackOf(10));
+    TAllocationTaken early = takeAllocationTrace(mainEnv());
+    ASSERT_EQ(early.trace.num_frames, 10);
+    stopProfiling();
+    restartProfiling("2,4,0");
+    heap::allocFrom(vm(), mainEnv(), stackOf(10), object(1), kClass, 0, 8);
+    JVMPI_Event event{};
+    event.event_type = JVMPI_EVENT_OBJECT_ALLOC;
+    event.u.obj_alloc = {0, kClass, 0, 16, object(2)};
+    {
+        CLocker<TMutex> lock(g_CSInstances);
+        recordAllocation(&event, early);
+    }
+    EXPECT_EQ(buffersHeld(), 1u);
+    EXPECT_EQ(heap::liveRecord(object(2))->traceSlot(), heap::liveRecord(object(1))->traceSlot());
+    EXPECT_THAT(heap::traceMethods(*heap::liveRecord(object(2))), ElementsAreArray(methods(1, 4)));
 }

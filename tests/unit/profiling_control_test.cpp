@@ -78,8 +78,8 @@ TEST_F(ProfilingControlTest, ADeeperTraceAfterAStartAgainHasSlotsOfItsOwnLength)
     EXPECT_EQ(histogram(), "pkg.A " + std::to_string(kObjects) + " " + std::to_string(kObjects * 16) + "\n");
     const TInstanceInfo* last = heap::liveRecord(sim::objectId(1000 + kObjects - 1));
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->m_Trace.num_frames, 40);
-    EXPECT_EQ(last->m_Trace.frames[39].lineno, 40);
+    EXPECT_EQ(last->trace().num_frames, 40);
+    EXPECT_EQ(last->trace().frames[39].lineno, 40);
 }
 
 // Each start empties the table and unmaps its nodes' slabs, so the memory
@@ -116,9 +116,9 @@ TEST_F(ProfilingControlTest, AStartAgainGivesTheTableBackAndReusesTheTraceChunks
     EXPECT_EQ(histogram(), "pkg.A " + std::to_string(kObjects) + " " + std::to_string(kObjects * 16) + "\n");
     const TInstanceInfo* last = heap::liveRecord(sim::objectId(1000 + kObjects - 1));
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->m_Trace.frames, chunk + static_cast<size_t>(kObjects - 1) * 10);
-    EXPECT_EQ(last->m_Trace.frames[0].lineno, kObjects);
-    EXPECT_EQ(last->m_Trace.frames[1].method_id, nullptr);  // nothing left of the last profile's traces
+    EXPECT_EQ(last->trace().frames, chunk + static_cast<size_t>(kObjects - 1) * 10);
+    EXPECT_EQ(last->trace().frames[0].lineno, kObjects);
+    EXPECT_EQ(last->trace().frames[1].method_id, nullptr);  // nothing left of the last profile's traces
     // Another depth cuts its slots anew.
     stopProfiling();
     restartProfiling("3,12,0");

@@ -1,7 +1,10 @@
 // The cache is split into shards by method id so that the sampler and many
 // allocating threads rarely meet on one lock. Tables are immutable once
 // published and never freed, so a pointer to one is used after the shard's
-// lock is released.
+// lock is released, and kept in a small cache of the calling thread's: with
+// every allocation tracked, threads allocating in the same methods asked the
+// same shards for the same tables ten times an allocation, and their lock's
+// cache line went from core to core each time.
 #include "jvmti/stacks/line_cache.h"
 
 #include <cstdint>
@@ -59,10 +62,35 @@ std::vector<TLineEntry> fetchLineTable(jmethodID method) {
     return table;
 }
 
-jint frameLine(jmethodID method, jlocation location) {
-    if (location == kNativeLocation) return kNativeLineNumber;
+namespace {
+// Direct-mapped by method id; a miss asks the shard. Zero-initialised: no
+// entry names a method (no method id is null).
+struct TThreadLineTables {
+    static constexpr size_t kEntries = 256;
+    jmethodID methods[kEntries];
+    const TLineTable* tables[kEntries];
+
+    static size_t entryOf(jmethodID method) {
+        auto bits = reinterpret_cast<uintptr_t>(method);
+        return ((bits >> 3) ^ (bits >> 11)) % kEntries;
+    }
+};
+thread_local TThreadLineTables t_LineTables;
+
+const TLineTable* sharedTable(jmethodID method) {
     TLineShard& shard = shardOf(method);
     const TLineTable* table = findTable(shard, method);
-    if (!table) table = publishTable(shard, method, fetchLineTable(method));
-    return lineForLocation(*table, location);
+    return table ? table : publishTable(shard, method, fetchLineTable(method));
+}
+}  // namespace
+
+jint frameLine(jmethodID method, jlocation location) {
+    if (location == kNativeLocation) return kNativeLineNumber;
+    TThreadLineTables& own = t_LineTables;
+    size_t entry = TThreadLineTables::entryOf(method);
+    if (own.methods[entry] != method) {
+        own.tables[entry] = sharedTable(method);
+        own.methods[entry] = method;
+    }
+    return lineForLocation(*own.tables[entry], location);
 }
