@@ -18,7 +18,8 @@ function beyondChance(chance) {
 // How sure the page is that a change is more than sampling's, in words.
 function sureness(chance) {
   if (chance < 0) return 'too few samples to tell';
-  if (!beyondChance(chance)) return 'within chance (' + percentSure(chance) + ' sure)';
+  // Sureness far below the confidence says nothing more than "within chance".
+  if (!beyondChance(chance)) return 'within chance' + (chance < 200000 ? ' (' + percentSure(chance) + ' sure)' : '');
   return percentSure(chance) + ' sure';
 }
 
