@@ -243,12 +243,19 @@ def check_methods(checks, driver, before, after):
     show_all_rows(driver, "methods-table")
     rows = table_rows(driver, "methods-table")
     changes = [row["values"][2] for row in rows]
-    counts = {name: (old.get(name, 0), new.get(name, 0)) for name in set(old) | set(new)}
-    chance = chances(counts, before.total_samples(), after.total_samples())
+    on_stack_old = report_folder.samples_by_method(before.merged())
+    on_stack_new = report_folder.samples_by_method(after.merged())
+    n1, n2 = before.total_samples(), after.total_samples()
+    chance = chances({name: (old.get(name, 0), new.get(name, 0)) for name in set(old) | set(new)}, n1, n2)
+    total_chance = chances({name: (on_stack_old.get(name, 0), on_stack_new.get(name, 0))
+                            for name in set(on_stack_old) | set(on_stack_new)}, n1, n2)
     beyond = [beyond_chance(chance.get(common(row["name"]))) for row in rows]
-    order = [(not b, -c) for b, c in zip(beyond, changes)]
+    # Self beyond chance first, then total only (slower in the callees), then the rest.
+    ranks = [2 if b else 1 if beyond_chance(total_chance.get(common(row["name"]))) else 0
+             for row, b in zip(rows, beyond)]
+    order = [(-rank, -c) for rank, c in zip(ranks, changes)]
     checks.check("the methods table is sorted by the change of the self share, those beyond chance first, growth first",
-                 len(changes) > 1 and order == sorted(order), list(zip(beyond, changes)))
+                 len(changes) > 1 and order == sorted(order), list(zip(ranks, changes)))
     marked = [row for row, b in zip(rows, beyond)
               if ("within chance" in row["sureness"] or "too few" in row["sureness"]) == b or
               (" grew" in row["change_class"] or " shrank" in row["change_class"]) != (b and row["values"][2] != 0)]
@@ -258,8 +265,6 @@ def check_methods(checks, driver, before, after):
              if abs(row["values"][2] - (new.get(common(row["name"]), 0) / after.total_samples()
                                         - old.get(common(row["name"]), 0) / before.total_samples())) > 1e-9]
     checks.check("each method's self change is its after share less its before share", not wrong, wrong[:3])
-    on_stack_old = report_folder.samples_by_method(before.merged())
-    on_stack_new = report_folder.samples_by_method(after.merged())
     marks = {common(row["name"]): row["status"] for row in rows}
     expected = {name: "new" if name not in on_stack_old else "gone" if name not in on_stack_new else ""
                 for name in set(on_stack_old) | set(on_stack_new)}
@@ -269,8 +274,8 @@ def check_methods(checks, driver, before, after):
     checks.check("a method of one run alone is marked new or gone", marks and marks == expected,
                  sorted(set(marks.items()) ^ set(expected.items())))
     driver.find_element(By.CSS_SELECTOR, '#methods-table th[data-column="3"] button').click()
-    up = [(not beyond_chance(chance.get(common(row["name"]))), row["values"][2])
-          for row in table_rows(driver, "methods-table")]
+    rank_of = {row["name"]: rank for row, rank in zip(rows, ranks)}
+    up = [(-rank_of[row["name"]], row["values"][2]) for row in table_rows(driver, "methods-table")]
     checks.check("a click sorts by the change the other way, shrinkage first, beyond chance still first",
                  up == sorted(up), up)
 

@@ -1,6 +1,7 @@
 package qelt.trace.report;
 
 import java.util.ArrayList;
+import java.util.Comparator;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
@@ -13,8 +14,9 @@ import java.util.Map;
  * compare; a method of one run alone has zeros in the other. A chance is
  * that of sampling alone changing the share so, in parts per million,
  * corrected for all methods tested (-1: too few samples to test). The rows
- * carried are those whose self share changed beyond chance, then those
- * whose self share changed most. A thread row is [name, before samples, after samples, in
+ * come those whose self share changed beyond chance first, then those whose
+ * total share did (slower in their callees), each the largest self change
+ * first, then the largest total change; the rows carried are the first. A thread row is [name, before samples, after samples, in
  * before, in after, before CPU ns, after CPU ns], the call-tree samples of
  * the threads of that name (a snapshot's window has no other count) and
  * the CPU time their trees are charged: the threads' own, where the run
@@ -41,6 +43,23 @@ final class DiffMethods {
         /** Whether the self share changed by more than chance at the page's confidence. */
         boolean selfChanged() {
             return selfChance >= 0 && selfChance < ChanceTest.SIGNIFICANCE;
+        }
+
+        boolean totalChanged() {
+            return totalChance >= 0 && totalChance < ChanceTest.SIGNIFICANCE;
+        }
+
+        /**
+         * 2 where the self share changed beyond chance, 1 where only the total
+         * did (a method made slower in its callees), else 0.
+         */
+        int rank() {
+            return selfChanged() ? 2 : totalChanged() ? 1 : 0;
+        }
+
+        /** The change of the total share, as a fraction of one. */
+        double totalChange(long beforeTotal, long afterTotal) {
+            return fraction(after[0], afterTotal) - fraction(before[0], beforeTotal);
         }
 
         /** The change of the self share, as a fraction of one. */
@@ -70,9 +89,12 @@ final class DiffMethods {
         testChanges(sorted, beforeTotal, afterTotal, 0);
         testChanges(sorted, beforeTotal, afterTotal, 1);
         // The changes beyond chance first, so that a real change leads whatever noise is larger.
-        sorted.sort((a, b) -> a.selfChanged() != b.selfChanged() ? Boolean.compare(b.selfChanged(), a.selfChanged())
-                : Double.compare(Math.abs(b.selfChange(beforeTotal, afterTotal)),
-                        Math.abs(a.selfChange(beforeTotal, afterTotal))));
+        Comparator<Row> order = Comparator.comparingInt(Row::rank).reversed();
+        order = order.thenComparing(Comparator.comparingDouble(
+                (Row row) -> Math.abs(row.selfChange(beforeTotal, afterTotal))).reversed());
+        order = order.thenComparing(Comparator.comparingDouble(
+                (Row row) -> Math.abs(row.totalChange(beforeTotal, afterTotal))).reversed());
+        sorted.sort(order);
         return sorted;
     }
 

@@ -71,15 +71,16 @@ function presence(before, after) {
 }
 
 // The shares of rows [.., before, .., after] from index, and their change; with
-// chanceAt, the row's chance there says whether the change is beyond chance.
-function shareColumns(label, index, beforeTotal, afterTotal, chanceAt) {
+// chanceAt, the row's chance there says whether the change is beyond chance,
+// and otherAt the chance of the row's other share, which ranks next.
+function shareColumns(label, index, beforeTotal, afterTotal, chanceAt, otherAt) {
   const before = (r) => fraction(r[index], beforeTotal);
   const after = (r) => fraction(r[index + 2], afterTotal);
   const change = { label: label + ' change', value: (r) => after(r) - before(r), show: (r) => points(after(r) - before(r)), change: true,
     title: 'after share less before share, in percentage points' };
   if (chanceAt !== undefined) {
     change.chance = (r) => r[chanceAt];
-    change.rank = (r) => (beyondChance(r[chanceAt]) ? 1 : 0);
+    change.rank = (r) => (beyondChance(r[chanceAt]) ? 2 : beyondChance(r[otherAt]) ? 1 : 0);
     change.title += '; beyond chance first, with how sure the page is that sampling alone did not make the change';
   }
   return [
@@ -99,10 +100,10 @@ function renderDiffMethods() {
   }
   const columns = [{ label: 'Method', value: (r) => names[r[0]], text: true,
     status: (r) => presence(r[1], r[3]) }]
-    .concat(shareColumns('Self', 2, s.before.treeSamples, s.after.treeSamples, 6),
-      shareColumns('Total', 1, s.before.treeSamples, s.after.treeSamples, 5));
+    .concat(shareColumns('Self', 2, s.before.treeSamples, s.after.treeSamples, 6, 5),
+      shareColumns('Total', 1, s.before.treeSamples, s.after.treeSamples, 5, 6));
   const omitted = data.methods.count - rows.length;
-  body.append(el('p', { className: 'hint', text: 'Per method over all threads, from the call trees, as shares of each run\'s samples: self, the samples it was the innermost frame of; total, the samples it was on the stack in (each sample once). A method only one run sampled is marked new or gone. A change is coloured where it is more than sampling alone gives at the two runs\' sample counts, at ' + data.confidencePercent + '% confidence, corrected for all methods tested (as the flame graph\'s frames); the rest are about the same. Sorted by the change of the self share, the changes beyond chance first; click a heading to sort by it.' + (omitted > 0 ? ' The ' + count(omitted) + ' methods that changed least are left out.' : '') }),
+  body.append(el('p', { className: 'hint', text: 'Per method over all threads, from the call trees, as shares of each run\'s samples: self, the samples it was the innermost frame of; total, the samples it was on the stack in (each sample once). A method only one run sampled is marked new or gone. A change is coloured where it is more than sampling alone gives at the two runs\' sample counts, at ' + data.confidencePercent + '% confidence, corrected for all methods tested (as the flame graph\'s frames); the rest are about the same. Sorted by the change of the self share, the methods whose self share changed beyond chance first, then those whose total share did (slower in what they call); click a heading to sort by it, again the other way.' + (omitted > 0 ? ' The ' + count(omitted) + ' methods that changed least are left out.' : '') }),
     ...diffTable('methods-table', columns, rows, 3));
 }
 
