@@ -19,7 +19,7 @@ function beyondChance(chance) {
 function sureness(chance) {
   if (chance < 0) return 'too few samples to tell';
   // Sureness far below the confidence says nothing more than "within chance".
-  if (!beyondChance(chance)) return 'within chance' + (chance < 200000 ? ' (' + percentSure(chance) + ' sure)' : '');
+  if (!beyondChance(chance)) return 'within chance' + (chance < 50000 ? ' (' + percentSure(chance) + ' sure)' : '');
   return percentSure(chance) + ' sure';
 }
 
