@@ -207,6 +207,11 @@ def check_gone(checks, driver, before, after):
             else:
                 pending.append((child, same))
     listed = {common(code.text) for code in driver.find_elements(By.CSS_SELECTOR, "#gone-list code")}
+    if not gone:
+        # Two real runs may well sample the same paths: then the page must say so.
+        said = "No frame of the before-run is gone" in driver.find_element(By.ID, "flame-gone").text
+        checks.check("no path is gone from after, and the page says so", said and not listed, listed)
+        return
     # A big comparison lists the first of its gone paths only, and says how many there are.
     complete = page_value(driver, "flame[0].goneCount") == len(listed)
     checks.check("the paths gone from after are listed", gone and (listed == gone if complete else listed <= gone),
