@@ -43,7 +43,7 @@ def page_changes(data):
         every |= report_folder.all_names(report_folder.CpuReport(data["summary"][side]["folder"]).merged())
     frames = report_folder.export_names({common(name) for name in every})
     changes = {}
-    for name, _, self_before, _, self_after in data["methods"]["rows"]:
+    for name, _, self_before, _, self_after in (row[:5] for row in data["methods"]["rows"]):
         change = 100.0 * ((self_after / after if after else 0) - (self_before / before if before else 0))
         if abs(change) > 1e-9:
             changes[frames[common(names[name])]] = change

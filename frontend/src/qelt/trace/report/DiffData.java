@@ -23,6 +23,7 @@ final class DiffData {
         json.name("after");
         writeSummary(json, after);
         json.endObject();
+        json.member("confidencePercent", ChanceTest.CONFIDENCE_PERCENT);
         json.name("notes").beginArray();
         for (String note : DiffNotes.of(before, after)) json.value(note);
         json.endArray();

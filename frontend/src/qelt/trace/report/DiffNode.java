@@ -11,7 +11,7 @@ import java.util.Map;
  * One calling context of two call trees laid over each other: the node of
  * the same path in the after-run (its samples and times, zero where the
  * path is gone) and in the before-run (its samples, zero where the path is
- * new). Children keep the after-run's order, the paths only the before-run
+ * new), and how likely sampling alone made the two differ. Children keep the after-run's order, the paths only the before-run
  * has after them.
  */
 final class DiffNode {
@@ -22,6 +22,8 @@ final class DiffNode {
     long ownTime;
     long beforeSamples;
     long beforeSelf;
+    /** The chance the change of its share is sampling's alone, corrected for the view's frames; -1 untested. */
+    double chance = -1;
     final List<DiffNode> children = new ArrayList<>();
     private Map<String, DiffNode> byName;
 

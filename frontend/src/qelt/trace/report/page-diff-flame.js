@@ -6,13 +6,33 @@ const NEW_COLOR = 'hsl(45, 95%, 56%)';
 const ROOT_COLOR = '#c9ced4';
 // Below half a point of change, the darkest shade would only magnify noise.
 const LEAST_SCALE = 0.005;
-// A change of less than a twentieth of a point is drawn as none: in real runs it is noise.
-const SAME_CHANGE = 0.0005;
 const SAME_COLOR = 'hsl(0, 0%, 93%)';
+
+// A change is more than chance where sampling alone would make it less often
+// than the page's confidence leaves (chances are in parts per million,
+// corrected for all frames or methods tested; -1: too few samples to test).
+function beyondChance(chance) {
+  return chance >= 0 && chance < 10000 * (100 - data.confidencePercent);
+}
+
+// How sure the page is that a change is more than sampling's, in words.
+function sureness(chance) {
+  if (chance < 0) return 'too few samples to tell';
+  // Sureness far below the confidence says nothing more than "within chance".
+  if (!beyondChance(chance)) return 'within chance' + (chance < 50000 ? ' (' + percentSure(chance) + ' sure)' : '');
+  return percentSure(chance) + ' sure';
+}
+
+function percentSure(chance) {
+  if (chance === 0) return 'over 99.9999%';
+  const sure = 100 - chance / 10000;
+  return (sure >= 99.99 ? sure.toFixed(4) : sure >= 99 ? sure.toFixed(2) : sure.toFixed(1)) + '%';
+}
 
 function diffNode(row, node) {
   node.before = row[6];
   node.beforeSelf = row[7];
+  node.chance = row[8];
   node.root = node.parent ? node.parent.root : node;
 }
 
@@ -32,14 +52,19 @@ function isNewFrame(node) {
   return node.before === 0 && node.parent !== null;
 }
 
-// The largest change of a frame of the view: the darkest shade, found once per view.
+// Coloured: a change beyond chance, or a frame of a view the before-run has no sample in.
+function isColoured(node) {
+  return node.parent !== null && (beyondChance(node.chance) || (isNewFrame(node) && !node.root.before));
+}
+
+// The largest change beyond chance of a frame of the view: the darkest shade, found once per view.
 function changeScale(root) {
   if (root.changeScale === undefined) {
     let largest = LEAST_SCALE;
     const pending = [root];
     while (pending.length) {
       const node = pending.pop();
-      if (node.parent && !isNewFrame(node)) largest = Math.max(largest, Math.abs(shareChange(node)));
+      if (isColoured(node) && !isNewFrame(node)) largest = Math.max(largest, Math.abs(shareChange(node)));
       for (const child of node.children) pending.push(child);
     }
     root.changeScale = largest;
@@ -49,9 +74,9 @@ function changeScale(root) {
 
 function diffColor(node) {
   if (!node.parent) return ROOT_COLOR;
+  if (!isColoured(node)) return SAME_COLOR;
   if (isNewFrame(node)) return NEW_COLOR;
   const change = shareChange(node);
-  if (Math.abs(change) < SAME_CHANGE) return SAME_COLOR;
   const strength = Math.min(1, Math.abs(change) / changeScale(node.root));
   const lightness = 93 - 45 * strength;
   return change >= 0 ? 'hsl(4, 78%, ' + lightness + '%)' : 'hsl(212, 72%, ' + lightness + '%)';
@@ -68,7 +93,7 @@ function diffTip(node, flame) {
   return [
     'before: ' + (node.before ? count(node.before) + ' samples (' + share(node.before, before) + ')' : 'not sampled: new in after'),
     'after: ' + count(node.samples) + ' samples (' + share(node.samples, after) + ')',
-    'change of share: ' + points(shareChange(node)),
+    'change of share: ' + points(shareChange(node)) + ', ' + sureness(node.chance),
     'in the method itself: before ' + count(node.beforeSelf) + ' (' + share(node.beforeSelf, before) + '), after ' +
       count(node.self) + ' (' + share(node.self, after) + ')',
     'after: ' + clockWord(flame.clock) + ' ' + cpuMs(node.time) + ', ' + cpuMs(node.own) + ' in the method itself',
@@ -105,9 +130,10 @@ function flameLegend() {
     return el('span', { className: 'legend-item' }, [box, label]);
   };
   return el('div', { className: 'diff-legend' }, [
-    el('p', { className: 'hint', text: 'Frames are as wide as their samples in the after-run. A frame\'s colour is the change of its share of the view\'s samples from before to after (its samples over all samples of the run, so runs of different lengths compare): red grew, blue shrank, the darker the more, the darkest being the largest change in the view; amber frames were not sampled in the before-run. Frames only the before-run sampled have no width here: they are listed below the graph.' }),
+    el('p', { className: 'hint', text: 'Frames are as wide as their samples in the after-run. A frame\'s colour is the change of its share of the view\'s samples from before to after (its samples over all samples of the run, so runs of different lengths compare), where that change is more than sampling alone gives at the two runs\' sample counts: red grew, blue shrank, the darker the more, the darkest being the largest such change in the view; amber frames were not sampled in the before-run. Frames only the before-run sampled have no width here: they are listed below the graph.' }),
+    el('p', { className: 'hint', id: 'chance-note', text: 'How sure: each frame\'s shares are compared by a two-proportion z-test, and a change is coloured where sampling alone would give one as large less than ' + (100 - data.confidencePercent) + '% of the time (' + data.confidencePercent + '% confidence), corrected for the many frames of the view tested at once (Benjamini-Hochberg: where nothing changed, any frame is coloured by chance at most ' + (100 - data.confidencePercent) + '% of the time, yet one real change is not lost among hundreds of frames). Frames with fewer than 8 samples in both runs together are not tested. Anything else is drawn about the same, however its numbers differ.' }),
     el('div', { className: 'legend' }, [swatch('hsl(4, 78%, 48%)', 'grew'), swatch('hsl(4, 78%, 80%)', 'grew a little'),
-      swatch(SAME_COLOR, 'about the same (less than 0.05 pts)'), swatch('hsl(212, 72%, 80%)', 'shrank a little'),
+      swatch(SAME_COLOR, 'about the same (within chance)'), swatch('hsl(212, 72%, 80%)', 'shrank a little'),
       swatch('hsl(212, 72%, 48%)', 'shrank'), swatch(NEW_COLOR, 'new in after')]),
   ]);
 }
@@ -120,10 +146,10 @@ function showGone(box, view) {
     return;
   }
   const list = el('ul', { id: 'gone-list' });
-  for (const [name, caller, samples] of view.gone) {
-    list.append(el('li', {}, [el('code', { text: names[name] }),
+  for (const [name, caller, samples, chance] of view.gone) {
+    list.append(el('li', { className: beyondChance(chance) ? 'beyond-chance' : 'within-chance' }, [el('code', { text: names[name] }),
       ' \u2014 ' + (caller >= 0 ? 'called from ' + shortName(names[caller]) : 'outermost') + ', ' + count(samples) +
-      ' samples before (' + share(samples, view.beforeSamples) + '), none after']));
+      ' samples before (' + share(samples, view.beforeSamples) + '), none after: ' + sureness(chance)]));
   }
   const more = view.goneCount - view.gone.length;
   box.append(el('h3', { text: 'Gone in after: frames the before-run sampled here and the after-run did not' }), list);

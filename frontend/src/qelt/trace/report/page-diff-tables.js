@@ -24,7 +24,9 @@ function diffTable(id, columns, rows, first) {
   function fill() {
     const column = columns[state.column];
     const sign = state.descending ? -1 : 1;
+    // A column with a rank (the changes beyond chance) puts its higher ranks first either way.
     const sorted = rows.slice().sort((a, b) => {
+      if (column.rank && column.rank(a) !== column.rank(b)) return column.rank(b) - column.rank(a);
       const x = column.value(a);
       const y = column.value(b);
       return (column.text ? x.localeCompare(y) : x - y) * sign;
@@ -40,7 +42,11 @@ function diffTable(id, columns, rows, first) {
         const value = column.value(row);
         const cell = el('td', { className: column.text ? 'name' : 'num', text: column.show ? column.show(row) : value });
         if (!column.text) cell.dataset.value = String(value);
-        if (column.change) cell.classList.add(value > 0 ? 'grew' : value < 0 ? 'shrank' : 'same');
+        if (column.change) {
+          const tested = column.chance === undefined || beyondChance(column.chance(row));
+          cell.classList.add(!tested || value === 0 ? 'same' : value > 0 ? 'grew' : 'shrank');
+          if (column.chance) cell.append(el('span', { className: 'sureness', text: sureness(column.chance(row)) }));
+        }
         if (column.status) {
           const status = column.status(row);
           if (status) cell.append(' ', el('span', { className: 'status ' + status, text: status }));
@@ -64,14 +70,23 @@ function presence(before, after) {
   return before === 0 && after !== 0 ? 'new' : after === 0 && before !== 0 ? 'gone' : '';
 }
 
-function shareColumns(label, index, beforeTotal, afterTotal) {
+// The shares of rows [.., before, .., after] from index, and their change; with
+// chanceAt, the row's chance there says whether the change is beyond chance,
+// and otherAt the chance of the row's other share, which ranks next.
+function shareColumns(label, index, beforeTotal, afterTotal, chanceAt, otherAt) {
   const before = (r) => fraction(r[index], beforeTotal);
   const after = (r) => fraction(r[index + 2], afterTotal);
+  const change = { label: label + ' change', value: (r) => after(r) - before(r), show: (r) => points(after(r) - before(r)), change: true,
+    title: 'after share less before share, in percentage points' };
+  if (chanceAt !== undefined) {
+    change.chance = (r) => r[chanceAt];
+    change.rank = (r) => (beyondChance(r[chanceAt]) ? 2 : beyondChance(r[otherAt]) ? 1 : 0);
+    change.title += '; beyond chance first, with how sure the page is that sampling alone did not make the change';
+  }
   return [
     { label: label + ' before', value: before, show: (r) => share(r[index], beforeTotal) + ' (' + count(r[index]) + ')' },
     { label: label + ' after', value: after, show: (r) => share(r[index + 2], afterTotal) + ' (' + count(r[index + 2]) + ')' },
-    { label: label + ' change', value: (r) => after(r) - before(r), show: (r) => points(after(r) - before(r)), change: true,
-      title: 'after share less before share, in percentage points' },
+    change,
   ];
 }
 
@@ -85,10 +100,10 @@ function renderDiffMethods() {
   }
   const columns = [{ label: 'Method', value: (r) => names[r[0]], text: true,
     status: (r) => presence(r[1], r[3]) }]
-    .concat(shareColumns('Self', 2, s.before.treeSamples, s.after.treeSamples),
-      shareColumns('Total', 1, s.before.treeSamples, s.after.treeSamples));
+    .concat(shareColumns('Self', 2, s.before.treeSamples, s.after.treeSamples, 6, 5),
+      shareColumns('Total', 1, s.before.treeSamples, s.after.treeSamples, 5, 6));
   const omitted = data.methods.count - rows.length;
-  body.append(el('p', { className: 'hint', text: 'Per method over all threads, from the call trees, as shares of each run\'s samples: self, the samples it was the innermost frame of; total, the samples it was on the stack in (each sample once). A method only one run sampled is marked new or gone. Sorted by the change of the self share; click a heading to sort by it.' + (omitted > 0 ? ' The ' + count(omitted) + ' methods that changed least are left out.' : '') }),
+  body.append(el('p', { className: 'hint', text: 'Per method over all threads, from the call trees, as shares of each run\'s samples: self, the samples it was the innermost frame of; total, the samples it was on the stack in (each sample once). A method only one run sampled is marked new or gone. A change is coloured where it is more than sampling alone gives at the two runs\' sample counts, at ' + data.confidencePercent + '% confidence, corrected for all methods tested (as the flame graph\'s frames); the rest are about the same. Sorted by the change of the self share, the methods whose self share changed beyond chance first, then those whose total share did (slower in what they call); click a heading to sort by it, again the other way.' + (omitted > 0 ? ' The ' + count(omitted) + ' methods that changed least are left out.' : '') }),
     ...diffTable('methods-table', columns, rows, 3));
 }
 

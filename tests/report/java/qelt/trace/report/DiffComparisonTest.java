@@ -24,7 +24,7 @@ public class DiffComparisonTest {
     }
 
     @Test
-    public void methodsCompareTheirSharesOfEachRunsSamplesTheMostChangedFirst() throws IOException {
+    public void methodsCompareTheirSharesOfEachRunsSamplesTheChangesBeyondChanceFirst() throws IOException {
         List<DiffMethods.Row> rows = DiffMethods.rows(side("diff-before").cpu, side("diff-after").cpu);
         // name, self before, self after, samples before, samples after, self change in points
         Object[][] expected = {
@@ -33,8 +33,9 @@ public class DiffComparisonTest {
             {"app.Cache.load(()V)", 0L, 20L, 0L, 20L, 10.0},
             {"app.Legacy.scan(()V)", 10L, 0L, 10L, 0L, -10.0},
             {"app.Worker.step(()V)", 20L, 30L, 20L, 30L, -5.0},
-            {"app.Main.run(()V)", 10L, 20L, 80L, 170L, 0.0},
+            // The same self change and total changes of 5 points either way: loop's is the larger by rounding.
             {"app.Worker.loop(()V)", 0L, 0L, 20L, 30L, 0.0},
+            {"app.Main.run(()V)", 10L, 20L, 80L, 170L, 0.0},
         };
         List<Object[]> actual = new ArrayList<>();
         for (DiffMethods.Row row : rows) {
