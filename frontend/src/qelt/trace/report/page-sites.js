@@ -8,6 +8,8 @@ function renderSites() {
   const body = sectionBody('sites');
   if (data.notes.sites) body.append(note(data.notes.sites));
   if (data.summary.heapEstimate) body.append(heapEstimate());
+  renderAllocFlame(body);
+  if (data.sites.length > 0) body.append(el('h3', { text: 'Allocation sites by type' }));
   const estimated = data.summary.heapSampling > 0 ? 'estimated ' : '';
   data.sites.forEach((site, i) => {
     const root = site.tree;
