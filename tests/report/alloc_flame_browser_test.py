@@ -219,6 +219,9 @@ def main():
     with browser() as driver:
         driver.get("file://" + os.path.join(folder, "report.html"))
         check_console(checks, driver)
+        stray = [line for line in driver.find_element(By.CSS_SELECTOR, "#sites .body").text.split("\n")
+                 if line.strip() in ("null", "undefined")]
+        checks.check("the sites section shows no stray value", not stray, stray)
         if args.none:
             checks.check("a folder without site trees shows no live-heap flame graph",
                          not driver.find_elements(By.ID, "alloc-flame")

@@ -20,8 +20,8 @@ function renderAllocFlame(body) {
       'bytes (or objects) allocated under it, and each path ends in the type allocated (the green frames), below the ' +
       'method that allocated it. The sites hold only live objects: bytes allocated and since freed are not recorded. ' +
       'Click a frame to zoom into it; click a frame above it (or the root) to zoom out.' }),
-    sampled ? el('p', { className: 'hint alloc-estimate', text: 'With heap sampling every width is an estimate: hover a frame for its 95% range.' }) : null,
     flame.tip);
+  if (sampled) flame.tip.before(el('p', { className: 'hint alloc-estimate', text: 'With heap sampling every width is an estimate: hover a frame for its 95% range.' }));
   listenToFlame(flame);
   showFlameView(flame, 0);
 }
@@ -131,7 +131,7 @@ function allocLabel(node) {
 function allocTip(node, flame, sampled) {
   const total = flame.view.samples;
   const lines = [(sampled ? 'estimated ' : '') + bytesEstimate(node.bytes, node.error) + ' live, ' +
-    objectsEstimate(node.objects, node.error) + ' objects (' + share(node.samples, total) + ' of this graph)'];
+    objectsEstimate(node.objects, node.error) + (node.objects === 1 ? ' object (' : ' objects (') + share(node.samples, total) + ' of this graph)'];
   if (node.isType) lines.push('objects of this type allocated in ' + node.parent.name.split('(')[0]);
   else if (node.parent && node.ownObjects > 0) lines.push('allocated in the method itself: ' + byteSize(node.ownBytes) + ', ' + count(node.ownObjects) + ' objects');
   if (sampled) lines.push(allocSamplesText(node));
