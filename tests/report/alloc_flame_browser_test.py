@@ -9,7 +9,7 @@ search marks the frames it finds and their share, and a click zooms. The CPU
 flame graph beside it keeps its own words. With --none, the folder holds no
 site tree: the page shows no such graph and no error.
 
-usage: alloc_flame_browser_test.py [--sampled] [--none] FOLDER
+usage: alloc_flame_browser_test.py [--sampled] [--none] [--search TEXT] FOLDER
 """
 
 import argparse
@@ -137,7 +137,7 @@ def check_hover(checks, driver, paths, folder, sampled):
     leaf = max((f for f in drawn if f["name"] in types), key=lambda f: f["value"])
     objects, size = paths[leaf["path"]]
     tip = hover_tip(driver, leaf)
-    said = "%s live, %s objects" % (byte_size(size), "{:,}".format(objects))
+    said = "%s live, %s %s" % (byte_size(size), "{:,}".format(objects), "object" if objects == 1 else "objects")
     if sampled:
         samples = own_samples(folder, leaf["name"])[leaf["path"][:-1]]
         ranged = re.search(r"^estimated %s \([^)]+\u2013[^)]+\) live, %s \(" % (re.escape(byte_size(size)),
@@ -212,6 +212,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--sampled", action="store_true", help="the folder's heap was sampled (site-errors/)")
     parser.add_argument("--none", action="store_true", help="the folder holds no allocation-site tree")
+    parser.add_argument("--search", default="Record", help="text some method or type of the trees holds")
     parser.add_argument("folder")
     args = parser.parse_args()
     folder = os.path.abspath(args.folder)
@@ -233,7 +234,7 @@ def main():
             check_widths(checks, driver, paths, 0, "live objects")
             Select(driver.find_element(By.ID, "alloc-flame-view")).select_by_index(0)
             check_hover(checks, driver, paths, folder, args.sampled)
-            check_search(checks, driver, paths, "Record")
+            check_search(checks, driver, paths, args.search)
             check_zoom(checks, driver)
             check_cpu_graph_words(checks, driver)
         check_console(checks, driver)

@@ -9,7 +9,7 @@ const ALLOC_TYPE_KEY = '\u0000type ';
 
 // Into the sites section, above the trees; a folder without a tree that has an allocation stack draws nothing.
 function renderAllocFlame(body) {
-  if (!data.sites.some((site) => site.tree[5].length > 0)) return;
+  if (!(data.sites || []).some((site) => site.tree[5].length > 0)) return;
   const sampled = data.summary.heapSampling > 0;
   const views = [allocView(data.sites, 2, 'Width: live bytes'), allocView(data.sites, 1, 'Width: live objects')];
   const flame = allocFlameView(views, sampled);
