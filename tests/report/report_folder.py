@@ -336,10 +336,12 @@ def jvm_bytes(name):
 
 
 class Site:
-    def __init__(self, name, objects, size):
+    def __init__(self, name, objects, size, own_objects=0, own_bytes=0):
         self.name = name
         self.objects = objects
         self.bytes = size
+        self.own_objects = own_objects
+        self.own_bytes = own_bytes
         self.callees = []
 
 
@@ -359,7 +361,7 @@ def site_tree(folder, type_name):
             stack.pop()
         else:
             name, objects, size, own, own_size = line.rsplit(" ", 4)
-            node = Site(line_name(name), int(objects), int(size))
+            node = Site(line_name(name), int(objects), int(size), int(own), int(own_size))
             if stack:
                 stack[-1].callees.append(node)
             else:

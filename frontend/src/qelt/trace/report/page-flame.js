@@ -10,8 +10,14 @@ const LABEL_MIN_PX = 36;
 // What another page drawing this flame graph may supply: node(row, node) to
 // read more of a row into its node, color(node) for a frame's colour, and
 // tip(node, flame) for the tooltip's lines below the name. Unset, as in
-// report.html, the defaults below are used.
+// report.html, the defaults below are used. A second graph on one page
+// gives its own as flame.hooks, with label(node) for a frame's text and
+// matchText(found, total, flame) for what the search found.
 const flameHooks = { node: null, color: null, tip: null };
+
+function hooksOf(flame) {
+  return flame.hooks || flameHooks;
+}
 
 // The flame graph drawn, which another view (the timeline) may re-draw from views of its own.
 let cpuFlame = null;
@@ -102,7 +108,7 @@ function listenToFlame(flame) {
 
 function showFlameView(flame, i) {
   const view = flame.views[i];
-  flame.view = flameTree(view.tree);
+  flame.view = view.root || flameTree(view.tree); // a graph of another tree gives its nodes made
   flame.clock = view.clock;
   flame.zoom = flame.view;
   flame.leftOut.textContent = view.leftOut ? count(view.leftOut) + ' of the lightest frames are left out of this view to keep the page quick.' : '';
@@ -174,9 +180,10 @@ function addFrame(flame, node, x, w, kind) {
   frame.style.left = x + 'px';
   frame.style.width = w + 'px';
   frame.style.top = node.depth * FRAME_HEIGHT + 'px';
-  frame.style.background = flameHooks.color ? flameHooks.color(node) : frameColor(node);
+  const hooks = hooksOf(flame);
+  frame.style.background = hooks.color ? hooks.color(node) : frameColor(node);
   if (w >= LABEL_MIN_PX) {
-    frame.textContent = node.parent ? shortName(node.name) : node.name;
+    frame.textContent = hooks.label ? hooks.label(node) : node.parent ? shortName(node.name) : node.name;
     frame.classList.add('labelled');
   }
   flame.frames.push(node);
@@ -203,7 +210,8 @@ function showFlameTip(flame, node, event) {
   const tip = flame.tip;
   const total = flame.view.samples;
   tip.textContent = '';
-  const lines = flameHooks.tip ? flameHooks.tip(node, flame) : [
+  const hooks = hooksOf(flame);
+  const lines = hooks.tip ? hooks.tip(node, flame) : [
     count(node.samples) + ' samples (' + share(node.samples, total) + '), ' + count(node.self) + ' in the method itself',
     clockWord(flame.clock) + ' ' + cpuMs(node.time) + ', ' + cpuMs(node.own) + ' in the method itself'];
   if (isCutName(node.name)) lines.push('the stack was deeper than a sample holds: the frames between its outermost ones (above) and its innermost ones (below) are left out');
@@ -247,7 +255,9 @@ function markFlameMatches(flame) {
   const found = matchedSamples(flame);
   const total = flame.view.samples;
   match.className = found > 0 ? 'found' : '';
-  match.textContent = found > 0
+  const hooks = hooksOf(flame);
+  if (hooks.matchText) match.textContent = hooks.matchText(found, total, flame);
+  else match.textContent = found > 0
     ? 'matching frames hold ' + count(found) + ' of ' + count(total) + ' samples (' + share(found, total) + ')'
     : 'no frame matches';
 }

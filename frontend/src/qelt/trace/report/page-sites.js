@@ -8,6 +8,13 @@ function renderSites() {
   const body = sectionBody('sites');
   if (data.notes.sites) body.append(note(data.notes.sites));
   if (data.summary.heapEstimate) body.append(heapEstimate());
+  try {
+    renderAllocFlame(body);
+  } catch (failure) { // the trees below still show
+    body.append(note('The live-heap flame graph could not be drawn: ' + failure));
+    console.error(failure);
+  }
+  if (data.sites.length > 0) body.append(el('h3', { text: 'Allocation sites by type' }));
   const estimated = data.summary.heapSampling > 0 ? 'estimated ' : '';
   data.sites.forEach((site, i) => {
     const root = site.tree;
