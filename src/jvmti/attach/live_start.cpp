@@ -51,7 +51,7 @@ void announceWhatRuns(JNIEnv* env, jthread self) {
                     adoption.withoutOsIdentity, adoption.adopted);
 }
 
-void beginProfile(JNIEnv* env, const TCommand& start) {
+void beginProfile(JNIEnv* env, const TCommand& start, const std::string& client) {
     initialiseFrontEnd(env);
     registerExitHook(env);
     g_HostInitDelivered.store(true, std::memory_order_release);
@@ -62,7 +62,7 @@ void beginProfile(JNIEnv* env, const TCommand& start) {
     setAgentProperty(env, kLibraryProperty, libraryPath());
     publishRunFacts(env);
     frontEndProfilingStarted(env, start.settings, true);
-    noteProfilingStarted(start.options, start.settings, true, heapSamplingInterval());
+    noteProfilingStarted(start.options, start.settings, true, heapSamplingInterval(), client);
     wakeScheduleThread();
 }
 }  // namespace
@@ -76,6 +76,7 @@ std::string startOnLiveJvm(JavaVM* vm, JNIEnv* env, const TCommand& given) {
     // The host's own setting is not the front end's.
     TCommand start = given;
     std::string heapSampling = takeSetting(&start.settings, kHeapSamplingKey);
+    std::string client = takeSetting(&start.settings, kClientKey);
     JavaVM* agentVm = prepareHost(vm, start.options.c_str(), heapSampling);
     if (!agentVm) return "error the JVM refused what the agent needs (see its standard error)";
     jthread self = nullptr;
@@ -83,7 +84,7 @@ std::string startOnLiveJvm(JavaVM* vm, JNIEnv* env, const TCommand& given) {
     if (startAgent(agentVm, start.options.c_str()) != JNI_OK) return "error the agent did not start";
     setAllocationsHidden(true);
     announceWhatRuns(env, self);
-    beginProfile(env, start);
+    beginProfile(env, start, client);
     if (self) env->DeleteLocalRef(self);
     std::string reply = "ok " + statusLine(profilingState(), profilingCounts(), frontEndStatusText(env));
     setAllocationsHidden(false);
