@@ -14,6 +14,7 @@
 // in the table, as those from before the load are not.
 #include "jvmti/attach/live_start.h"
 
+#include "agent/frontend_bridge.h"
 #include "agent/profiling_control.h"
 #include "agent/startup.h"
 #include "jvmti/attach/agent_properties.h"
@@ -53,6 +54,9 @@ void announceWhatRuns(JNIEnv* env, jthread self) {
 
 void beginProfile(JNIEnv* env, const TCommand& start, const std::string& client) {
     initialiseFrontEnd(env);
+    // Found here, where FindClass looks on the system class path: the class
+    // hook's thread and the shut-down's look from a boot class, and would not.
+    initCallbacks(env);
     registerExitHook(env);
     g_HostInitDelivered.store(true, std::memory_order_release);
     deliverThreadEvent(JVMPI_EVENT_JVM_INIT_DONE, env);
