@@ -1,5 +1,6 @@
 package qelt.trace;
 
+import java.io.IOException;
 import qelt.trace.report.SystemReason;
 
 /**
@@ -48,9 +49,12 @@ final class WriteLog {
         return line.startsWith(PREFIX) ? line.substring(PREFIX.length()) : line;
     }
 
-    /** A failure as one line: the system's reason for a file ("/x: Permission denied"), the front end's own as said. */
+    /**
+     * A failure as one line: a file's with the system's reason ("/x: Permission denied"), the front
+     * end's own as said, anything else with its class ("java.lang.OutOfMemoryError: ...").
+     */
     static String reason(Throwable failure) {
-        return SystemReason.of(failure);
+        return failure instanceof IOException ? SystemReason.of(failure) : failure.toString();
     }
 
     /** Tells a line that starts with "Quarnel: " and returns the reply for it: "error " and the rest. */
