@@ -41,8 +41,8 @@ final class ProfileSession {
             // From here on an interrupt only cuts the wait: the agent is never left running unasked.
             ClientExit.onInterrupt(interrupted::countDown);
             if (plan != ProfilePlan.JOIN) {
-                jvm.send(library, AgentCommand.start(arguments.options, folder, arguments.intervalSeconds,
-                arguments.heapSamplingAsked(), arguments.mode) + AgentCommand.client(ProcessHandle.current().pid()));
+                start(jvm, library, AgentCommand.start(arguments.options, folder, arguments.intervalSeconds,
+                arguments.heapSamplingAsked(), arguments.mode));
             }
             // A joined profile writes at the exit where its owner has it write.
             File atExit = new File(plan == ProfilePlan.JOIN && status.text("out") != null ? status.text("out") : folder);
@@ -56,6 +56,21 @@ final class ProfileSession {
                 if (plan == ProfilePlan.JOIN) throw notWritten;
                 throw stopInto(jvm, library, target, user, folder, notWritten, arguments.collect);
             }
+        }
+    }
+
+    /**
+     * Starts the profile as this client's, which the status names; an agent
+     * loaded from an older library knows no client field, and is sent the
+     * start without it (a second profile is then not told from an owner's).
+     */
+    private static void start(TargetJvm jvm, String library, String command) {
+        String client = AgentCommand.client(ProcessHandle.current().pid());
+        try {
+            jvm.send(library, command + client);
+        } catch (Failure unknown) {
+            if (!unknown.getMessage().contains("unknown field \"" + client.substring(1) + "\"")) throw unknown;
+            jvm.send(library, command);
         }
     }
 
