@@ -68,7 +68,7 @@ JavaVM* prepareHost(JavaVM* vm, const char* options, const std::string& heapSamp
     chooseHeapSampling(heapSampling);
     prepareAllocationTagMaps(vm, heapSamplingInterval() == 0);
     if (!installEventCallbacks()) return refuse("JVMTI refused the event callbacks");
-    addFrontEndToBootClassPath();
+    addFrontEndToClassPath();
     buildJvmpiTable();
     return agentVm;
 }
@@ -90,7 +90,7 @@ jint hostOnLoad(JavaVM* vm, char* options) {
     }
     JavaVM* agentVm = prepareHost(vm, options, g_StartupHeapSampling);
     if (!agentVm) return JNI_ERR;
-    noteProfilingStarted(canonicalOptions(agentFields), g_StartupSettings, false, heapSamplingInterval());
+    noteProfilingStarted(canonicalOptions(agentFields), g_StartupSettings, false, heapSamplingInterval(), "");
     startScheduleThread();
     return startAgent(agentVm, agentFields.c_str());
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 // Gets JVMTI, adds the capabilities, installs the callbacks, puts the front
-// end on the boot class path, builds the JVMPI table and runs the agent's
+// end on the class path (frontend_loading.h), builds the JVMPI table and runs the agent's
 // own start-up on a VM that answers GetEnv for JVMPI with that table, with
 // the option string's own fields; its key=value settings go to the front
 // end. Its result is the agent's; without options (none, or no field in

@@ -41,6 +41,8 @@ const TCase kCases[] = {
     {"status,loud", ECommand::Bad, "", "", "", "nothing but quiet"},
     {"2,10,0,heapSampling=512k,out=x", ECommand::Start, "2,10,0", "heapSampling=512k,out=x", "", ""},
     {"2,10,0,heapSampling=512kb", ECommand::Bad, "", "", "", "heapSampling=512kb is not a size"},
+    {"0,10,1,client=4242,out=x", ECommand::Start, "0,10,1", "client=4242,out=x", "", ""},
+    {"0,10,1,client=me", ECommand::Bad, "", "", "", "client must be a whole number: me"},
 };
 
 TEST(CommandLine, EachCommandAndEachMistake) {

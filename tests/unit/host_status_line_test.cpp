@@ -33,6 +33,16 @@ TEST(StatusLine, ToolFieldsNameEveryPartOnce) {
               "heapSampling=524288");
     EXPECT_NE(statusLine(sampled, counts, "").find("56 sampled live objects (one about every 524288 bytes"),
               std::string::npos);
+    // A quarnel profile's start is named while it runs, and no longer once it is stopped.
+    TProfilingState profiled = runningByAttach();
+    profiled.client = "4242";
+    EXPECT_EQ(statusFields(profiled, counts, "out=/srv/q"),
+              "state=running;since=1700000000000;options=7,10,1;loaded=attach;samples=1234;live=56;"
+              "client=4242;out=/srv/q");
+    EXPECT_NE(statusLine(profiled, counts, "").find("a quarnel profile's, pid 4242"), std::string::npos);
+    profiled.running = false;
+    EXPECT_EQ(statusFields(profiled, counts, "").find("client="), std::string::npos);
+    EXPECT_EQ(statusLine(profiled, counts, "").find("pid 4242"), std::string::npos);
 }
 
 TEST(StatusLine, WordsSayWhatIsOn) {

@@ -10,10 +10,18 @@
 namespace {
 const char kUsage[] =
     "the commands are start,<mask>,<depth>,<sampling>[,out=<dir>][,interval=<s>][,keep=<n>][,service=<name>]"
-    "[,heapSampling=<size>], dump[,collect][,<dir>], stop[,collect][,<dir>] and status";
+    "[,heapSampling=<size>][,client=<pid>], dump[,collect][,<dir>], stop[,collect][,<dir>] and status";
 const char* const kSettingKeys[] = {"out", "interval", "keep", "service"};
-// The host's own setting among the front end's (command_line.h).
+// The host's own settings among the front end's (command_line.h).
 const char kHostKey[] = "heapSampling";
+}  // namespace
+
+const char kClientKey[] = "client";
+
+namespace {
+bool isHostKey(const std::string& key) {
+    return key == kHostKey || key == kClientKey;
+}
 
 std::vector<std::string> fieldsOf(const std::string& text) {
     std::vector<std::string> fields;
@@ -58,11 +66,11 @@ TCommand bad(const std::string& why) {
 std::string checkedSetting(const std::string& field) {
     size_t equals = field.find('=');
     std::string key = field.substr(0, equals);
-    if (equals == std::string::npos || !(isSettingKey(key) || key == kHostKey))
+    if (equals == std::string::npos || !(isSettingKey(key) || isHostKey(key)))
         return "unknown field \"" + field + "\"";
     std::string value = field.substr(equals + 1);
     if (value.empty()) return "no value for " + key;
-    bool number = (key == "interval" || key == "keep");
+    bool number = (key == "interval" || key == "keep" || key == kClientKey);
     if (number && (!isPlainNumber(value) || value[0] == '-')) return key + " must be a whole number: " + value;
     if (key == kHostKey && !parseSamplingSize(value))
         return key + "=" + value + " is not " + kSamplingSizeForm;

@@ -13,7 +13,9 @@
 //
 // The keys of a start are the front end's settings, out, interval, keep and
 // service, and the host's own heapSampling=<size> (objects/heap_sampling.h),
-// which the start-up option string takes too. A value holds no comma; a
+// which the start-up option string takes too, and client=<pid>, the process
+// of the tool whose profile this start begins (quarnel profile), which the
+// status names. A value holds no comma; a
 // folder may (it is the rest of the line).
 #ifndef QUARNEL_JVMTI_ATTACH_COMMAND_LINE_H
 #define QUARNEL_JVMTI_ATTACH_COMMAND_LINE_H
@@ -33,6 +35,8 @@ struct TCommand {
 };
 
 TCommand parseCommand(const std::string& text);
+
+extern const char kClientKey[];  // "client"
 
 // The start-up option string split into the agent's own fields and the
 // front end's key=value settings (both joined by ","); a field that is no

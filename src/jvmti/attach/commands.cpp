@@ -38,6 +38,7 @@ std::string startAgain(JNIEnv* env, const TCommand& given) {
     // The host's own setting is not the front end's.
     TCommand command = given;
     std::string heapSampling = takeSetting(&command.settings, kHeapSamplingKey);
+    std::string client = takeSetting(&command.settings, kClientKey);
     TProfilingState state = profilingState();
     if (state.running) {
         bool sameSampling = heapSampling.empty() || parseSamplingSize(heapSampling) == heapSamplingInterval();
@@ -57,7 +58,7 @@ std::string startAgain(JNIEnv* env, const TCommand& given) {
     // As at the first start, and for the same reason (live_start.h).
     retireAllocationBuffersIfEveryAllocation();
     frontEndProfilingStarted(env, command.settings, true);
-    noteProfilingStarted(command.options, command.settings, false, heapSamplingInterval());
+    noteProfilingStarted(command.options, command.settings, false, heapSamplingInterval(), client);
     wakeScheduleThread();
     return "ok " + currentStatus(env);
 }
@@ -71,8 +72,10 @@ std::string dump(JNIEnv* env, const TCommand& command) {
     return frontEndDump(env, command.directory, collect);
 }
 
+// A stop after a stop has nothing to do: it is done, and it says so.
 std::string stop(JNIEnv* env, const TCommand& command) {
-    if (!profilingState().running) return "error profiling is stopped already";
+    TProfilingState state = profilingState();
+    if (!state.running) return "ok profiling was stopped already, at " + localTime(state.sinceMillis) + "; nothing written";
     std::string written = dump(env, command);
     if (!isOk(written)) return written + "; profiling goes on";
     stopProfiling();

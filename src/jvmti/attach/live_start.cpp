@@ -14,6 +14,7 @@
 // in the table, as those from before the load are not.
 #include "jvmti/attach/live_start.h"
 
+#include "agent/frontend_bridge.h"
 #include "agent/profiling_control.h"
 #include "agent/startup.h"
 #include "jvmti/attach/agent_properties.h"
@@ -51,8 +52,11 @@ void announceWhatRuns(JNIEnv* env, jthread self) {
                     adoption.withoutOsIdentity, adoption.adopted);
 }
 
-void beginProfile(JNIEnv* env, const TCommand& start) {
+void beginProfile(JNIEnv* env, const TCommand& start, const std::string& client) {
     initialiseFrontEnd(env);
+    // Found here, where FindClass looks on the system class path: the class
+    // hook's thread and the shut-down's look from a boot class, and would not.
+    initCallbacks(env);
     registerExitHook(env);
     g_HostInitDelivered.store(true, std::memory_order_release);
     deliverThreadEvent(JVMPI_EVENT_JVM_INIT_DONE, env);
@@ -62,7 +66,7 @@ void beginProfile(JNIEnv* env, const TCommand& start) {
     setAgentProperty(env, kLibraryProperty, libraryPath());
     publishRunFacts(env);
     frontEndProfilingStarted(env, start.settings, true);
-    noteProfilingStarted(start.options, start.settings, true, heapSamplingInterval());
+    noteProfilingStarted(start.options, start.settings, true, heapSamplingInterval(), client);
     wakeScheduleThread();
 }
 }  // namespace
@@ -76,6 +80,7 @@ std::string startOnLiveJvm(JavaVM* vm, JNIEnv* env, const TCommand& given) {
     // The host's own setting is not the front end's.
     TCommand start = given;
     std::string heapSampling = takeSetting(&start.settings, kHeapSamplingKey);
+    std::string client = takeSetting(&start.settings, kClientKey);
     JavaVM* agentVm = prepareHost(vm, start.options.c_str(), heapSampling);
     if (!agentVm) return "error the JVM refused what the agent needs (see its standard error)";
     jthread self = nullptr;
@@ -83,7 +88,7 @@ std::string startOnLiveJvm(JavaVM* vm, JNIEnv* env, const TCommand& given) {
     if (startAgent(agentVm, start.options.c_str()) != JNI_OK) return "error the agent did not start";
     setAllocationsHidden(true);
     announceWhatRuns(env, self);
-    beginProfile(env, start);
+    beginProfile(env, start, client);
     if (self) env->DeleteLocalRef(self);
     std::string reply = "ok " + statusLine(profilingState(), profilingCounts(), frontEndStatusText(env));
     setAllocationsHidden(false);

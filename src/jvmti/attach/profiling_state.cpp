@@ -28,7 +28,7 @@ TProfilingState profilingState() {
 }
 
 void noteProfilingStarted(const std::string& options, const std::string& settings, bool byAttach,
-                          int32_t heapSampling) {
+                          int32_t heapSampling, const std::string& client) {
     CLocker<TMutex> lock(guarded().lock);
     TProfilingState& state = guarded().state;
     state.running = true;
@@ -37,6 +37,7 @@ void noteProfilingStarted(const std::string& options, const std::string& setting
     state.options = options;
     state.settings = settings;
     state.heapSampling = heapSampling;
+    state.client = client;
 }
 
 void noteProfilingStopped() {

@@ -13,11 +13,12 @@ struct TProfilingState {
     std::string options;      // "<mask>,<depth>,<sampling>"
     std::string settings;     // the start's key=value fields
     int32_t heapSampling = 0; // bytes between sampled allocations; 0 for every one
+    std::string client;       // the pid of the quarnel profile that started it, or ""
 };
 
 TProfilingState profilingState();
 void noteProfilingStarted(const std::string& options, const std::string& settings, bool byAttach,
-                          int32_t heapSampling);
+                          int32_t heapSampling, const std::string& client);
 void noteProfilingStopped();
 
 int64_t wallClockMillis();

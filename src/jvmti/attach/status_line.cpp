@@ -4,7 +4,6 @@
 
 #include "agent/startup.h"
 
-namespace {
 std::string localTime(int64_t millis) {
     time_t seconds = static_cast<time_t>(millis / 1000);
     tm local{};
@@ -13,7 +12,6 @@ std::string localTime(int64_t millis) {
     strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return text;
 }
-}  // namespace
 
 std::string whatIsOn(const std::string& options) {
     TAgentOptions parsed = parseOptions(splitOptions(options));
@@ -35,6 +33,7 @@ std::string statusLine(const TProfilingState& state, const TProfilingCounts& cou
                        (state.heapSampling > 0 ? " sampled live objects (one about every " +
                                                      std::to_string(state.heapSampling) + " bytes allocated)"
                                                : " live objects");
+    if (state.running && !state.client.empty()) line += "; a quarnel profile's, pid " + state.client;
     if (!frontEndText.empty()) line += "; " + frontEndText;
     return line;
 }
@@ -47,6 +46,7 @@ std::string statusFields(const TProfilingState& state, const TProfilingCounts& c
                          ";samples=" + std::to_string(counts.samples) +
                          ";live=" + std::to_string(counts.liveObjects);
     if (state.heapSampling > 0) fields += ";heapSampling=" + std::to_string(state.heapSampling);
+    if (state.running && !state.client.empty()) fields += ";client=" + state.client;
     if (!frontEndFields.empty()) fields += ";" + frontEndFields;
     return fields;
 }

@@ -13,9 +13,13 @@
 std::string statusLine(const TProfilingState& state, const TProfilingCounts& counts,
                        const std::string& frontEndText);
 
-// "state=running;since=<ms>;options=7,10,1;loaded=attach;samples=1234;live=56[;<front end's fields>]"
+// "state=running;since=<ms>;options=7,10,1;loaded=attach;samples=1234;live=56[;heapSampling=<bytes>]
+// [;client=<pid>][;<front end's fields>]"
 std::string statusFields(const TProfilingState& state, const TProfilingCounts& counts,
                          const std::string& frontEndFields);
+
+// The wall-clock time in milliseconds as "2026-12-22 17:30:01", local time.
+std::string localTime(int64_t millis);
 
 // What the mask and the sampling switch turn on, in words: "CPU sampling,
 // heap tracking", or "nothing".

@@ -1,7 +1,7 @@
 package qelt.trace;
 
 import java.io.IOException;
-import qelt.trace.report.SafeFiles;
+import qelt.trace.report.SystemReason;
 
 /**
  * What one write of the reports has to tell: the lines of the reports that
@@ -49,10 +49,12 @@ final class WriteLog {
         return line.startsWith(PREFIX) ? line.substring(PREFIX.length()) : line;
     }
 
-    /** A failure as one line: the front end's own (a refused link, a file that is no folder) as said, else with its kind. */
+    /**
+     * A failure as one line: a file's with the system's reason ("/x: Permission denied"), the front
+     * end's own as said, anything else with its class ("java.lang.OutOfMemoryError: ...").
+     */
     static String reason(Throwable failure) {
-        boolean own = failure instanceof SafeFiles.LinkRefused || failure.getClass() == IOException.class;
-        return own && failure.getMessage() != null ? failure.getMessage() : failure.toString();
+        return failure instanceof IOException ? SystemReason.of(failure) : failure.toString();
     }
 
     /** Tells a line that starts with "Quarnel: " and returns the reply for it: "error " and the rest. */

@@ -26,6 +26,11 @@ final class AgentCommand {
         return command.toString();
     }
 
+    /** ",client=PID": the start is a quarnel profile's, which the status names while it runs. */
+    static String client(long pid) {
+        return ",client=" + pid;
+    }
+
     /** "dump" or "dump,DIR". */
     static String dump(String folder) {
         return dump(folder, false);

@@ -46,6 +46,11 @@ final class AgentStatus {
         return text == null ? null : ProfileOptions.ofStatus(text);
     }
 
+    /** A field's text, or null when it is missing. */
+    String text(String key) {
+        return fields.get(key);
+    }
+
     /** A count field (samples, live, snapshots), or -1 when it is missing or no number. */
     long count(String key) {
         try {

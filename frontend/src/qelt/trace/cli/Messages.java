@@ -1,6 +1,6 @@
 package qelt.trace.cli;
 
-import qelt.trace.report.SafeFiles;
+import qelt.trace.report.SystemReason;
 
 /** A throwable's message as one line of a Failure. */
 final class Messages {
@@ -13,10 +13,9 @@ final class Messages {
         return message.equals(kind) ? kind : kind + ": " + message;
     }
 
-    /** A file's failure: with its kind ("AccessDeniedException: /x"), but the front end's own as they are. */
+    /** A file's failure as the system gives its reason: "/x: Permission denied"; the front end's own as they are. */
     static String ofFile(Throwable thrown) {
-        boolean own = thrown instanceof SafeFiles.LinkRefused || thrown.getClass() == java.io.IOException.class;
-        return own ? of(thrown) : withKind(thrown);
+        return SystemReason.of(thrown).replaceAll("\\s*[\\r\\n]+\\s*", " ");
     }
 
     static String of(Throwable thrown) {

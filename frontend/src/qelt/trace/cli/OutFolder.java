@@ -42,7 +42,7 @@ final class OutFolder {
             try {
                 if (!SafeFiles.newFolder(folder)) continue;
             } catch (IOException | RuntimeException failure) {
-                throw new Failure("cannot make " + folder + ": " + Messages.ofFile(failure));
+                throw new Failure("cannot make " + folder + ": " + reason(folder, failure));
             }
             user.own(folder.toPath());
             return forCommand(folder, user);
@@ -71,13 +71,20 @@ final class OutFolder {
         try {
             SafeFiles.folder(absolute, made);
         } catch (IOException | RuntimeException failure) {
-            throw new Failure("cannot write into " + absolute + ": " + Messages.ofFile(failure));
+            throw new Failure("cannot write into " + absolute + ": " + reason(absolute, failure));
         } finally {
             for (Path path : made) user.own(path);
         }
         String why = user.whyNotWritable(absolute.toPath());
         if (why != null) throw new Failure("cannot write into " + absolute + ": " + why);
         return absolute.getPath();
+    }
+
+    /** The system's reason, "/a: Permission denied"; without the folder's name where it is the file named. */
+    private static String reason(File folder, Throwable failure) {
+        String reason = Messages.ofFile(failure);
+        String named = folder.getPath() + ": ";
+        return reason.startsWith(named) ? reason.substring(named.length()) : reason;
     }
 
     private static File absolute(File folder) {

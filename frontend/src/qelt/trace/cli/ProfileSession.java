@@ -9,7 +9,9 @@ import java.util.concurrent.TimeUnit;
  * quarnel profile: profiles a running JVM for a while and leaves its agent as
  * it found it: started, waited for (Ctrl-C ends the wait early), stopped with
  * every report written; or, when its owner had it running with these options,
- * only dumped.
+ * only dumped. A profile another quarnel profile runs is not joined but
+ * refused (RunningProfile). A target that ends during the wait writes its
+ * reports at its exit: they are told with TargetEnded.
  */
 final class ProfileSession {
     private final Arguments arguments;
@@ -29,7 +31,9 @@ final class ProfileSession {
         TargetUser user = TargetUser.of(target.pid);
         File defaultOut = OutFolder.defaultFor(target.pid, new Date());
         try (TargetJvm jvm = TargetJvm.attach(target.pid, CommandTimeout.of(arguments))) {
-            ProfilePlan plan = ProfilePlan.choose(target.agentLoaded(), jvm.status(), arguments.options);
+            AgentStatus status = jvm.status();
+            RunningProfile.refuseAnother(target.pid, status);
+            ProfilePlan plan = ProfilePlan.choose(target.agentLoaded(), status, arguments.options);
             // Checked for the target's user before anything is started: the target is left as it was if not.
             String folder = arguments.out != null ? OutFolder.forCommand(new File(arguments.out), user)
                 : OutFolder.createDefault(defaultOut, user);
@@ -37,17 +41,36 @@ final class ProfileSession {
             // From here on an interrupt only cuts the wait: the agent is never left running unasked.
             ClientExit.onInterrupt(interrupted::countDown);
             if (plan != ProfilePlan.JOIN) {
-                jvm.send(library, AgentCommand.start(arguments.options, folder, arguments.intervalSeconds,
+                start(jvm, library, AgentCommand.start(arguments.options, folder, arguments.intervalSeconds,
                 arguments.heapSamplingAsked(), arguments.mode));
             }
-            waitAndShow(jvm, target);
+            // A joined profile writes at the exit where its owner has it write.
+            File atExit = new File(plan == ProfilePlan.JOIN && status.text("out") != null ? status.text("out") : folder);
+            long waited = waitAndShow(jvm, target);
+            if (waited >= 0) throw TargetEnded.after(target.pid, waited, arguments.durationMillis, atExit);
             jvm.renewTimeout();
             try {
                 return jvm.send(library, plan.endCommand(folder, arguments.collect)).text;
             } catch (Failure notWritten) {
+                if (!target.alive()) throw TargetEnded.after(target.pid, -1, arguments.durationMillis, atExit);
                 if (plan == ProfilePlan.JOIN) throw notWritten;
                 throw stopInto(jvm, library, target, user, folder, notWritten, arguments.collect);
             }
+        }
+    }
+
+    /**
+     * Starts the profile as this client's, which the status names; an agent
+     * loaded from an older library knows no client field, and is sent the
+     * start without it (a second profile is then not told from an owner's).
+     */
+    private static void start(TargetJvm jvm, String library, String command) {
+        String client = AgentCommand.client(ProcessHandle.current().pid());
+        try {
+            jvm.send(library, command + client);
+        } catch (Failure unknown) {
+            if (!unknown.getMessage().contains("unknown field \"" + client.substring(1) + "\"")) throw unknown;
+            jvm.send(library, command);
         }
     }
 
@@ -75,16 +98,15 @@ final class ProfileSession {
             + ", and profiling is stopped");
     }
 
-    private void waitAndShow(TargetJvm jvm, TargetProcess target) {
+    /** -1 when the wait is over or was cut; the milliseconds waited when the target ended first. */
+    private long waitAndShow(TargetJvm jvm, TargetProcess target) {
         Progress progress = Progress.onTerminal();
         long start = System.nanoTime();
         long total = arguments.durationMillis;
         try {
             for (long elapsed = 0; elapsed < total; elapsed = (System.nanoTime() - start) / 1_000_000) {
                 if (interrupted.await(Math.min(1000, total - elapsed), TimeUnit.MILLISECONDS)) break;
-                if (!target.alive()) {
-                    throw new Failure(target.pid + " ended during the profile");
-                }
+                if (!target.alive()) return (System.nanoTime() - start) / 1_000_000;
                 if (progress != null) {
                     progress.show((System.nanoTime() - start) / 1_000_000, total, jvm.statusIfReadable());
                 }
@@ -94,5 +116,6 @@ final class ProfileSession {
         } finally {
             if (progress != null) progress.end();
         }
+        return -1;
     }
 }

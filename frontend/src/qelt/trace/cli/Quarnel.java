@@ -9,7 +9,9 @@ import qelt.trace.report.SafeFiles;
 /**
  * The quarnel command: profiles JVMs running on this machine through the
  * JDK's attach mechanism, runs a program with the agent, renders a report
- * folder. A failure is one line on stderr and exit status 1.
+ * folder. A failure is one line on stderr and exit status 1; a profile
+ * whose target ended during it says so, prints the page its target wrote
+ * at its exit and exits with TargetEnded.EXIT_STATUS.
  */
 public final class Quarnel {
     private Quarnel() {}
@@ -20,6 +22,10 @@ public final class Quarnel {
             status = run(Arguments.parse(args));
         } catch (Failure failure) {
             status = fail(failure.getMessage());
+        } catch (TargetEnded ended) {
+            System.err.println("quarnel: " + ended.getMessage());
+            System.out.println(ended.page);
+            status = TargetEnded.EXIT_STATUS;
         } catch (NoClassDefFoundError noAttach) {
             status = fail("this Java (" + System.getProperty("java.home") + ") has no jdk.attach module: run quarnel on a JDK");
         } catch (RuntimeException | Error unexpected) {

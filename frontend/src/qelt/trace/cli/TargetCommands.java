@@ -24,9 +24,18 @@ final class TargetCommands {
         return toLoadedAgent(arguments, folder -> AgentCommand.dump(folder, arguments.collect));
     }
 
+    /** A stop after a stop is done: the agent says so (an older one as an error, taken here as the same). */
     static String stop(Arguments arguments) {
-        return toLoadedAgent(arguments, folder -> AgentCommand.stop(folder, arguments.collect));
+        try {
+            return toLoadedAgent(arguments, folder -> AgentCommand.stop(folder, arguments.collect));
+        } catch (Failure failure) {
+            if (!failure.getMessage().endsWith(": " + STOPPED_ALREADY)) throw failure;
+            return "profiling was stopped already; nothing written";
+        }
     }
+
+    /** An older agent's reply to a stop when it is stopped. */
+    private static final String STOPPED_ALREADY = "profiling is stopped already";
 
     static String status(Arguments arguments) {
         return toLoadedAgent(arguments, noFolder -> AgentCommand.status());
@@ -34,9 +43,23 @@ final class TargetCommands {
 
     /** commandFor makes the command of the out folder (null for none), checked once the JVM is attached. */
     private static String toLoadedAgent(Arguments arguments, UnaryOperator<String> commandFor) {
-        TargetProcess target = TargetProcess.inspect(arguments.pid).withAgent();
+        TargetProcess target = TargetProcess.inspect(arguments.pid);
+        if (!target.agentLoaded()) throw notLoaded(target, arguments);
         try (TargetJvm jvm = TargetJvm.attach(target.pid, CommandTimeout.of(arguments))) {
             return jvm.send(target.agentLibrary, commandFor.apply(preparedOut(arguments, target))).text;
+        }
+    }
+
+    /**
+     * The agent is not loaded: the hint to load it holds only where the JVM
+     * can be attached to, so that is tried first, and a refusal says why.
+     */
+    private static Failure notLoaded(TargetProcess target, Arguments arguments) {
+        try {
+            TargetJvm.attach(target.pid, CommandTimeout.of(arguments)).close();
+            return target.notLoaded();
+        } catch (Failure refused) {
+            return refused;
         }
     }
 

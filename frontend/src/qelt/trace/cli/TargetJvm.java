@@ -30,7 +30,13 @@ final class TargetJvm implements AutoCloseable {
         try {
             return new TargetJvm(timeout.call(pid, "take the attach",
                 () -> VirtualMachine.attach(Long.toString(pid))), pid, timeout);
-        } catch (AttachNotSupportedException | IOException refused) {
+        } catch (AttachNotSupportedException refused) {
+            if (AttachSwitch.offIn(pid)) {
+                throw new Failure(pid + " was started with " + AttachSwitch.OFF + ": nothing can attach to it, so"
+                    + " the agent cannot be loaded into it or reached now; -agentpath at its start gives it the agent");
+            }
+            throw new Failure("the JVM refused the attach: " + Messages.of(refused));
+        } catch (IOException refused) {
             throw new Failure("the JVM refused the attach: " + Messages.of(refused));
         } catch (Exception unexpected) {
             throw unchecked(unexpected);

@@ -62,16 +62,20 @@ final class TargetProcess {
         return agentLoaded() ? agentLibrary : ours;
     }
 
+    /** False once the process has ended, also while it waits as a zombie for its parent to reap it. */
     boolean alive() {
-        return new File("/proc", Long.toString(pid)).isDirectory();
+        try (BufferedReader stat = new BufferedReader(new FileReader(new File("/proc/" + pid, "stat")))) {
+            String line = stat.readLine();
+            int end = line == null ? -1 : line.lastIndexOf(')');
+            return end < 0 || end + 2 >= line.length() || line.charAt(end + 2) != 'Z';
+        } catch (IOException gone) {
+            return false;
+        }
     }
 
-    /** A loaded agent, for the commands that go to one. */
-    TargetProcess withAgent() {
-        if (!agentLoaded()) {
-            throw new Failure(ProcessMaps.AGENT_FILE + " is not loaded in " + pid + " (quarnel start " + pid + " loads it)");
-        }
-        return this;
+    /** What a command for a loaded agent says where there is none. */
+    Failure notLoaded() {
+        return new Failure(ProcessMaps.AGENT_FILE + " is not loaded in " + pid + " (quarnel start " + pid + " loads it)");
     }
 
     private static Failure notAttachable(long pid) {

@@ -69,7 +69,7 @@ final class TargetUser {
      * own write then tells).
      */
     String whyNotWritable(Path folder) {
-        if (!isOther()) return Files.isWritable(folder) ? null : "this user may not write into it";
+        if (!isOther()) return Files.isWritable(folder) ? null : whyNotCreated(folder);
         if (uid == 0) return null;
         try {
             Map<String, Object> unix = Files.readAttributes(folder, "unix:uid,gid,mode");
@@ -82,6 +82,16 @@ final class TargetUser {
                     + ", with mode " + Integer.toOctalString(mode & 07777);
         } catch (IOException | RuntimeException unreadable) {
             return "its owner and mode cannot be read: " + Messages.of(unreadable);
+        }
+    }
+
+    /** The system's reason a file cannot be made in folder, found by trying; the probe is removed. */
+    private static String whyNotCreated(Path folder) {
+        try {
+            Files.delete(Files.createTempFile(folder, ".quarnel-", ".probe"));
+            return "this user may not write into it";
+        } catch (IOException | RuntimeException refused) {
+            return Messages.ofFile(refused);
         }
     }
 

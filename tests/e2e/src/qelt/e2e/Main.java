@@ -47,6 +47,7 @@ public final class Main {
             case "attach-settings": AttachScenarios.attachSettings(setup, check); break;
             case "attach-defaults": ClientDefaults.run(setup, check); break;
             case "attach-errors": AttachScenarios.attachErrors(setup, check); break;
+            case "command-words": CommandWords.run(setup, check); break;
             case "other-profiler": OtherProfiler.run(setup, check); break;
             case "deep-stack": DeepStacks.run(setup, check); break;
             case "line-breaking-names": LineBreakingNames.run(setup, check); break;
@@ -71,7 +72,7 @@ public final class Main {
     private static void usage() {
         System.err.println("usage: Main sampling|sampling-handshake|heap|heap-sampled|hook|monitor|everything|startup-recorder"
                 + "|out-of-memory|exit|exit-cases|real-database|tool-launcher|servlet-container|virtual-threads|javac-tree|many-threads"
-                + "|cpu-truth|exit-heap|soak|options|attach|attach-heap|attach-settings|attach-defaults|commands|schedule|attach-errors|leak-suspects|other-profiler|deep-stack"
+                + "|cpu-truth|exit-heap|soak|options|attach|attach-heap|attach-settings|attach-defaults|commands|schedule|attach-errors|command-words|leak-suspects|other-profiler|deep-stack"
                 + "|line-breaking-names|safe-writes|full-disk|two-writers|profile-other-user|restart|restart-memory|allocation-load"
                 + " --java path --agent lib --examples jar --work dir [--strict] [--runs n] [--parallel n] [--seconds n]"
                 + " [--report-only] [--mode m]");

@@ -8,6 +8,7 @@ import java.util.Arrays;
 import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.concurrent.atomic.AtomicInteger;
 
 /**
  * The build's quarnel command, bin/quarnel beside the agent's lib folder (as the script finds the
@@ -20,7 +21,7 @@ final class QuarnelClient {
     private final File jdkBin;
     private final File directory;
     private final Map<String, String> environment = new HashMap<>();
-    private int runs;
+    private final AtomicInteger runs = new AtomicInteger();
 
     QuarnelClient(Setup setup, File directory) throws IOException {
         File agent = new File(setup.agent).getAbsoluteFile();
@@ -40,7 +41,7 @@ final class QuarnelClient {
     /** Runs quarnel with these arguments; a client that does not end in time is a hang. */
     JvmRun run(String... args) throws IOException, InterruptedException {
         if (!script.canExecute()) throw new IOException("there is no quarnel command at " + script);
-        File runDirectory = new File(directory, String.format("quarnel-%02d-%s", ++runs, args[0]));
+        File runDirectory = new File(directory, String.format("quarnel-%02d-%s", runs.incrementAndGet(), args[0]));
         Files.createDirectories(runDirectory.toPath());
         Cleanup.empty(runDirectory);
         List<String> command = new ArrayList<>();
@@ -55,7 +56,7 @@ final class QuarnelClient {
      */
     JvmRun runOnTerminal(String... args) throws IOException, InterruptedException {
         if (!script.canExecute()) throw new IOException("there is no quarnel command at " + script);
-        File runDirectory = new File(directory, String.format("quarnel-%02d-%s", ++runs, args[0]));
+        File runDirectory = new File(directory, String.format("quarnel-%02d-%s", runs.incrementAndGet(), args[0]));
         Files.createDirectories(runDirectory.toPath());
         Cleanup.empty(runDirectory);
         StringBuilder line = new StringBuilder(quoted(script.getPath()));
@@ -70,7 +71,7 @@ final class QuarnelClient {
 
     /** Runs quarnel in this folder as it is, not emptied: its working folder is part of the test. */
     JvmRun runIn(File workingFolder, String... args) throws IOException, InterruptedException {
-        File output = new File(directory, String.format("quarnel-%02d-%s", ++runs, args[0]));
+        File output = new File(directory, String.format("quarnel-%02d-%s", runs.incrementAndGet(), args[0]));
         Files.createDirectories(output.toPath());
         Cleanup.empty(output);
         List<String> command = new ArrayList<>();
