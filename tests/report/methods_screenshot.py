@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Takes the README's pictures of the hot methods: the table with a method's
 callers and callees open below it, and the flame graph searched with a
-regular expression.
+regular expression (in a pool's view, where the profile has a pool).
 
 usage: methods_screenshot.py --method NAME --regex /EXPR/ FOLDER TABLE_PNG SEARCH_PNG
 """
@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from browser_test import browser  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.support.ui import Select  # noqa: E402
 
 
 def main():
@@ -29,6 +30,9 @@ def main():
         driver.set_window_size(1280, 1000)
         driver.get("file://" + os.path.join(os.path.abspath(args.folder), "report.html"))
         driver.execute_script("document.getElementById('cpu').scrollIntoView()")
+        pools = [o for o in Select(driver.find_element(By.ID, "flame-view")).options if o.text.startswith("Pool ")]
+        if pools:
+            pools[0].click()  # a pool's view, where the profile has one
         driver.find_element(By.ID, "flame-search").send_keys(args.regex)
         driver.save_screenshot(args.search_png)
         label = driver.find_element(By.CSS_SELECTOR, '#methods-table .method-label[data-name="%s"]' % args.method)
