@@ -9,6 +9,10 @@ function poolStem(name) {
   return found && found[1] !== '' ? found[1] : null;
 }
 
+function trailingNumber(name) {
+  return Number(/\d+$/.exec(name)[0]);
+}
+
 // The picker's choices of views (all merged first, then each thread): { label, picks } with picks the views' indices.
 function threadChoices(views) {
   const threads = views.slice(1).map((view, i) => ({ view: view, index: i + 1 }))
@@ -23,6 +27,7 @@ function threadChoices(views) {
   const choices = [{ label: 'All threads merged \u2014 ' + count(views[0].samples) + ' samples', picks: [0] }];
   for (const [stem, picks] of pools) {
     if (picks.length < 2) continue;
+    picks.sort((a, b) => trailingNumber(views[a].label) - trailingNumber(views[b].label));
     const samples = picks.reduce((sum, i) => sum + views[i].samples, 0);
     choices.push({ label: 'Pool ' + stem + '* (' + picks.length + ' threads) \u2014 ' + count(samples) + ' samples', picks: picks, pool: stem });
   }
