@@ -90,7 +90,7 @@ function listenToFlame(flame) {
   flame.chart.addEventListener('click', (event) => {
     const node = frameNodeAt(flame, event.target);
     if (!node) return;
-    if (flame.onMethod && node.parent && (event.shiftKey || event.ctrlKey || event.metaKey)) flame.onMethod(node.name);
+    if (flame.onMethod && node.parent && !isCutName(node.name) && (event.shiftKey || event.ctrlKey || event.metaKey)) flame.onMethod(node.name);
     else zoomFlame(flame, node);
   });
   flame.chart.addEventListener('mousemove', (event) => {
@@ -122,10 +122,11 @@ function showFlameView(flame, i) {
   showView(flame, flame.views[i], i === 0 ? 'All threads' : 'Thread ' + flame.views[i].label);
 }
 
-// Draws a view, [its rows, samples, clock, leftOut], its root named by scope: which threads it holds.
-function showView(flame, view, scope) {
+// Draws a view, [its rows, samples, clock, leftOut]; scope says which threads it holds, in a
+// sentence of the method's view, and rootName, where given, names its root frame.
+function showView(flame, view, scope, rootName) {
   flame.view = flameTree(view.tree);
-  if (scope !== undefined && !scope.startsWith('All') && !scope.startsWith('Thread ')) flame.view.name = scope;
+  if (rootName) flame.view.name = rootName;
   flame.scope = scope;
   flame.leftOutOfView = view.leftOut;
   flame.clock = view.clock;

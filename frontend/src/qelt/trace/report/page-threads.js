@@ -111,7 +111,8 @@ function showMergedViews(flame, views, what) {
     leftOut += view.leftOut;
   }
   const merged = { label: what, samples: root.samples, leftOut: leftOut, clock: clock, tree: nodeRows(root) };
-  showView(flame, merged, 'Threads of ' + what + ' (' + views.map((view) => view.label).join(', ') + ')');
+  const scope = 'Threads of ' + what + ' (' + views.map((view) => view.label).join(', ') + ')';
+  showView(flame, merged, scope, scope);
 }
 
 // After a redraw from other views (a range of the timeline), the choice of the same threads where they have them.
