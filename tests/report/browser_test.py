@@ -151,10 +151,13 @@ def check_thread_view(checks, driver, cpu):
     if len(picker.options) < 2 or not sampled:
         checks.check("each sampled thread has its own view", len(picker.options) == 1 + len(sampled))
         return
-    picker.select_by_index(1)
+    # Threads are listed by samples, after all threads merged and any pools.
+    busiest = max(sampled, key=lambda root: root.samples)
+    first = next(i for i, option in enumerate(picker.options) if option.text.startswith("Thread "))
+    picker.select_by_index(first)
     root = [f for f in frames(driver) if f["depth"] == 0]
     checks.check("a thread's view holds that thread's samples",
-                 len(root) == 1 and root[0]["samples"] == sampled[0].samples, (root, sampled[0].name))
+                 len(root) == 1 and root[0]["samples"] == busiest.samples, (root, busiest.name))
     picker.select_by_index(0)
 
 
@@ -197,7 +200,7 @@ def check_method_samples(checks, driver, cpu):
                  and "CPU ms (per frame, as the agent bills it)" in labels and "Samples" in labels, labels)
     rows = driver.execute_script("""
         return Array.from(document.querySelectorAll('#methods-table tbody tr')).map(row =>
-          [row.children[0].textContent, Number(row.children[1].dataset.value),
+          [row.children[0].querySelector('.method-label').dataset.name, Number(row.children[1].dataset.value),
            Array.from(row.querySelectorAll('.share')).map(span => parseFloat(span.textContent))]);""")
     expected = report_folder.samples_by_method(cpu.merged())
     wrong = [row for row in rows if row[1] != expected.get(row[0], 0)]
@@ -247,7 +250,8 @@ def check_hostile_names(checks, driver):
                  driver.execute_script("return window.__pwned === undefined"))
     checks.check("names from the program make no markup",
                  not driver.find_elements(By.CSS_SELECTOR, "main img"))
-    cells = [td.text for td in driver.find_elements(By.CSS_SELECTOR, "#methods-table td.name, #threads-table td.name")]
+    cells = [td.text for td in driver.find_elements(By.CSS_SELECTOR, "#threads-table td.name")] + [
+        label.get_attribute("data-name") for label in driver.find_elements(By.CSS_SELECTOR, "#methods-table .method-label")]
     checks.check("names from the program are shown as written",
                  "<img src=x onerror=window.__pwned=1>.m(()V)" in cells
                  and "</script><script>window.__pwned=2</script>" in cells, cells)

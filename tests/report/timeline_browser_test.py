@@ -16,6 +16,7 @@ usage: timeline_browser_test.py [--none] FOLDER
 import argparse
 import collections
 import os
+import re
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -113,6 +114,26 @@ def check_shows(checks, driver, what, stacks):
     checks.check(what + ": each view says which range it shows", len(notes) == 3, len(notes))
 
 
+def check_method_view(checks, driver, what, stacks):
+    """A method's view opened from the table covers the range: the samples of the stacks it is on, each once."""
+    label = driver.find_element(By.CSS_SELECTOR, "#methods-table .method-label")
+    name = label.get_attribute("data-name")
+    driver.execute_script("arguments[0].click()", label)
+    scope = driver.find_element(By.CSS_SELECTOR, "#method-view .method-scope").text.replace(",", "")
+    on = sum(samples for stack, samples in stacks.items() if short(name) in stack.split(";"))
+    total = sum(stacks.values())
+    found = re.search(r": (\d+) of (\d+) samples", scope)
+    left_out = "left out of the page" in driver.find_element(By.CSS_SELECTOR, "#method-view .hint").text
+    if left_out:  # the lightest frames of the windows' trees were not kept: their samples stay with their callers
+        checks.check(what + ": the view of %s says frames were left out and holds at most its %d samples" % (name, on),
+                     found is not None and int(found.group(1)) <= on and int(found.group(2)) == total, scope)
+    else:
+        checks.check(what + ": the view of %s holds its %d of the range's %d samples" % (name, on, total),
+                     found is not None and (int(found.group(1)), int(found.group(2))) == (on, total), scope)
+    driver.find_element(By.CSS_SELECTOR, "#method-view .method-close").click()
+    driver.execute_script("document.getElementById('timeline').scrollIntoView()")
+
+
 def bars(driver):
     return driver.execute_script("""
         return Array.from(document.querySelectorAll('#timeline .window-bar')).map(b =>
@@ -167,6 +188,7 @@ def check_choices(checks, driver, windows):
     Select(driver.find_element(By.ID, "timeline-from")).select_by_value("1")
     Select(driver.find_element(By.ID, "timeline-to")).select_by_value(str(last))
     check_shows(checks, driver, "windows 1 to %d picked with the selects" % last, sum(windows[1:], collections.Counter()))
+    check_method_view(checks, driver, "windows 1 to %d" % last, sum(windows[1:], collections.Counter()))
 
     driver.find_element(By.ID, "timeline-clear").click()
     checks.check("the clear control gives the whole run back", shown_numbers(driver) == whole,

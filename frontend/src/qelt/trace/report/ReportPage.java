@@ -18,6 +18,7 @@ final class ReportPage {
     private static final String[] SCRIPTS = {
         "page-common.js", "page-summary.js", "page-flame.js", "page-tables.js", "page-sites.js", "page-timeline.js",
         "page-range.js", "page-leaks.js", "page-alloc-flame.js",
+        "page-names.js", "page-threads.js", "page-method.js",
         "page-main.js",
     };
 

@@ -30,9 +30,15 @@ function renderFlame() {
   }
   const flame = flameView(data.flame);
   cpuFlame = flame;
-  body.append(el('div', { className: 'controls' }, [flame.picker, flame.search, flame.reset, flame.match]),
-    flame.empty, flame.chart, flame.leftOut,
-    el('p', { className: 'hint', text: 'Click a frame to zoom into it; click a frame above it (or the root) to zoom out.' }),
+  useThreadChoices(flame);
+  flame.onMethod = openMethodView;
+  flame.onView = drawMethodView;
+  flame.fillPicker(flame, data.flame);
+  flame.methodButton = el('button', { id: 'flame-method', type: 'button', text: 'Callers and callees', hidden: '' });
+  flame.methodButton.addEventListener('click', () => openMethodView(flame.zoom.name));
+  body.append(el('div', { className: 'controls' }, [flame.picker, flame.pickList, flame.search, flame.reset, flame.methodButton, flame.match]),
+    flame.matchList, flame.empty, flame.chart, flame.leftOut,
+    el('p', { className: 'hint', text: 'Click a frame to zoom into it; click a frame above it (or the root) to zoom out. Shift-click a frame (or zoom into it and press Callers and callees) for its method\'s callers and callees, below the hot methods. The search takes text, or a regular expression written /like this/ (/like this/i for any case).' }),
     flame.clockNote, flame.tip);
   listenToFlame(flame);
   showFlameView(flame, 0);
@@ -50,6 +56,7 @@ function flameView(views) {
     picker: picker, empty: empty,
     search: el('input', { id: 'flame-search', type: 'search', placeholder: 'Search methods', 'aria-label': 'Search methods' }),
     match: el('span', { id: 'flame-match' }),
+    matchList: el('div', { id: 'flame-match-methods', className: 'hint' }),
     reset: el('button', { id: 'flame-reset', type: 'button', text: 'Zoom out' }),
     chart: el('div', { id: 'flame', role: 'img', 'aria-label': 'CPU flame graph' }),
     tip: el('div', { id: 'flame-tip' }),
@@ -72,18 +79,25 @@ function redrawFlame(flame, views) {
   const same = picked ? views.findIndex((view) => view.label === picked.label) : -1;
   flame.views = views;
   flame.clockNote.textContent = clockNote(views[0].clock, data.summary.threadTimes);
-  fillFlamePicker(flame.picker, views);
-  flame.picker.value = String(Math.max(0, same));
   const empty = views[0].samples === 0;
   flame.empty.hidden = !empty;
   flame.chart.hidden = empty;
+  if (flame.fillPicker) {
+    flame.fillPicker(flame, views);
+    repickThreads(flame);
+    return;
+  }
+  fillFlamePicker(flame.picker, views);
+  flame.picker.value = String(Math.max(0, same));
   showFlameView(flame, Math.max(0, same));
 }
 
 function listenToFlame(flame) {
   flame.chart.addEventListener('click', (event) => {
     const node = frameNodeAt(flame, event.target);
-    if (node) zoomFlame(flame, node);
+    if (!node) return;
+    if (flame.onMethod && node.parent && !isCutName(node.name) && (event.shiftKey || event.ctrlKey || event.metaKey)) flame.onMethod(node.name);
+    else zoomFlame(flame, node);
   });
   flame.chart.addEventListener('mousemove', (event) => {
     const node = frameNodeAt(flame, event.target);
@@ -93,9 +107,13 @@ function listenToFlame(flame) {
   flame.chart.addEventListener('mouseleave', () => hideFlameTip(flame));
   flame.search.addEventListener('input', () => {
     flame.query = flame.search.value.trim().toLowerCase();
+    flame.matcher = searchMatcher(flame.search.value.trim());
     markFlameMatches(flame);
   });
-  flame.picker.addEventListener('change', () => showFlameView(flame, Number(flame.picker.value)));
+  flame.picker.addEventListener('change', () => {
+    if (flame.onPick) flame.onPick();
+    else showFlameView(flame, Number(flame.picker.value));
+  });
   flame.reset.addEventListener('click', () => {
     flame.zoom = flame.view;
     drawFlame(flame);
@@ -107,12 +125,21 @@ function listenToFlame(flame) {
 }
 
 function showFlameView(flame, i) {
-  const view = flame.views[i];
+  showView(flame, flame.views[i], i === 0 ? 'All threads' : 'Thread ' + flame.views[i].label);
+}
+
+// Draws a view, [its rows, samples, clock, leftOut]; scope says which threads it holds, in a
+// sentence of the method's view, and rootName, where given, names its root frame.
+function showView(flame, view, scope, rootName) {
   flame.view = view.root || flameTree(view.tree); // a graph of another tree gives its nodes made
+  if (rootName) flame.view.name = rootName;
+  flame.scope = scope;
+  flame.leftOutOfView = view.leftOut;
   flame.clock = view.clock;
   flame.zoom = flame.view;
   flame.leftOut.textContent = view.leftOut ? count(view.leftOut) + ' of the lightest frames are left out of this view to keep the page quick.' : '';
   drawFlame(flame);
+  if (flame.onView) flame.onView();
 }
 
 function zoomFlame(flame, node) {
@@ -153,6 +180,7 @@ function drawFlame(flame) {
   for (let a = flame.zoom.parent; a; a = a.parent) addFrame(flame, a, 0, width, 'ancestor');
   const depth = drawSubtree(flame, width);
   flame.chart.style.height = (depth + 1) * FRAME_HEIGHT + 'px';
+  if (flame.methodButton) flame.methodButton.hidden = !flame.zoom.parent || isCutName(flame.zoom.name);
   markFlameMatches(flame);
 }
 
@@ -226,8 +254,27 @@ function hideFlameTip(flame) {
   flame.tip.style.display = 'none';
 }
 
+// What the search box holds as a test of a name: a regular expression
+// written /like this/ (flags after the last slash), else text in any case;
+// null for an empty box; { error } for an expression that does not compile.
+function searchMatcher(text) {
+  if (text === '') return null;
+  const written = /^\/(.+)\/([a-z]*)$/.exec(text);
+  if (!written) {
+    const lower = text.toLowerCase();
+    return { test: (name) => name.toLowerCase().includes(lower) };
+  }
+  try {
+    const expression = new RegExp(written[1], written[2].replace(/[gy]/g, ''));
+    return { test: (name) => expression.test(name) };
+  } catch (failure) {
+    return { error: failure.message };
+  }
+}
+
 function flameMatches(flame, node) {
-  return flame.query !== '' && node.parent !== null && node.name.toLowerCase().includes(flame.query);
+  const matcher = flame.matcher !== undefined ? flame.matcher : searchMatcher(flame.query);
+  return matcher !== null && !matcher.error && node.parent !== null && matcher.test(node.name);
 }
 
 // Samples under matching frames of the whole view, each sample once even where matches nest.
@@ -247,9 +294,15 @@ function markFlameMatches(flame) {
     frame.classList.toggle('match', flameMatches(flame, flame.frames[Number(frame.dataset.index)]));
   });
   const match = flame.match;
+  if (flame.matchList) flame.matchList.textContent = '';
   if (flame.query === '') {
     match.textContent = '';
     match.className = '';
+    return;
+  }
+  if (flame.matcher && flame.matcher.error) {
+    match.className = 'error';
+    match.textContent = 'not a regular expression: ' + flame.matcher.error;
     return;
   }
   const found = matchedSamples(flame);
@@ -260,4 +313,32 @@ function markFlameMatches(flame) {
   else match.textContent = found > 0
     ? 'matching frames hold ' + count(found) + ' of ' + count(total) + ' samples (' + share(found, total) + ')'
     : 'no frame matches';
+  if (flame.matchList && flame.onMethod && found > 0) listMatchedMethods(flame);
+}
+
+// The methods the search matched, busiest first, each a way to its callers and callees.
+const MATCHED_METHODS_SHOWN = 8;
+
+function listMatchedMethods(flame) {
+  const samples = new Map();
+  const pending = [[flame.view, new Set()]];
+  while (pending.length) {
+    const [node, above] = pending.pop();
+    let inside = above;
+    if (flameMatches(flame, node) && !above.has(node.name)) {  // each sample once per method, at its outermost frame
+      samples.set(node.name, (samples.get(node.name) || 0) + node.samples);
+      inside = new Set(above).add(node.name);
+    }
+    for (const child of node.children) pending.push([child, inside]);
+  }
+  const methods = Array.from(samples).sort((a, b) => b[1] - a[1]);
+  flame.matchList.append('Callers and callees of: ');
+  methods.slice(0, MATCHED_METHODS_SHOWN).forEach(([name, n], i) => {
+    const link = methodLabel(name, 'button');
+    link.classList.add('method-link');
+    link.type = 'button';
+    link.addEventListener('click', () => flame.onMethod(name));
+    flame.matchList.append(i > 0 ? ', ' : '', link, ' ' + count(n));
+  });
+  if (methods.length > MATCHED_METHODS_SHOWN) flame.matchList.append(' and ' + count(methods.length - MATCHED_METHODS_SHOWN) + ' more');
 }

@@ -57,7 +57,7 @@ function drawMethods(methods, total, emptyText, extraHint, clock) {
   const table = el('table', { id: 'methods-table' }, [el('thead', {}, [head]), tbody]);
   const more = el('button', { type: 'button', className: 'more', onclick: () => { state.all = true; fill(); } });
   const omitted = methods.count - rows.length;
-  body.append(el('p', { className: 'hint', text: 'Per method over all threads, from the call trees: the samples it was on the stack in (each sample once, however often the method recurs in it), the samples it was the innermost frame of (self), the CPU time those samples stand for, and the lines the method stood at when innermost. The last two columns are the agent\'s bill, which counts a method once per frame: a recursive method is billed for every level of it on the stack. ' + clockNote(clock, data.summary.threadTimes) + ' Click a heading to sort.' + (omitted > 0 ? ' The ' + count(omitted) + ' least sampled methods are left out.' : '') + extraHint }),
+  body.append(el('p', { className: 'hint', text: 'Per method over all threads, from the call trees: the samples it was on the stack in (each sample once, however often the method recurs in it), the samples it was the innermost frame of (self), the CPU time those samples stand for, and the lines the method stood at when innermost. The last two columns are the agent\'s bill, which counts a method once per frame: a recursive method is billed for every level of it on the stack. ' + clockNote(clock, data.summary.threadTimes) + ' Click a heading to sort, a row for the method\'s callers and callees.' + (omitted > 0 ? ' The ' + count(omitted) + ' least sampled methods are left out.' : '') + extraHint }),
     table, more);
 
   function sortBy(i) {
@@ -86,18 +86,22 @@ function drawMethods(methods, total, emptyText, extraHint, clock) {
     more.textContent = 'Show all ' + count(sorted.length) + ' methods';
   }
   fill();
+  drawMethodView();  // the method's view, if one is open, below the table drawn anew
 }
 
 function methodRow(row, total) {
   const cells = METHOD_COLUMNS.map((column) => {
     const value = column.value(row);
-    if (column.text) return el('td', { className: 'name', text: value });
+    if (column.text) return el('td', { className: 'name method-cell' }, [methodLabel(value)]);
     if (column.show) return el('td', { className: 'num', 'data-value': String(value), text: column.show(row) });
     const cell = el('td', { className: 'num', 'data-value': String(value), text: count(value) });
     if (column.shareOfTotal) cell.append(el('span', { className: 'share', text: share(value, total) }));
     return cell;
   });
-  return el('tr', {}, cells);
+  // A row opens the method's callers and callees below the table (page-method.js).
+  const name = names[row[0]];
+  return el('tr', { className: 'method-row', tabindex: '0', onclick: () => openMethodView(name),
+    onkeydown: (event) => { if (event.key === 'Enter') openMethodView(name); } }, cells);
 }
 
 function renderThreads() {
