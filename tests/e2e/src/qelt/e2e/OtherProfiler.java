@@ -23,6 +23,9 @@ final class OtherProfiler {
     private static final List<String> BUSY = Arrays.asList("spinner", "bursty");
     private static final List<String> BLOCKED = Arrays.asList("acceptor", "reader");
     private static final double MIN_SAMPLES_PER_CPU_MS = 0.95;
+    // The task-clock counter that ticks each thread loses a little of its period at each context switch:
+    // a thread that parks twice a millisecond gets 0.94-0.97 ticks per CPU ms with it, 1.00 with timers.
+    private static final double MIN_BURSTY_SAMPLES_PER_CPU_MS = 0.92;
     private static final double MAX_BLOCKED_PERCENT = 0.5;
     private static final Pattern OTHER_SIGNALS = Pattern.compile("other profiler: (\\d+) SIGPROF signals");
 
@@ -66,7 +69,8 @@ final class OtherProfiler {
             CpuReport.ThreadBlock thread = cpu.thread(busy);
             long samples = thread == null ? 0 : TruthTable.directSamples(thread, false);
             figures.append(String.format(" %s %d samples for %.0f CPU ms;", busy, samples, millis == null ? 0 : millis));
-            check.that(millis != null && samples >= MIN_SAMPLES_PER_CPU_MS * millis,
+            double least = busy.equals("bursty") ? MIN_BURSTY_SAMPLES_PER_CPU_MS : MIN_SAMPLES_PER_CPU_MS;
+            check.that(millis != null && samples >= least * millis,
                     String.format("%s: %s has %d samples for %s CPU ms", when, busy, samples, millis));
         }
         figures.append(String.format(" blocked threads %d of %d samples", blocked, all));
