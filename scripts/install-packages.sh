@@ -12,9 +12,9 @@ build=(cmake ninja-build g++ openjdk-17-jdk-headless libgtest-dev libgmock-dev l
 # WebDriver, pprof from Go); the end-to-end tests on real programs (an H2 database, a servlet container
 # loaded by ab, javac on the JDK's own sources), which keep a hung JVM's native stacks with gdb; awk
 # spins on the cores a busy-machine run shares; the safe-writes checks make a second user (useradd,
-# setpriv) and a small full disk (mount -t tmpfs).
+# setpriv) and a small full disk (mount -t tmpfs); the client's defaults run it on a terminal (script).
 tests=(clang libclang-rt-14-dev junit4 python3-selenium chromium chromium-driver fonts-liberation golang-go
-       libh2-java tomcat10 apache2-utils openjdk-17-source gdb mawk passwd util-linux mount)
+       libh2-java tomcat10 apache2-utils openjdk-17-source gdb mawk passwd util-linux mount bsdutils)
 
 case "${1:-all}" in
   build) packages=("${build[@]}") ;;
